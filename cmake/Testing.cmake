@@ -1,0 +1,16 @@
+include(GoogleTest)
+find_package(GTest REQUIRED)
+
+# vorandel_gtest(NAME name SOURCES ... LIBS ... [QT]): one GoogleTest executable registered with CTest.
+# QT runs it on Qt's offscreen platform.
+function(vorandel_gtest)
+  cmake_parse_arguments(T "QT" "NAME" "SOURCES;LIBS" ${ARGN})
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  vorandel_warnings(${T_NAME})
+  set(env "")
+  if(T_QT)
+    list(APPEND env "QT_QPA_PLATFORM=offscreen")
+  endif()
+  gtest_discover_tests(${T_NAME} DISCOVERY_MODE PRE_TEST PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300)
+endfunction()
