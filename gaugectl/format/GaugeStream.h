@@ -1,0 +1,139 @@
+#pragma once
+
+// Reading and writing gauge state streams. The reader takes untrusted bytes: every read is
+// bounds-checked and a stream that departs from the layout is refused with a reason, never
+// half-read. The writer mirrors the reader field for field. Standard library only.
+
+#include "gaugectl/format/GaugeState.h"
+
+#include <array>
+#include <cassert>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace gaugefmt {
+
+// Format constants. Offsets count from the stream's first byte.
+constexpr uint32_t kFormatVersion = 0x00010000;
+constexpr std::string_view kSignature = "VORANDEL_FILE_STATE_STREAM_SIGNATURE_TAG_19990101";
+constexpr size_t kSignatureSize = 50;            // the signature and its NUL
+constexpr size_t kLengthFieldOffset = 24;        // the length of everything after this field
+constexpr size_t kLengthCountsFrom = kLengthFieldOffset + 4;
+constexpr size_t kSignatureOffset = kLengthCountsFrom;
+constexpr size_t kElementListOffset = kSignatureOffset + kSignatureSize + 8;
+constexpr size_t kElementHeaderSize = 16;        // kind, kind again, layout version, category
+constexpr size_t kEndMarkerSize = 4;
+constexpr size_t kTrailerSize = 16;
+
+// Payload sizes by kind. The scale labels' payload is this fixed part plus the font name and its NUL.
+constexpr size_t kRootPayloadSize = 16;
+constexpr size_t kLayerPayloadSize = 56;
+constexpr size_t kNeedlePayloadSize = 128;
+constexpr size_t kCapPayloadSize = 112;
+constexpr size_t kBandPayloadSize = 140;
+constexpr size_t kLabelsFixedPayloadSize = 72;
+constexpr size_t kLabelsFontOffset = 24;         // the font name starts here in the labels payload
+constexpr size_t kMarksPayloadSize = 116;
+constexpr size_t kBackgroundPayloadSize = 108;
+
+static_assert(kSignature.size() + 1 == kSignatureSize);
+static_assert(kElementListOffset == 86);
+static_assert(kCapPayloadSize + 2 * sizeof(double) == kNeedlePayloadSize);
+static_assert(std::numeric_limits<float>::is_iec559 && sizeof(float) == 4);
+static_assert(std::numeric_limits<double>::is_iec559 && sizeof(double) == 8);
+
+// Why a stream was refused: a message that names the rule broken and where.
+struct StreamError {
+    std::string message;   // "gauge state: name not ended by NUL at offset 745"
+    size_t offset = 0;     // of the byte where the rule broke, from the stream's first byte
+};
+
+// A value, or the error that kept it from being made.
+template <typename T>
+class Result {
+public:
+    Result(T value) : m_data(std::in_place_index<0>, std::move(value)) {}
+    Result(StreamError error) : m_data(std::in_place_index<1>, std::move(error)) {}
+
+    bool ok() const { return m_data.index() == 0; }
+    explicit operator bool() const { return ok(); }
+
+    const T& value() const&
+    {
+        assert(ok());
+        return *std::get_if<0>(&m_data);
+    }
+    T& value() &
+    {
+        assert(ok());
+        return *std::get_if<0>(&m_data);
+    }
+    T&& value() &&
+    {
+        assert(ok());
+        return std::move(*std::get_if<0>(&m_data));
+    }
+    const StreamError& error() const
+    {
+        assert(!ok());
+        return *std::get_if<1>(&m_data);
+    }
+
+private:
+    std::variant<T, StreamError> m_data;
+};
+
+// A colour field, told apart from a plain 32-bit field for whoever shows the value.
+struct ColourValue {
+    Argb argb = 0;
+};
+
+// One decoded field as the reader saw it: a 32-bit word, a float, a double, a colour, a string
+// (without its NUL) or raw bytes.
+using FieldValue = std::variant<uint32_t, float, double, ColourValue, std::string_view, std::span<const uint8_t>>;
+
+// Observes a read as it goes, field by field (the dump tool prints a stream this way). A section
+// opens each part of the stream: the header, every element, its payload, the end marker, the trailer.
+class FieldTrace {
+public:
+    virtual ~FieldTrace() = default;
+    virtual void section(size_t offset, std::string_view title) = 0;
+    virtual void field(size_t offset, std::string_view name, const FieldValue& value) = 0;
+};
+
+// Reads a whole stream. Refuses another format version, a length at offset 24 other than the
+// stream's size minus 28, another signature, an unknown element kind, a repeated kind that differs,
+// a layout version or category that does not fit the kind, elements out of order (the root first,
+// then a control layer before any drawn element), a repeated instance name, a name without its
+// NUL, a short payload, a missing end marker, bytes after the trailer and a trailer that does not
+// match stateTrailer().
+Result<GaugeState> readGaugeState(std::span<const uint8_t> bytes);
+// The same, reporting every field read to trace (which may be null) up to the point of refusal.
+Result<GaugeState> readGaugeState(std::span<const uint8_t> bytes, FieldTrace* trace);
+
+// Writes every field as the struct holds it, the length at offset 24 and the trailer included; the
+// signature is written NUL-padded to its 50 bytes. The payload alternative decides the layout (the
+// needle's two extra doubles are written only for the needle kind). sealGaugeState() makes the
+// derived fields right first.
+std::vector<uint8_t> writeGaugeState(const GaugeState& state);
+
+// The state trailer: the 128-bit FNV-1a digest (offset basis 0x6c62272e07bb014262b821756295c58d,
+// prime 2^88 + 0x13b) of the 56 payload bytes of the first control layer as they are written,
+// stored least significant byte first. Gauges whose dial placement, angles, range and mark count
+// agree share a trailer. Without a control layer it is the digest of no bytes.
+std::array<uint8_t, 16> stateTrailer(const GaugeState& state);
+
+// Fills the fields that follow from the rest: the length at offset 24 and the trailer.
+void sealGaugeState(GaugeState& state);
+
+// The element kind's plain English name ("needle", "control layer"), or "unknown".
+std::string_view kindName(uint32_t kind);
+
+} // namespace gaugefmt
