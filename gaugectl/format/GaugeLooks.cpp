@@ -1,0 +1,282 @@
+#include "gaugectl/format/GaugeLooks.h"
+
+#include "gaugectl/format/GaugeStream.h"
+
+#include <cassert>
+#include <string>
+#include <utility>
+
+namespace gaugefmt {
+
+namespace {
+
+// The element names are UTF-8; the layout's element positions rely on their byte lengths.
+static_assert(sizeof("控制层") == 10, "element names must be compiled as UTF-8");
+
+constexpr DialRect kFullDial { 3, 3, 94, 94 };
+constexpr DialRect kArcDial { 2, 2, 96, 96 };
+constexpr GaugeFamily kFull = GaugeFamily::Full;
+constexpr GaugeFamily kQuarter = GaugeFamily::Quarter;
+constexpr GaugeFamily kArc = GaugeFamily::Arc;
+
+// The quarter dials stand as a block of two by two (1009 and 1016 above 1014 and 1017); each has its
+// dial's centre toward the middle of the block and shows the quarter on the block's outer side.
+// The arc dials turn 20 degrees further clockwise each, after a half circle.
+const std::array<GaugeLook, kPanelGaugeCount> kLooks { {
+    { 1000, kFull, kFullDial, 30, 300, 0 },
+    { 1001, kFull, kFullDial, 30, 300, 1 },
+    { 1002, kFull, kFullDial, 30, 300, 17 },
+    { 1003, kFull, kFullDial, 30, 300, 2 },
+    { 1004, kFull, kFullDial, 30, 300, 3 },
+    { 1005, kFull, kFullDial, 30, 300, 4 },
+    { 1006, kFull, kFullDial, 30, 300, 5 },
+    { 1007, kFull, kFullDial, 30, 300, 18 },
+    { 1008, kFull, kFullDial, 30, 300, 18 },
+    { 1009, kQuarter, { 10, 10, 120, 120 }, 90, 90, 3 },
+    { 1010, kFull, kFullDial, 30, 300, 7 },
+    { 1011, kFull, kFullDial, 30, 300, 8 },
+    { 1012, kFull, kFullDial, 30, 300, 19 },
+    { 1013, kFull, kFullDial, 30, 300, 9 },
+    { 1014, kQuarter, { 10, -28, 120, 120 }, 0, 90, 3 },
+    { 1015, kFull, kFullDial, 30, 300, 3 },
+    { 1016, kQuarter, { -28, 10, 120, 120 }, 180, 90, 3 },
+    { 1017, kQuarter, { -28, -28, 120, 120 }, 270, 90, 3 },
+    { 1018, kArc, kArcDial, 90, 180, 3 },
+    { 1019, kArc, kArcDial, 90, 160, 3 },
+    { 1020, kArc, kArcDial, 110, 160, 3 },
+    { 1021, kArc, kArcDial, 130, 160, 3 },
+    { 1022, kArc, kArcDial, 150, 160, 3 },
+    { 1023, kArc, kArcDial, 170, 160, 3 },
+} };
+
+// The values every stream shares, and the ones that tell the full dials from the other two families.
+constexpr uint32_t kHimetricWidth = 3493;    // 132 pixels at 96 per inch, in hundredths of a millimetre
+constexpr uint32_t kHimetricHeight = 3360;   // 127 pixels
+constexpr float kRootWidth = 132.0f;
+constexpr float kRootHeight = 127.0f;
+constexpr float kLineWidth = 0.1f;
+
+struct FamilyValues {
+    uint32_t majorCount;
+    double needle112, needle120;
+    double cap104;
+    double labelSize;
+    uint32_t backgroundKind;
+    double background92;
+};
+constexpr FamilyValues kFullValues { 11, 54.1, 39.3, 13.6, 7.0, kKindBackground, 3.6 };
+constexpr FamilyValues kPartValues { 6, 48.0, 36.0, 9.0, 5.0, kKindBackgroundAlt, 3.2 };
+
+constexpr Argb kBackgroundThirdColour = 0xFFFFD8F0;   // the full dials' word 56
+constexpr uint32_t kPartBackgroundWord56 = 100;
+
+Element makeElement(uint32_t kind, uint32_t version, uint32_t category, std::string name, std::string instance,
+                    Payload payload)
+{
+    return Element { kind, kind, version, category, std::move(name), std::move(instance), std::move(payload) };
+}
+
+Element rootElement()
+{
+    return makeElement(kKindRoot, 1, kCategoryRoot, "", "", RootPayload { 0.0f, 0.0f, kRootWidth, kRootHeight });
+}
+
+Element layerElement(const GaugeLook& look, const FamilyValues& family)
+{
+    LayerPayload p;
+    p.left = look.dial.left;
+    p.top = look.dial.top;
+    p.width = look.dial.width;
+    p.height = look.dial.height;
+    p.startAngle = look.startAngle;
+    p.sweep = look.sweep;
+    p.minimum = 0.0;
+    p.maximum = 100.0;
+    p.majorCount = family.majorCount;
+    p.word52 = 2;
+    return makeElement(kKindLayer, 2, kCategoryLayer, "控制层", "控制层1", p);
+}
+
+// The needle and the cap share everything but colours, word 60, the sizes at 92 and 96 and the doubles.
+PointerPayload pointerPayload(const OutlineRun& outline, const FillRun& fill, uint32_t word60, float size)
+{
+    PointerPayload p;
+    p.outline = outline;
+    p.fill = fill;
+    p.word60 = word60;
+    p.f80 = 100.0f;
+    p.f84 = 100.0f;
+    p.word88 = 1;
+    p.f92 = size;
+    p.f96 = size;
+    p.color100 = 0x80808080;
+    return p;
+}
+
+Element needleElement(const FamilyValues& family)
+{
+    PointerPayload p = pointerPayload({ 1, 4, kLineWidth, 0x40000000 }, { 1, 0, 1, 0xFF619FF3, 0xFFE7F0FA, 100 }, 2, 0.5f);
+    p.d104 = 4.7;
+    p.d112 = family.needle112;
+    p.d120 = family.needle120;
+    return makeElement(kKindNeedle, 1, kCategoryDrawn, "Needle", "Needle1", p);
+}
+
+Element capElement(const FamilyValues& family)
+{
+    PointerPayload p = pointerPayload({ 1, 4, kLineWidth, 0xFF929CA1 }, { 1, 0, 1, 0xFFB8C7CF, 0xFFAAADAE, 100 }, 0, 0.6f);
+    p.d104 = family.cap104;
+    return makeElement(kKindCap, 1, kCategoryDrawn, "Cap", "Cap1", p);
+}
+
+Element rangeElement()
+{
+    BandPayload p;
+    p.word20 = 1;
+    p.d24 = 50.0;
+    p.d32 = 50.0;
+    p.d40 = 30.0;
+    p.d48 = 300.0;
+    p.d56 = 80.0;
+    p.d64 = 20.0;
+    p.outline = { 1, 5, kLineWidth, 0xA07D7D7D };
+    p.fill = { 1, 0, 3, 0x00000000, 0xFFF6F621, 100 };
+    p.d112 = 1.0;
+    p.d120 = 30.8;
+    p.d128 = 5.6;
+    p.word136 = 0;
+    return makeElement(kKindRange, 2, kCategoryDrawn, "圆表Range", "圆表Range1", p);
+}
+
+Element labelsElement(const FamilyValues& family)
+{
+    LabelsPayload p;
+    p.word20 = 1;
+    p.fontFace = "Tahoma";
+    p.textColor = 0xFF193A68;
+    p.textSize = family.labelSize;
+    p.word12 = 0;
+    p.d16 = 37.4;
+    p.word24 = 0;
+    p.word28 = 2;
+    p.word32 = 10;
+    p.word36 = 0;
+    p.word40 = 1;
+    p.word44 = 1;
+    return makeElement(kKindLabels, 1, kCategoryDrawn, "圆表刻度文字", "圆表刻度文字1", p);
+}
+
+// The two sets of marks differ in their fill, word 72 and the doubles at 80 and 88.
+Element marksElement(std::string instance, const FillRun& fill, uint32_t word72, double d80, double d88)
+{
+    MarksPayload p;
+    p.outline = { 1, 5, kLineWidth, 0xFF848484 };
+    p.fill = fill;
+    p.word60 = 0;
+    p.word64 = 1;
+    p.word68 = 10;
+    p.word72 = word72;
+    p.word76 = 3;
+    p.d80 = d80;
+    p.d88 = d88;
+    p.d96 = 34.4;
+    p.word104 = 1;
+    p.word108 = 1;
+    p.word112 = 1;
+    return makeElement(kKindMarks, 1, kCategoryDrawn, "圆表刻度", std::move(instance), p);
+}
+
+Element scaleBackgroundElement()
+{
+    BandPayload p;
+    p.word20 = 0;
+    p.d24 = 80.0;
+    p.d32 = 20.0;
+    p.d40 = 30.0;
+    p.d48 = 300.0;
+    p.d56 = 0.0;
+    p.d64 = 100.0;
+    p.outline = { 1, 5, kLineWidth, 0xFF3D4B65 };
+    p.fill = { 1, 0, 0, 0x32808080, 0xFFF0F0F0, 100 };
+    p.d112 = 4.3;
+    p.d120 = 34.4;
+    p.d128 = 4.3;
+    p.word136 = 1;
+    return makeElement(kKindScaleBackground, 2, kCategoryDrawn, "圆表刻度背景", "圆表刻度背景1", p);
+}
+
+Element backgroundElement(const GaugeLook& look, const FamilyValues& family)
+{
+    const bool full = isFullDial(look.family);
+    BackgroundPayload p;
+    p.outline = { 1, 4, kLineWidth, 0xFF777777 };
+    p.word36 = 1;
+    p.word40 = 0;
+    p.word44 = 3;
+    p.color48 = 0xFFCCDAE2;
+    p.color52 = 0xFFA9A9A9;
+    p.word56 = full ? kBackgroundThirdColour : kPartBackgroundWord56;
+    p.word60 = look.styleIndex;
+    p.fill = { 1, 0, 8, 0xFFB4C5CF, 0xFF000000, 100 };
+    p.word88 = 1;
+    p.d92 = family.background92;
+    p.bytes100 = { 0x00, 0x00, 0x00, 0x40, 0x33, 0x33, 0xD3, 0x3F };
+    return makeElement(family.backgroundKind, 1, kCategoryDrawn, "背景", "背景1", p);
+}
+
+} // namespace
+
+const std::array<GaugeLook, kPanelGaugeCount>& panelGaugeLooks()
+{
+    return kLooks;
+}
+
+const GaugeLook& panelGaugeLook(int index)
+{
+    assert(index >= 0 && index < kPanelGaugeCount);
+    return kLooks[static_cast<size_t>(index)];
+}
+
+GaugeFamily panelGaugeFamily(int index)
+{
+    return panelGaugeLook(index).family;
+}
+
+bool isFullDial(GaugeFamily family)
+{
+    return family == GaugeFamily::Full;
+}
+
+GaugeState panelGaugeState(int index)
+{
+    const GaugeLook& look = panelGaugeLook(index);
+    const FamilyValues& family = isFullDial(look.family) ? kFullValues : kPartValues;
+
+    GaugeState state;
+    state.formatVersion = kFormatVersion;
+    state.widthHimetric = kHimetricWidth;
+    state.heightHimetric = kHimetricHeight;
+    state.word12 = 0;
+    state.word16 = 100;
+    state.word20 = 100;
+    state.signature = std::string(kSignature);
+    state.word78 = 1;
+    state.word82 = 1;
+    state.elements = {
+        rootElement(),
+        layerElement(look, family),
+        needleElement(family),
+        capElement(family),
+        rangeElement(),
+        labelsElement(family),
+        marksElement("圆表刻度1", { 1, 0, 0, 0xFFA5A5A5, 0xFFF3F3F3, 100 }, 1, 0.3, 1.6),
+        marksElement("圆表刻度2", { 1, 0, 7, 0xFF789DCD, 0xFF7DA8DC, 100 }, 0, 1.7, 3.6),
+        scaleBackgroundElement(),
+        backgroundElement(look, family),
+    };
+    sealGaugeState(state);
+    assert(state.lengthAfter + kLengthCountsFrom == kPanelStreamSize);
+    return state;
+}
+
+} // namespace gaugefmt
