@@ -1,0 +1,142 @@
+#include "CommandLine.h"
+
+#include <charconv>
+#include <cmath>
+#include <vector>
+
+namespace gaugestream {
+
+namespace {
+
+constexpr std::string_view kUsage = R"(Usage: gauge-stream COMMAND ...
+
+Reads, checks, writes and draws gauge state streams and the control-initialisation
+resource that holds the gauge panel's twenty-four of them. FILE may be a single
+stream (it starts with the format version 65536) or a resource (it starts with a
+record of message 886); records are counted from 0.
+
+Commands:
+  dlginit OUT
+      Writes the gauge panel's control-initialisation resource (36194 bytes:
+      records for controls 1000 to 1023, each a 1496-byte stream) to OUT.
+  dump FILE [--record N]
+      Prints a stream field by field: offset in the stream, offset within its
+      part, type, name and value (names as UTF-8, colours as AARRGGBB, floats
+      and doubles in their shortest exact decimal form). For a resource, prints
+      its records, or with --record N the stream of record N.
+  check FILE
+      Validates a stream, or every stream of a resource, and prints the reason
+      for each refusal. Exit status 0 when valid, 1 when not.
+  render FILE [--record N] --value V [--scale S] --out OUT.png|OUT.svg
+      Draws the gauge of a stream (or of record N of a resource) with its
+      needle at value V, at the root element's size in logical pixels. A PNG
+      is drawn at device pixel ratio S (default 1, at most 16), so its pixel
+      size is the logical size times S; an SVG has the logical size.
+  --help, -h
+      Prints this text.
+
+Errors go to standard error with a non-zero exit status.
+)";
+
+bool parseRecord(std::string_view text, size_t& out)
+{
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return ec == std::errc() && end == text.data() + text.size();
+}
+
+bool parseNumber(std::string_view text, double& out)
+{
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return ec == std::errc() && end == text.data() + text.size() && std::isfinite(out);
+}
+
+ParsedCommandLine failure(std::string message)
+{
+    ParsedCommandLine parsed;
+    parsed.error = std::move(message);
+    return parsed;
+}
+
+} // namespace
+
+ParsedCommandLine parseCommandLine(std::span<const std::string_view> args)
+{
+    if (args.empty())
+        return failure("no command given (try --help)");
+
+    ParsedCommandLine parsed;
+    CommandLine& line = parsed.line;
+    const std::string_view command = args[0];
+    if (command == "--help" || command == "-h" || command == "help") {
+        if (args.size() > 1)
+            return failure("--help takes no arguments");
+        line.command = Command::Help;
+        return parsed;
+    }
+    if (command == "dlginit")
+        line.command = Command::DlgInit;
+    else if (command == "dump")
+        line.command = Command::Dump;
+    else if (command == "check")
+        line.command = Command::Check;
+    else if (command == "render")
+        line.command = Command::Render;
+    else
+        return failure("unknown command \"" + std::string(command) + "\" (try --help)");
+
+    const bool takesRecord = line.command == Command::Dump || line.command == Command::Render;
+    const bool isRender = line.command == Command::Render;
+    bool haveValue = false, haveScale = false, haveOut = false;
+    std::vector<std::string_view> positional;
+    for (size_t i = 1; i < args.size(); ++i) {
+        const std::string_view arg = args[i];
+        if (arg.size() < 2 || arg.substr(0, 2) != "--") {
+            positional.push_back(arg);
+            continue;
+        }
+        const bool known = (arg == "--record" && takesRecord)
+            || (isRender && (arg == "--value" || arg == "--scale" || arg == "--out"));
+        if (!known)
+            return failure("option " + std::string(arg) + " does not apply to " + std::string(command));
+        if (i + 1 >= args.size())
+            return failure("option " + std::string(arg) + " needs a value");
+        const std::string_view text = args[++i];
+        if (arg == "--record") {
+            size_t record = 0;
+            if (line.record || !parseRecord(text, record))
+                return failure("--record needs one record number, counted from 0");
+            line.record = record;
+        } else if (arg == "--value") {
+            if (haveValue || !parseNumber(text, line.value))
+                return failure("--value needs one finite number");
+            haveValue = true;
+        } else if (arg == "--scale") {
+            if (haveScale || !parseNumber(text, line.scale) || line.scale <= 0 || line.scale > kMaxScale)
+                return failure("--scale needs one number above 0 and at most 16");
+            haveScale = true;
+        } else {
+            if (haveOut || text.empty())
+                return failure("--out needs one file name");
+            line.out = std::string(text);
+            haveOut = true;
+        }
+    }
+
+    if (positional.size() != 1)
+        return failure(std::string(command) + " takes one file name, " + std::to_string(positional.size()) + " given");
+    if (positional[0].empty())
+        return failure("empty file name");
+    line.path = std::string(positional[0]);
+    if (isRender && !haveValue)
+        return failure("render needs --value V");
+    if (isRender && !haveOut)
+        return failure("render needs --out OUT.png or --out OUT.svg");
+    return parsed;
+}
+
+std::string_view usageText()
+{
+    return kUsage;
+}
+
+} // namespace gaugestream

@@ -1,0 +1,38 @@
+#pragma once
+
+// The command line of the gauge-stream tool, parsed into a struct before anything runs.
+
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace gaugestream {
+
+enum class Command { Help, DlgInit, Dump, Check, Render };
+
+struct CommandLine {
+    Command command = Command::Help;
+    std::string path;                // the input file; for dlginit the output file
+    std::optional<size_t> record;    // record index in a resource, from 0
+    double value = 0;                // render: the needle value
+    double scale = 1;                // render: device pixel ratio of a PNG
+    std::string out;                 // render: the image file, .png or .svg
+};
+
+constexpr double kMaxScale = 16;
+
+struct ParsedCommandLine {
+    CommandLine line;
+    std::string error;   // empty when the arguments made sense
+    bool ok() const { return error.empty(); }
+};
+
+// args are the arguments after the program's name.
+ParsedCommandLine parseCommandLine(std::span<const std::string_view> args);
+
+// What --help prints.
+std::string_view usageText();
+
+} // namespace gaugestream

@@ -1,0 +1,103 @@
+#include "Render.h"
+
+#include "gaugectl/core/GaugeRenderer.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QSvgGenerator>
+
+#include <cmath>
+#include <memory>
+#include <variant>
+
+namespace gaugestream {
+
+namespace {
+
+// Beyond this many pixels on a side the root element's size is taken for corrupt, not drawn.
+constexpr double kMaxPixels = 16384;
+
+// Drawing needs a GUI application; without a display the offscreen platform serves.
+std::unique_ptr<QGuiApplication> ensureGuiApplication()
+{
+    if (QGuiApplication::instance())
+        return nullptr;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "gauge-stream";
+    static char* argv[] = { name, nullptr };
+    return std::make_unique<QGuiApplication>(argc, argv);
+}
+
+bool logicalSize(const gaugefmt::GaugeState& state, double scale, QSizeF& size, std::string& error)
+{
+    const gaugefmt::Element* root = state.findByKind(gaugefmt::kKindRoot);
+    const auto* payload = root ? std::get_if<gaugefmt::RootPayload>(&root->payload) : nullptr;
+    if (!payload) {
+        error = "the stream has no root element";
+        return false;
+    }
+    const double width = payload->width, height = payload->height;
+    if (!std::isfinite(width) || !std::isfinite(height) || width < 1 || height < 1 || width * scale > kMaxPixels
+        || height * scale > kMaxPixels) {
+        error = "the root element's size is not one that can be drawn";
+        return false;
+    }
+    size = QSizeF(width, height);
+    return true;
+}
+
+bool hasSuffix(const std::string& path, const char* suffix)
+{
+    return QString::fromStdString(path).endsWith(QLatin1String(suffix), Qt::CaseInsensitive);
+}
+
+} // namespace
+
+bool renderGauge(const gaugefmt::GaugeState& state, const RenderRequest& request, std::string& error)
+{
+    const bool png = hasSuffix(request.out, ".png");
+    if (!png && !hasSuffix(request.out, ".svg")) {
+        error = "the output file must end in .png or .svg";
+        return false;
+    }
+    QSizeF size;
+    if (!logicalSize(state, png ? request.scale : 1.0, size, error))
+        return false;
+
+    const auto app = ensureGuiApplication();
+    const gaugectl::GaugeRenderer renderer(state);
+    const QString out = QString::fromStdString(request.out);
+
+    if (png) {
+        QImage image((size * request.scale).toSize(), QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(request.scale);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        renderer.paint(painter, size, request.value);
+        painter.end();
+        if (!image.save(out, "PNG")) {
+            error = "cannot write " + request.out;
+            return false;
+        }
+        return true;
+    }
+
+    QSvgGenerator generator;
+    generator.setFileName(out);
+    generator.setSize(size.toSize());
+    generator.setViewBox(QRectF(QPointF(0, 0), size));
+    generator.setTitle(QStringLiteral("Gauge"));
+    QPainter painter;
+    if (!painter.begin(&generator)) {
+        error = "cannot write " + request.out;
+        return false;
+    }
+    renderer.paint(painter, size, request.value);
+    painter.end();
+    return true;
+}
+
+} // namespace gaugestream

@@ -1,0 +1,20 @@
+#pragma once
+
+// The render command: draws one gauge with the control's own renderer into a PNG or an SVG.
+
+#include "gaugectl/format/GaugeState.h"
+
+#include <string>
+
+namespace gaugestream {
+
+struct RenderRequest {
+    double value = 0;      // the needle value
+    double scale = 1;      // device pixel ratio of a PNG
+    std::string out;       // .png or .svg
+};
+
+// Returns false with error set when the gauge cannot be drawn or the file not written.
+bool renderGauge(const gaugefmt::GaugeState& state, const RenderRequest& request, std::string& error);
+
+} // namespace gaugestream
