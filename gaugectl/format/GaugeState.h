@@ -39,6 +39,8 @@ struct OutlineRun {
     uint32_t style = 0;
     float width = 0.0f;
     Argb color = 0;
+
+    bool operator==(const OutlineRun&) const = default;
 };
 
 // Fill run: 1, 0, fill type code, first colour, second colour, 100.
@@ -49,16 +51,22 @@ struct FillRun {
     Argb color1 = 0;
     Argb color2 = 0;
     uint32_t hundred = 100;
+
+    bool operator==(const FillRun&) const = default;
 };
 
 // Every drawn element's payload starts with 16 bytes (zero in every stored stream) and the value 5.
 struct DrawnLead {
     std::array<uint8_t, 16> reserved {};
     uint32_t five = 5;
+
+    bool operator==(const DrawnLead&) const = default;
 };
 
 struct RootPayload {
     float left = 0, top = 0, width = 0, height = 0;   // pixels
+
+    bool operator==(const RootPayload&) const = default;
 };
 
 struct LayerPayload {
@@ -69,6 +77,8 @@ struct LayerPayload {
     double maximum = 0;
     uint32_t majorCount = 0;                          // both ends included
     uint32_t word52 = 0;
+
+    bool operator==(const LayerPayload&) const = default;
 };
 
 // Needle (kind 1515) and cap (kind 1507) share one layout; the cap's payload ends before d112.
@@ -85,6 +95,8 @@ struct PointerPayload {
     double d104 = 0;
     double d112 = 0;   // needle only
     double d120 = 0;   // needle only
+
+    bool operator==(const PointerPayload&) const = default;
 };
 
 // Range (kind 1523) and scale background (kind 1524) share one layout.
@@ -96,6 +108,8 @@ struct BandPayload {
     FillRun fill;
     double d112 = 0, d120 = 0, d128 = 0;
     uint32_t word136 = 0;
+
+    bool operator==(const BandPayload&) const = default;
 };
 
 // Scale labels, kind 1521.
@@ -108,6 +122,8 @@ struct LabelsPayload {
     uint32_t word12 = 0;       // offsets from F, the byte after the font name's NUL
     double d16 = 0;
     uint32_t word24 = 0, word28 = 0, word32 = 0, word36 = 0, word40 = 0, word44 = 0;
+
+    bool operator==(const LabelsPayload&) const = default;
 };
 
 // Scale marks, kind 1519.
@@ -118,6 +134,8 @@ struct MarksPayload {
     uint32_t word60 = 0, word64 = 0, word68 = 0, word72 = 0, word76 = 0;
     double d80 = 0, d88 = 0, d96 = 0;
     uint32_t word104 = 0, word108 = 0, word112 = 0;
+
+    bool operator==(const MarksPayload&) const = default;
 };
 
 // Background, kinds 1508 and 1509. Offsets 36 to 63 are the face run; in kind 1508 word56 is a
@@ -133,6 +151,8 @@ struct BackgroundPayload {
     uint32_t word88 = 0;
     double d92 = 0;
     std::array<uint8_t, 8> bytes100 {};
+
+    bool operator==(const BackgroundPayload&) const = default;
 };
 
 using Payload = std::variant<RootPayload, LayerPayload, PointerPayload, BandPayload, LabelsPayload,
@@ -146,6 +166,8 @@ struct Element {
     std::string name;           // UTF-8, without the NUL
     std::string instanceName;   // UTF-8, without the NUL
     Payload payload;
+
+    bool operator==(const Element&) const = default;
 };
 
 struct GaugeState {
@@ -158,6 +180,8 @@ struct GaugeState {
     uint32_t word78 = 0, word82 = 0;
     std::vector<Element> elements;     // in stream order
     std::array<uint8_t, 16> trailer {};
+
+    bool operator==(const GaugeState&) const = default;
 
     // The element with this instance name, or nullptr.
     const Element* findByInstanceName(const std::string& instanceName) const;
