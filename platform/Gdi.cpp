@@ -1,0 +1,364 @@
+#include "platform/Gdi.h"
+
+#include "platform/Window.h"
+#include "platform/Wnd.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QString>
+#include <QWidget>
+
+#include <algorithm>
+#include <cstring>
+#include <cwchar>
+#include <memory>
+
+namespace {
+
+// Windows dialog faces and the stand-ins that this desktop has for them.
+QString standInFamily(const QString& face)
+{
+    if (face.isEmpty() || face.compare(QLatin1String("MS Shell Dlg"), Qt::CaseInsensitive) == 0
+        || face.compare(QLatin1String("MS Shell Dlg 2"), Qt::CaseInsensitive) == 0
+        || face.compare(QLatin1String("MS Sans Serif"), Qt::CaseInsensitive) == 0
+        || face.compare(QLatin1String("System"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("DejaVu Sans");
+    return face;
+}
+
+HFONT makeStockFont(LPCWSTR face)
+{
+    static std::unique_ptr<HFONT__> fonts[2];
+    auto& slot = fonts[std::wcscmp(face, L"MS Shell Dlg") == 0 ? 0 : 1];
+    if (!slot) {
+        slot = std::make_unique<HFONT__>();
+        slot->logFont = LogFontFromFace(face, 8, FW_NORMAL, false);
+        slot->font = QFontFromLogFont(slot->logFont);
+        slot->stock = true;
+    }
+    return slot.get();
+}
+
+QRect qrect(const RECT& r)
+{
+    return QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1));
+}
+
+QFont fontOf(HDC dc)
+{
+    if (dc && dc->font)
+        return dc->font->font;
+    return makeStockFont(L"MS Shell Dlg")->font;
+}
+
+} // namespace
+
+QColor QColorFromColorRef(COLORREF color)
+{
+    return QColor(GetRValue(color), GetGValue(color), GetBValue(color));
+}
+
+LOGFONTW LogFontFromFace(LPCWSTR face, int pointSize, int weight, bool italic)
+{
+    LOGFONTW lf;
+    // Point size to character height in pixels at 96 DPI, rounded, negative as Windows stores it.
+    lf.lfHeight = -((pointSize * 96 + 36) / 72);
+    lf.lfWeight = weight;
+    lf.lfItalic = italic ? 1 : 0;
+    lf.lfCharSet = DEFAULT_CHARSET;
+    std::wcsncpy(lf.lfFaceName, face ? face : L"", LF_FACESIZE - 1);
+    return lf;
+}
+
+QFont QFontFromLogFont(const LOGFONTW& lf)
+{
+    const size_t faceLength = std::wcslen(lf.lfFaceName);
+    QFont font(standInFamily(QString::fromWCharArray(lf.lfFaceName, static_cast<int>(std::min<size_t>(faceLength, LF_FACESIZE)))));
+    // A negative height is the character height; a positive one the cell height, of which the
+    // character takes about four fifths.
+    const int height = lf.lfHeight < 0 ? -lf.lfHeight : (lf.lfHeight * 4 + 2) / 5;
+    font.setPixelSize(std::max(height, 1));
+    if (lf.lfWeight > 0)
+        font.setWeight(static_cast<QFont::Weight>(std::clamp<int>(lf.lfWeight, 100, 900)));
+    font.setItalic(lf.lfItalic != 0);
+    font.setUnderline(lf.lfUnderline != 0);
+    font.setStrikeOut(lf.lfStrikeOut != 0);
+    return font;
+}
+
+HFONT CreateFontIndirectW(const LOGFONTW* lf)
+{
+    if (!lf)
+        return nullptr;
+    auto* font = new HFONT__;
+    font->logFont = *lf;
+    font->font = QFontFromLogFont(*lf);
+    return font;
+}
+
+int GetObjectW(HGDIOBJ object, int size, void* out)
+{
+    // Only fonts are asked for their description.
+    auto* font = static_cast<HFONT>(object);
+    if (!font || size < static_cast<int>(sizeof(LOGFONTW)) || !out)
+        return 0;
+    std::memcpy(out, &font->logFont, sizeof(LOGFONTW));
+    return sizeof(LOGFONTW);
+}
+
+HGDIOBJ GetStockObject(int index)
+{
+    static HBRUSH__ nullBrush { true, 0, true };
+    switch (index) {
+    case NULL_BRUSH:
+        return &nullBrush;
+    case DEFAULT_GUI_FONT:
+        return makeStockFont(L"MS Shell Dlg");
+    case ANSI_VAR_FONT:
+        return makeStockFont(L"MS Sans Serif");
+    default:
+        return nullptr;
+    }
+}
+
+BOOL DeleteObject(HGDIOBJ)
+{
+    // Objects are typed at their owners (CFont, brushes of the layer); nothing is freed blindly here.
+    return TRUE;
+}
+
+HBRUSH CreateSolidBrush(COLORREF color)
+{
+    return new HBRUSH__ { false, color, false };
+}
+
+HBRUSH GetSysColorBrush(int index)
+{
+    static HBRUSH__ brushes[32];
+    if (index < 0 || index >= 32)
+        return nullptr;
+    brushes[index] = { false, GetSysColor(index), true };
+    return &brushes[index];
+}
+
+HDC GetDC(HWND hwnd)
+{
+    if (!IsWindow(hwnd))
+        return nullptr;
+    auto* dc = new HDC__;
+    dc->hwnd = hwnd;
+    dc->font = hwnd->font;
+    return dc;
+}
+
+int ReleaseDC(HWND, HDC dc)
+{
+    if (!dc || dc->painter)
+        return 0;
+    delete dc;
+    return 1;
+}
+
+HGDIOBJ SelectObject(HDC dc, HGDIOBJ object)
+{
+    if (!dc)
+        return nullptr;
+    // Only fonts are selected into device contexts here.
+    HFONT previous = dc->font;
+    dc->font = static_cast<HFONT>(object);
+    if (dc->painter && dc->font)
+        dc->painter->setFont(dc->font->font);
+    return previous;
+}
+
+COLORREF SetTextColor(HDC dc, COLORREF color)
+{
+    if (!dc)
+        return 0;
+    const COLORREF old = dc->textColor;
+    dc->textColor = color;
+    return old;
+}
+
+int SetBkMode(HDC dc, int mode)
+{
+    if (!dc)
+        return 0;
+    const int old = dc->bkMode;
+    dc->bkMode = mode;
+    return old;
+}
+
+BOOL GetTextExtentPoint32W(HDC dc, LPCWSTR text, int length, SIZE* size)
+{
+    if (!dc || !size || length < 0 || (!text && length > 0))
+        return FALSE;
+    const QFontMetrics metrics(fontOf(dc));
+    const QString string = QString::fromWCharArray(text, length);
+    size->cx = metrics.horizontalAdvance(string);
+    size->cy = metrics.height();
+    return TRUE;
+}
+
+int FillRect(HDC dc, const RECT* rect, HBRUSH brush)
+{
+    if (!dc || !rect || !brush)
+        return 0;
+    if (dc->painter && !brush->hollow)
+        dc->painter->fillRect(qrect(*rect), QColorFromColorRef(brush->color));
+    return 1;
+}
+
+BOOL DrawIconEx(HDC dc, int x, int y, HICON icon, int cx, int cy)
+{
+    if (!dc || !icon)
+        return FALSE;
+    if (dc->painter)
+        icon->icon.paint(dc->painter, QRect(x, y, cx, cy));
+    return TRUE;
+}
+
+BOOL DrawIcon(HDC dc, int x, int y, HICON icon)
+{
+    return DrawIconEx(dc, x, y, icon, GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON));
+}
+
+HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps)
+{
+    if (!IsWindow(hwnd) || !ps)
+        return nullptr;
+    ps->hdc = hwnd->paintDC;
+    ps->fErase = FALSE;
+    GetClientRect(hwnd, &ps->rcPaint);
+    if (ps->hdc)
+        ps->hdc->font = hwnd->font;
+    return ps->hdc;
+}
+
+BOOL EndPaint(HWND, const PAINTSTRUCT*)
+{
+    return TRUE;
+}
+
+HICON CopyIcon(HICON icon)
+{
+    if (!icon)
+        return nullptr;
+    auto* copy = new HICON__(*icon);
+    copy->shared = false;
+    return copy;
+}
+
+BOOL DestroyIcon(HICON icon)
+{
+    if (!icon || icon->shared)
+        return FALSE;
+    delete icon;
+    return TRUE;
+}
+
+namespace {
+HCURSOR g_cursor = nullptr;
+}
+
+HCURSOR SetCursor(HCURSOR cursor)
+{
+    HCURSOR previous = g_cursor;
+    g_cursor = cursor;
+    QWidget* under = QApplication::widgetAt(QCursor::pos());
+    if (!under)
+        return previous;
+    QWidget* target = under;
+    if (HWND hwnd = platform::WindowAtOrAbove(under))
+        target = hwnd->widget;
+    if (!cursor)
+        target->setCursor(Qt::BlankCursor);
+    else if (cursor->isCursor && cursor->icon.isNull())
+        target->setCursor(cursor->shape);
+    else
+        target->setCursor(QCursor(cursor->icon.pixmap(32), cursor->hotSpot.x(), cursor->hotSpot.y()));
+    return previous;
+}
+
+HCURSOR GetCursor()
+{
+    return g_cursor;
+}
+
+HCURSOR LoadArrowCursor()
+{
+    static HICON__ arrow { QIcon(), QPoint(), true, Qt::ArrowCursor, true };
+    return &arrow;
+}
+
+BOOL CFont::CreateFontIndirect(const LOGFONTW* lf)
+{
+    DeleteObject();
+    m_hObject = CreateFontIndirectW(lf);
+    return m_hObject != nullptr;
+}
+
+BOOL CFont::DeleteObject()
+{
+    if (!m_hObject)
+        return FALSE;
+    if (!m_hObject->stock)
+        delete m_hObject;
+    m_hObject = nullptr;
+    return TRUE;
+}
+
+int CFont::GetLogFont(LOGFONTW* lf) const
+{
+    return GetObjectW(m_hObject, sizeof(LOGFONTW), lf);
+}
+
+CDC* CDC::FromHandle(HDC dc)
+{
+    // One temporary wrapper per handle is enough: handlers use it only while the message lasts.
+    static CDC temporary;
+    temporary.m_hDC = dc;
+    return dc ? &temporary : nullptr;
+}
+
+CFont* CDC::SelectObject(CFont* font)
+{
+    ::SelectObject(m_hDC, font ? font->GetSafeHandle() : nullptr);
+    return nullptr;
+}
+
+SIZE CDC::GetTextExtent(LPCWSTR text, int length) const
+{
+    SIZE size;
+    GetTextExtentPoint32W(m_hDC, text, length, &size);
+    return size;
+}
+
+void CDC::FillSolidRect(const RECT* rect, COLORREF color)
+{
+    if (m_hDC && m_hDC->painter && rect)
+        m_hDC->painter->fillRect(qrect(*rect), QColorFromColorRef(color));
+}
+
+CPaintDC::CPaintDC(CWnd* wnd)
+    : m_hWnd(wnd->m_hWnd)
+{
+    m_hDC = BeginPaint(m_hWnd, &m_ps);
+}
+
+CPaintDC::~CPaintDC()
+{
+    EndPaint(m_hWnd, &m_ps);
+}
+
+CClientDC::CClientDC(CWnd* wnd)
+    : m_hWnd(wnd->m_hWnd)
+{
+    m_hDC = ::GetDC(m_hWnd);
+}
+
+CClientDC::~CClientDC()
+{
+    ::ReleaseDC(m_hWnd, m_hDC);
+}

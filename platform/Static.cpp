@@ -1,0 +1,170 @@
+#include "platform/Static.h"
+
+#include "platform/Dialog.h"
+#include "platform/Gdi.h"
+#include "platform/LayerWidget.h"
+
+#include <QApplication>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QWidget>
+
+#include <cwchar>
+
+namespace platform {
+
+WNDPROC ClassProcedure(LPCWSTR className)
+{
+    if (!className)
+        return nullptr;
+    if (std::wcscmp(className, kStaticClass) == 0)
+        return StaticWndProc;
+    if (std::wcscmp(className, kButtonClass) == 0)
+        return ButtonWndProc;
+    if (std::wcscmp(className, kDialogClass) == 0)
+        return DefDlgProcW;
+    return nullptr;
+}
+
+} // namespace platform
+
+namespace {
+
+QRect clientRect(HWND hwnd)
+{
+    return QRect(0, 0, hwnd->widget->width(), hwnd->widget->height());
+}
+
+void paintStatic(HWND hwnd)
+{
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd, &ps);
+    if (!dc || !dc->painter) {
+        EndPaint(hwnd, &ps);
+        return;
+    }
+    dc->textColor = GetSysColor(COLOR_WINDOWTEXT);
+    HWND parent = hwnd->parent;
+    auto brush = reinterpret_cast<HBRUSH>(parent ? SendMessageW(parent, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
+                                                                 reinterpret_cast<LPARAM>(hwnd))
+                                                 : 0);
+    if (!IsWindow(hwnd))
+        return;
+    const RECT client { 0, 0, hwnd->widget->width(), hwnd->widget->height() };
+    if (brush)
+        FillRect(dc, &client, brush);
+
+    QPainter& painter = *dc->painter;
+    if ((hwnd->style & SS_TYPEMASK) == SS_ICON) {
+        if (hwnd->iconBig)
+            DrawIcon(dc, 0, 0, hwnd->iconBig);
+        EndPaint(hwnd, &ps);
+        return;
+    }
+    painter.save();
+    painter.setFont(hwnd->font ? hwnd->font->font : QApplication::font());
+    painter.setPen(QColorFromColorRef(dc->textColor));
+    int flags = Qt::TextWordWrap;
+    const DWORD type = hwnd->style & SS_TYPEMASK;
+    flags |= type == SS_CENTER ? Qt::AlignHCenter : type == SS_RIGHT ? Qt::AlignRight : Qt::AlignLeft;
+    if (hwnd->style & SS_CENTERIMAGE)
+        flags = (flags & ~Qt::TextWordWrap) | Qt::AlignVCenter;
+    else
+        flags |= Qt::AlignTop;
+    // '&' marks a mnemonic in a static's text unless SS_NOPREFIX says the text is literal.
+    if (!(hwnd->style & SS_NOPREFIX))
+        flags |= Qt::TextShowMnemonic;
+    painter.drawText(clientRect(hwnd), flags, QString::fromStdWString(hwnd->text));
+    painter.restore();
+    EndPaint(hwnd, &ps);
+}
+
+} // namespace
+
+LRESULT StaticWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_PAINT:
+        paintStatic(hwnd);
+        return 0;
+    case WM_ERASEBKGND:
+        // A static paints its background in WM_PAINT, with the brush its parent gives it.
+        return TRUE;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+        if ((hwnd->style & SS_NOTIFY) && hwnd->parent)
+            SendMessageW(hwnd->parent, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(hwnd->id), STN_CLICKED),
+                         reinterpret_cast<LPARAM>(hwnd));
+        return 0;
+    default:
+        return DefWindowProcW(hwnd, message, wParam, lParam);
+    }
+}
+
+namespace {
+
+bool g_buttonPressed = false;
+
+void paintButton(HWND hwnd)
+{
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd, &ps);
+    if (!dc || !dc->painter)
+        return;
+    QWidget* widget = hwnd->widget;
+    QStyleOptionButton option;
+    option.initFrom(widget);
+    option.text = QString::fromStdWString(hwnd->text);
+    option.features = (hwnd->style & 0x0F) == BS_DEFPUSHBUTTON ? QStyleOptionButton::DefaultButton : QStyleOptionButton::None;
+    if (g_buttonPressed && QWidget::mouseGrabber() == widget)
+        option.state |= QStyle::State_Sunken;
+    else
+        option.state |= QStyle::State_Raised;
+    if (hwnd->font)
+        dc->painter->setFont(hwnd->font->font);
+    option.fontMetrics = dc->painter->fontMetrics();
+    widget->style()->drawControl(QStyle::CE_PushButton, &option, dc->painter, widget);
+    EndPaint(hwnd, &ps);
+}
+
+} // namespace
+
+LRESULT ButtonWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_PAINT:
+        paintButton(hwnd);
+        return 0;
+    case WM_ERASEBKGND: {
+        auto* dc = reinterpret_cast<HDC>(wParam);
+        RECT client;
+        GetClientRect(hwnd, &client);
+        FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
+        return TRUE;
+    }
+    case WM_LBUTTONDOWN:
+        g_buttonPressed = true;
+        InvalidateRect(hwnd, nullptr, TRUE);
+        return 0;
+    case WM_LBUTTONUP: {
+        const bool wasPressed = g_buttonPressed;
+        g_buttonPressed = false;
+        InvalidateRect(hwnd, nullptr, TRUE);
+        RECT client;
+        GetClientRect(hwnd, &client);
+        const POINT at { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) };
+        // A click is a press and a release inside the button.
+        if (wasPressed && PtInRect(&client, at) && hwnd->parent)
+            SendMessageW(hwnd->parent, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(hwnd->id), BN_CLICKED),
+                         reinterpret_cast<LPARAM>(hwnd));
+        return 0;
+    }
+    case WM_KEYUP:
+        if (wParam == VK_SPACE && hwnd->parent)
+            SendMessageW(hwnd->parent, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(hwnd->id), BN_CLICKED),
+                         reinterpret_cast<LPARAM>(hwnd));
+        return 0;
+    default:
+        return DefWindowProcW(hwnd, message, wParam, lParam);
+    }
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+// CStatic, the framework's object for a static control, and the procedures of the layer's
+// predefined window classes.
+
+#include "platform/Wnd.h"
+
+class CStatic : public CWnd {
+public:
+    CStatic() = default;
+};
+
+// The static control: text (left, centred or right-aligned), or an icon (SS_ICON). It asks its parent
+// for colours with WM_CTLCOLORSTATIC and, with SS_NOTIFY, reports clicks with STN_CLICKED.
+LRESULT StaticWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+// The push button, drawn with the desktop's style; a click sends BN_CLICKED to the parent.
+LRESULT ButtonWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
