@@ -1,0 +1,58 @@
+// libFuzzer target: the gauge state stream reader and the control-data walker on arbitrary bytes.
+// Besides not crashing, a stream that is accepted must write back to exactly the bytes it was read
+// from, since the writer mirrors the reader.
+
+#include "gaugectl/format/GaugeStream.h"
+#include "platform/DlgInit.h"
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+// Touches every value the reader reports, so that the trace path is exercised as the dump uses it.
+struct TouchingTrace final : gaugefmt::FieldTrace {
+    size_t sum = 0;
+    void section(size_t offset, std::string_view title) override { sum += offset + title.size(); }
+    void field(size_t offset, std::string_view name, const gaugefmt::FieldValue& value) override
+    {
+        sum += offset + name.size() + value.index();
+        if (const auto* text = std::get_if<std::string_view>(&value))
+            sum += text->size();
+    }
+};
+
+void readStream(std::span<const uint8_t> bytes)
+{
+    TouchingTrace trace;
+    const auto state = gaugefmt::readGaugeState(bytes, &trace);
+    if (!state) {
+        if (state.error().offset > bytes.size() || state.error().message.rfind("gauge state: ", 0) != 0)
+            std::abort();
+        return;
+    }
+    const auto written = gaugefmt::writeGaugeState(state.value());
+    if (written.size() != bytes.size() || !std::equal(written.begin(), written.end(), bytes.begin()))
+        std::abort();
+    if (gaugefmt::stateTrailer(state.value()) != state.value().trailer)
+        std::abort();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const std::span<const uint8_t> bytes(data, size);
+    readStream(bytes);
+
+    const platform::DlgInitParse parsed = platform::parseDlgInit(bytes);
+    for (const platform::DlgInitRecord& record : parsed.records) {
+        if (record.message != platform::kDlgInitOleControl)
+            continue;
+        std::string error;
+        const auto stream = platform::oleControlStream(record.data, &error);
+        if (error.empty())
+            readStream(stream);
+    }
+    return 0;
+}
