@@ -1,0 +1,344 @@
+#include "gaugectl/core/GaugeFace.h"
+
+#include "gaugectl/core/Painting.h"
+
+#include <QConicalGradient>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QRadialGradient>
+
+#include <cmath>
+#include <numbers>
+
+namespace gaugectl {
+
+namespace {
+
+constexpr double kDialRadius = 50.0;   // U: the dial is the circle of diameter 100 U
+
+void addArc(QPainterPath& path, const QPointF& centre, double radius, double from, double to, bool moveFirst)
+{
+    // Sampled finely enough that the chord never strays a hundredth of a pixel from the circle.
+    const double span = to - from;
+    const int steps = std::max(2, static_cast<int>(std::ceil(std::abs(span) / 2.0)));
+    for (int i = 0; i <= steps; ++i) {
+        const QPointF p = centre + GaugeGeometry::direction(from + span * i / steps) * radius;
+        if (i == 0 && moveFirst)
+            path.moveTo(p);
+        else
+            path.lineTo(p);
+    }
+}
+
+} // namespace
+
+GaugeFace::GaugeFace(const BackgroundLook& look, const GaugeGeometry& geometry, double hubRadius)
+    : m_look(look)
+    , m_geometry(geometry)
+    , m_hubRadius(hubRadius)
+    , m_radius(kDialRadius)
+{
+}
+
+QPainterPath GaugeFace::shape(double inset) const
+{
+    const double u = m_geometry.unit();
+    const double sweep = m_geometry.sweep();
+    QPainterPath path;
+    const double margin = m_hubRadius - inset;
+    if (!m_look.fan || std::abs(sweep) > 180.0 || margin <= 0) {
+        const double r = std::max(m_radius - inset, 0.0) * u;
+        path.addEllipse(m_geometry.centre(), r, r);
+        return path;
+    }
+    // The sector of the scale with its corner on the pivot, grown on every side by the hub's
+    // radius: straight edges parallel to the scale's end rays (the cut of the dial), round
+    // corners, and round the pivot room for the cap and the needle's tail. The sector is convex
+    // for sweeps up to 180 degrees, so growing it is: outer arc, corner arc, edge, pivot arc,
+    // edge, corner arc.
+    const double dir = sweep >= 0 ? 1.0 : -1.0;
+    const double a0 = dir > 0 ? m_geometry.startAngle() : m_geometry.startAngle() + sweep;
+    const double a1 = a0 + std::abs(sweep);
+    const QPointF c = m_geometry.centre();
+    const double rho = (m_radius - m_hubRadius) * u;
+    const double m = margin * u;
+    const QPointF p0 = c + GaugeGeometry::direction(a0) * rho;
+    const QPointF p1 = c + GaugeGeometry::direction(a1) * rho;
+    addArc(path, c, rho + m, a0, a1, true);
+    addArc(path, p1, m, a1, a1 + 90.0, false);
+    addArc(path, c, m, a1 + 90.0, a0 + 270.0, false);
+    addArc(path, p0, m, a0 + 270.0, a0 + 360.0, false);
+    path.closeSubpath();
+    return path;
+}
+
+QPainterPath GaugeFace::ring(double outerInset, double innerInset) const
+{
+    QPainterPath path = shape(outerInset);
+    path.addPath(shape(innerInset));
+    path.setFillRule(Qt::OddEvenFill);
+    return path;
+}
+
+QBrush GaugeFace::metallic(const QColor& light, const QColor& dark, double contrast) const
+{
+    // Two highlights, upper left and lower right, as a turned metal ring shows under one light.
+    QConicalGradient g(m_geometry.centre(), 135.0);
+    const QColor shade = paint::mix(light, dark, contrast);
+    const QColor bright = paint::mix(light, paint::kWhite, 0.55);
+    g.setColorAt(0.00, bright);
+    g.setColorAt(0.12, light);
+    g.setColorAt(0.30, shade);
+    g.setColorAt(0.50, bright);
+    g.setColorAt(0.62, light);
+    g.setColorAt(0.80, shade);
+    g.setColorAt(1.00, bright);
+    return g;
+}
+
+QBrush GaugeFace::radialFace(const QColor& centre, const QColor& edge) const
+{
+    QRadialGradient g(m_geometry.centre(), m_radius * m_geometry.unit());
+    g.setColorAt(0.0, centre);
+    g.setColorAt(look::kFaceBlendStart, centre);
+    g.setColorAt(1.0, edge);
+    return g;
+}
+
+QBrush GaugeFace::litAcross(const QColor& light, const QColor& dark, bool reversed) const
+{
+    const double r = m_radius * m_geometry.unit();
+    const QPointF c = m_geometry.centre();
+    QLinearGradient g(c + QPointF(-r, -r) * 0.7071, c + QPointF(r, r) * 0.7071);
+    g.setColorAt(reversed ? 1.0 : 0.0, light);
+    g.setColorAt(reversed ? 0.0 : 1.0, dark);
+    return g;
+}
+
+void GaugeFace::paintRim(QPainter& painter, double from, double to, const QBrush& brush) const
+{
+    painter.fillPath(ring(from, to), brush);
+}
+
+void GaugeFace::paintFace(QPainter& painter, double inset, const QBrush& brush) const
+{
+    painter.fillPath(shape(inset), brush);
+}
+
+void GaugeFace::paintGlass(QPainter& painter, double inset, double strength) const
+{
+    // A domed glass catches the light in a broad crescent over the upper part of the face.
+    const double u = m_geometry.unit();
+    const double r = (m_radius - inset) * u;
+    const QPointF c = m_geometry.centre();
+    QPainterPath dome;
+    const double h = 2 * r * look::kGlassHeight;
+    dome.addEllipse(QRectF(c.x() - r * 0.86, c.y() - r * 0.96, 2 * r * 0.86, h));
+    QLinearGradient g(QPointF(c.x(), c.y() - r), QPointF(c.x(), c.y() - r + h));
+    g.setColorAt(0.0, paint::withAlpha(paint::kWhite, std::min(1.0, strength * 2.6)));
+    g.setColorAt(1.0, paint::withAlpha(paint::kWhite, 0.0));
+    painter.fillPath(dome.intersected(shape(inset)), g);
+    // and gives back a faint reflection low on the face.
+    QRadialGradient low(c + QPointF(0, r * 0.78), r * 0.5);
+    low.setColorAt(0.0, paint::withAlpha(paint::kWhite, strength * 0.8));
+    low.setColorAt(1.0, paint::withAlpha(paint::kWhite, 0.0));
+    painter.fillPath(shape(inset), low);
+}
+
+void GaugeFace::paintInnerShadow(QPainter& painter, double inset, double width, double strength) const
+{
+    // The light comes from above, so a recessed face is shaded under its upper edge.
+    const double u = m_geometry.unit();
+    const double r = (m_radius - inset) * u;
+    const QPointF c = m_geometry.centre();
+    QRadialGradient g(c + QPointF(0, width * u * 0.9), r + width * u * 0.2);
+    const double inner = std::clamp(1.0 - 2.2 * width / (m_radius - inset), 0.0, 1.0);
+    g.setColorAt(0.0, paint::withAlpha(paint::kBlack, 0.0));
+    g.setColorAt(inner, paint::withAlpha(paint::kBlack, 0.0));
+    g.setColorAt(1.0, paint::withAlpha(paint::kBlack, std::min(1.0, strength * 2.0)));
+    painter.fillPath(shape(inset), g);
+}
+
+void GaugeFace::paintPlate(QPainter& painter) const
+{
+    const double u = m_geometry.unit();
+    const double r = m_radius * u;
+    const QPointF c = m_geometry.centre();
+    const QRectF plate(c.x() - r, c.y() - r, 2 * r, 2 * r);
+    QPainterPath path;
+    path.addRoundedRect(plate, look::kPlateCorner * u, look::kPlateCorner * u);
+    // Brushed plate: the rim's colours lit from the top.
+    QLinearGradient g(plate.topLeft(), plate.bottomLeft());
+    g.setColorAt(0.0, paint::mix(m_look.rim.first, paint::kWhite, 0.45));
+    g.setColorAt(0.5, m_look.rim.first);
+    g.setColorAt(1.0, paint::mix(m_look.rim.first, m_look.rim.second, 0.35));
+    painter.fillPath(path, g);
+    const double w = paint::lineWidth(painter, m_look.outline.width, u);
+    painter.setPen(QPen(m_look.outline.color, w));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(path);
+    paintScrews(painter);
+}
+
+void GaugeFace::paintScrews(QPainter& painter) const
+{
+    const double u = m_geometry.unit();
+    const double r = m_radius * u;
+    const double s = look::kScrewRadius * u;
+    const double reach = r - (look::kPlateCorner * 0.62) * u;
+    const QPointF c = m_geometry.centre();
+    const double w = paint::lineWidth(painter, m_look.outline.width, u);
+    for (const QPointF corner : {QPointF(-1, -1), QPointF(1, -1), QPointF(-1, 1), QPointF(1, 1)}) {
+        const QPointF p = c + corner * reach;
+        QRadialGradient g(p - QPointF(s, s) * 0.4, s * 1.4);
+        g.setColorAt(0.0, paint::mix(m_look.rim.first, paint::kWhite, 0.7));
+        g.setColorAt(1.0, paint::mix(m_look.rim.first, m_look.rim.second, 0.45));
+        painter.setPen(QPen(paint::mix(m_look.rim.first, m_look.rim.second, 0.6), w));
+        painter.setBrush(g);
+        painter.drawEllipse(p, s, s);
+        // The slot, turned a little off square so the four do not look stamped.
+        const QPointF slot = GaugeGeometry::direction(60.0 + 25.0 * (corner.x() + 2 * corner.y())) * (s * 0.75);
+        painter.setPen(QPen(paint::mix(m_look.rim.first, m_look.rim.second, 0.7), std::max(w, s * 0.32), Qt::SolidLine, Qt::RoundCap));
+        painter.drawLine(p - slot, p + slot);
+    }
+}
+
+void GaugeFace::paintKnurl(QPainter& painter, double from, double to) const
+{
+    QConicalGradient g(m_geometry.centre(), 0.0);
+    const QColor light = paint::mix(m_look.rim.first, paint::kWhite, 0.35);
+    const QColor dark = paint::mix(m_look.rim.first, m_look.rim.second, 0.45);
+    for (int i = 0; i < look::kKnurlCount; ++i) {
+        const double at = static_cast<double>(i) / look::kKnurlCount;
+        g.setColorAt(at, light);
+        g.setColorAt(at + 0.5 / look::kKnurlCount, dark);
+    }
+    g.setColorAt(1.0, light);
+    paintRim(painter, from, to, g);
+    // The same ring lit from the upper left over the ridges.
+    paintRim(painter, from, to, litAcross(paint::withAlpha(paint::kWhite, m_look.light * 1.4),
+                                          paint::withAlpha(paint::kBlack, m_look.light * 1.2)));
+}
+
+void GaugeFace::paintOutline(QPainter& painter) const
+{
+    const double w = paint::lineWidth(painter, m_look.outline.width, m_geometry.unit());
+    painter.setPen(QPen(m_look.outline.color, w));
+    painter.setBrush(Qt::NoBrush);
+    // Centred on the edge (style 4) or inside it (style 5).
+    const double inset = m_look.outline.style == 5 ? w / 2 / m_geometry.unit() : 0.0;
+    painter.drawPath(shape(inset));
+}
+
+void GaugeFace::paint(QPainter& painter) const
+{
+    if (m_geometry.unit() <= 0)
+        return;
+    painter.save();
+    painter.setPen(Qt::NoPen);
+
+    const QColor faceA = m_look.face.first, faceB = m_look.face.second;
+    const QColor rimA = m_look.rim.first, rimB = m_look.rim.second;
+    const double rim = m_look.hasRim ? m_look.rimWidth : 0.0;
+    const double light = m_look.light;
+    const auto faceBrush = [&](const QColor& centre, const QColor& edge) -> QBrush {
+        // Fill type 3 runs from the centre out; any other type lays the first colour evenly.
+        if (m_look.face.type == 3)
+            return radialFace(centre, edge);
+        return QBrush(centre);
+    };
+
+    const double wide = rim * look::kRimLimit;
+    switch (m_look.style) {
+    case FaceStyle::Flat:
+        // No metal: one even face with a quiet ring of the second colour.
+        paintFace(painter, 0.0, faceA);
+        paintRim(painter, rim * 0.45, rim * 0.45 + 0.5, paint::withAlpha(faceB, 0.9));
+        break;
+    case FaceStyle::ChromeRing:
+        paintRim(painter, 0.0, wide, metallic(paint::mix(rimA, paint::kWhite, 0.35), rimB, 0.7));
+        paintRim(painter, wide - 0.45, wide, paint::mix(rimA, rimB, 0.75));
+        paintFace(painter, wide, faceBrush(paint::mix(faceA, paint::kWhite, 0.15), faceB));
+        break;
+    case FaceStyle::BevelledBezel: {
+        // A raised bezel lit from the upper left, stepping down into the face.
+        const double step = wide * look::kBezelStep;
+        const QColor high = paint::mix(rimA, paint::kWhite, 0.55), low = paint::mix(rimA, rimB, 0.5);
+        paintRim(painter, 0.0, step, litAcross(high, low));
+        paintRim(painter, step, wide, litAcross(high, low, true));
+        paintFace(painter, wide, faceBrush(faceA, faceB));
+        paintInnerShadow(painter, wide, rim * 0.6, light * 0.6);
+        break;
+    }
+    case FaceStyle::Satin:
+        paintRim(painter, 0.0, rim, metallic(rimA, rimB, 0.5));
+        paintFace(painter, rim, faceBrush(faceA, faceB));
+        paintRim(painter, rim, rim + 0.35, paint::withAlpha(paint::kBlack, light * 0.5));
+        break;
+    case FaceStyle::GlassDome:
+        paintRim(painter, 0.0, rim, metallic(rimA, rimB, 0.5));
+        paintFace(painter, rim, faceBrush(paint::mix(faceA, paint::kWhite, 0.25), faceB));
+        paintGlass(painter, rim, light);
+        break;
+    case FaceStyle::DoubleRing: {
+        const double outer = wide * look::kDoubleRingOuter, gap = wide * look::kDoubleRingGap;
+        paintRim(painter, 0.0, outer, metallic(rimA, rimB, 0.45));
+        paintRim(painter, outer, outer + gap, paint::mix(rimA, rimB, 0.78));
+        paintRim(painter, outer + gap, wide, metallic(paint::mix(rimA, paint::kWhite, 0.3), rimB, 0.4));
+        paintFace(painter, wide, faceA);
+        break;
+    }
+    case FaceStyle::WarmFace: {
+        paintRim(painter, 0.0, rim, metallic(rimA, rimB, 0.5));
+        QRadialGradient g(m_geometry.centre(), (m_radius - rim) * m_geometry.unit());
+        g.setColorAt(0.0, m_look.accent);
+        g.setColorAt(0.6, paint::mix(m_look.accent, faceA, 0.5));
+        g.setColorAt(1.0, faceA);
+        paintFace(painter, rim, g);
+        break;
+    }
+    case FaceStyle::DarkHub: {
+        paintRim(painter, 0.0, wide, metallic(paint::mix(rimA, rimB, 0.3), rimB, 0.65));
+        paintFace(painter, wide, faceBrush(paint::mix(faceA, paint::kWhite, 0.3), faceA));
+        const double hub = (m_radius - wide) * (1.0 - look::kHubZone) + wide;
+        QRadialGradient g(m_geometry.centre() - QPointF(0, m_geometry.unit() * 6), (m_radius - hub) * m_geometry.unit());
+        g.setColorAt(0.0, paint::mix(rimA, rimB, 0.55));
+        g.setColorAt(1.0, paint::mix(faceB, rimB, 0.82));
+        paintFace(painter, hub, g);
+        paintRim(painter, hub, hub + 0.5, paint::mix(rimA, paint::kWhite, 0.2));
+        break;
+    }
+    case FaceStyle::KnurledBezel:
+        paintKnurl(painter, 0.0, wide - 0.5);
+        paintRim(painter, wide - 0.5, wide, paint::mix(rimA, rimB, 0.7));
+        paintFace(painter, wide, faceBrush(faceA, faceB));
+        break;
+    case FaceStyle::PanelPlate:
+        paintPlate(painter);
+        paintRim(painter, rim * 0.35, wide, litAcross(paint::mix(rimA, rimB, 0.5), paint::mix(rimA, paint::kWhite, 0.6)));
+        paintFace(painter, wide, faceBrush(faceA, faceB));
+        break;
+    case FaceStyle::Sunken:
+        paintRim(painter, 0.0, rim, rimA);
+        paintFace(painter, rim, faceBrush(faceA, faceB));
+        paintInnerShadow(painter, rim, rim * 0.9, light * 0.7);
+        break;
+    case FaceStyle::AccentRing: {
+        const double metal = wide * (1.0 - look::kAccentRingShare);
+        paintRim(painter, 0.0, metal, metallic(rimA, rimB, 0.5));
+        paintRim(painter, metal, wide, m_look.accent);
+        const double r = (m_radius - wide) * m_geometry.unit();
+        QLinearGradient g(m_geometry.centre() - QPointF(0, r), m_geometry.centre() + QPointF(0, r));
+        g.setColorAt(0.0, paint::mix(faceA, paint::kWhite, 0.45));
+        g.setColorAt(1.0, faceB);
+        paintFace(painter, wide, g);
+        break;
+    }
+    }
+
+    if (m_look.style != FaceStyle::PanelPlate || m_look.fan)
+        paintOutline(painter);
+    painter.restore();
+}
+
+} // namespace gaugectl

@@ -1,0 +1,57 @@
+#pragma once
+
+// Where things stand on a dial of a given size: the dial's centre and unit, and the one angle
+// function that places every value. All of it in floating point, in logical pixels.
+
+#include "gaugectl/format/GaugeState.h"
+
+#include <QPointF>
+#include <QRectF>
+#include <QSizeF>
+
+namespace gaugectl {
+
+class GaugeGeometry {
+public:
+    GaugeGeometry(const gaugefmt::LayerPayload& layer, const QSizeF& size);
+
+    // The control's own rectangle, (0, 0, size): nothing is drawn outside it.
+    QRectF bounds() const { return m_bounds; }
+    // The dial rectangle in pixels; it may reach outside bounds().
+    QRectF dialRect() const { return m_dialRect; }
+    QPointF centre() const { return m_centre; }
+    // One U, the unit of every stored length: a hundredth of the dial's diameter.
+    double unit() const { return m_unit; }
+
+    double startAngle() const { return m_start; }
+    double sweep() const { return m_sweep; }
+    double minimum() const { return m_minimum; }
+    double maximum() const { return m_maximum; }
+    int majorCount() const { return m_majorCount; }
+
+    // The angle of value v: degrees from straight down, clockwise. Not clamped.
+    double angleOf(double value) const;
+    // v clamped to the scale's range.
+    double clampToScale(double value) const;
+    // The value of major mark i, 0 <= i < majorCount().
+    double majorValue(int i) const;
+    // The unit vector pointing at angle (degrees, from straight down, clockwise).
+    static QPointF direction(double angle);
+    // The point at angle and radius (in U) from the centre.
+    QPointF pointAt(double angle, double radiusInUnits) const;
+    // Qt's angle convention (counter-clockwise from three o'clock) for one of ours.
+    static double qtAngle(double angle) { return 270.0 - angle; }
+
+private:
+    QRectF m_bounds;
+    QRectF m_dialRect;
+    QPointF m_centre;
+    double m_unit = 0;
+    double m_start = 0;
+    double m_sweep = 0;
+    double m_minimum = 0;
+    double m_maximum = 0;
+    int m_majorCount = 0;
+};
+
+} // namespace gaugectl

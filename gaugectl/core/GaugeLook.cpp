@@ -1,0 +1,176 @@
+#include "gaugectl/core/GaugeLook.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+
+namespace gaugectl {
+
+namespace {
+
+OutlineLook outlineOf(const gaugefmt::OutlineRun& run)
+{
+    return {static_cast<int>(run.style), static_cast<double>(run.width), colorFromArgb(run.color)};
+}
+
+FillLook fillOf(const gaugefmt::FillRun& run)
+{
+    return {static_cast<int>(run.type), colorFromArgb(run.color1), colorFromArgb(run.color2)};
+}
+
+PointerLook pointerOf(const gaugefmt::Element& element, const gaugefmt::PointerPayload& p, bool needle)
+{
+    PointerLook look;
+    look.instanceName = element.instanceName;
+    look.shape = static_cast<int>(p.word60);
+    look.outline = outlineOf(p.outline);
+    look.fill = fillOf(p.fill);
+    look.fillOpacity = std::clamp(static_cast<double>(p.f80) / 100.0, 0.0, 1.0);
+    look.outlineOpacity = std::clamp(static_cast<double>(p.f84) / 100.0, 0.0, 1.0);
+    look.shadow = p.word88 == 1;
+    look.shadowOffset = QPointF(p.f92, p.f96);
+    look.shadowColor = colorFromArgb(p.color100);
+    look.width = p.d104;
+    if (needle) {
+        look.length = p.d112;
+        look.tipLength = p.d120;
+    }
+    return look;
+}
+
+BandLook bandOf(const gaugefmt::BandPayload& p)
+{
+    BandLook look;
+    look.tapered = p.word20 == 1;
+    const double shares = p.d24 + p.d32;
+    look.insideShare = shares > 0 ? p.d24 / shares : 0.5;
+    look.outsideShare = shares > 0 ? p.d32 / shares : 0.5;
+    look.firstValue = p.d56;
+    look.valueSpan = p.d64;
+    look.outline = outlineOf(p.outline);
+    look.fill = fillOf(p.fill);
+    look.startWidth = p.d112;
+    look.endWidth = look.tapered ? p.d128 : p.d112;
+    look.radius = p.d120;
+    look.baseLine = p.word136 == 1;
+    return look;
+}
+
+LabelsLook labelsOf(const gaugefmt::LabelsPayload& p)
+{
+    LabelsLook look;
+    look.family = QString::fromStdString(p.fontFace);
+    look.color = colorFromArgb(p.textColor);
+    look.textSize = p.textSize;
+    look.bold = p.word12 == 1;
+    look.innerRadius = p.d16;
+    look.decimals = static_cast<int>(std::min<uint32_t>(p.word24, 6));
+    look.orientation = static_cast<int>(p.word28);
+    look.minimumGap = p.word32 / 100.0;
+    look.turn = static_cast<double>(p.word36);
+    look.showFirst = p.word40 == 1;
+    look.showLast = p.word44 == 1;
+    return look;
+}
+
+MarksLook marksOf(const gaugefmt::MarksPayload& p)
+{
+    MarksLook look;
+    look.outline = outlineOf(p.outline);
+    look.fill = fillOf(p.fill);
+    look.placement = static_cast<int>(p.word60);
+    look.includeEnds = p.word64 == 1;
+    look.subdivisions = static_cast<int>(std::clamp<uint32_t>(p.word68, 1, 100));
+    look.onSubdivisions = p.word72 == 1;
+    look.minimumSpacing = p.word76;
+    look.width = p.d80;
+    look.length = p.d88;
+    look.radius = p.d96;
+    look.visible = p.word104 == 1;
+    look.antialiased = p.word108 == 1;
+    look.snapped = p.word112 == 1;
+    return look;
+}
+
+BackgroundLook backgroundOf(uint32_t kind, const gaugefmt::BackgroundPayload& p)
+{
+    BackgroundLook look;
+    look.fan = kind == gaugefmt::kKindBackgroundAlt;
+    look.outline = outlineOf(p.outline);
+    look.face = {static_cast<int>(p.word44), colorFromArgb(p.color48), colorFromArgb(p.color52)};
+    // In the round form the face run carries a third colour and the style index; in the fan form
+    // the run ends as a fill run does (100) and the style is 3.
+    look.accent = look.fan ? look.face.first : colorFromArgb(p.word56);
+    look.style = faceStyleFromIndex(p.word60);
+    look.rim = fillOf(p.fill);
+    look.hasRim = p.word88 == 1;
+    look.rimWidth = p.d92;
+    double light = 0;
+    static_assert(sizeof(light) == std::tuple_size_v<decltype(p.bytes100)>);
+    std::memcpy(&light, p.bytes100.data(), sizeof(light));   // little-endian host
+    look.light = std::isfinite(light) ? std::clamp(light, 0.0, 1.0) : 0.0;
+    return look;
+}
+
+} // namespace
+
+QColor colorFromArgb(gaugefmt::Argb argb)
+{
+    return QColor::fromRgba(argb);
+}
+
+FaceStyle faceStyleFromIndex(uint32_t index)
+{
+    switch (index) {
+    case 0: return FaceStyle::Flat;
+    case 1: return FaceStyle::ChromeRing;
+    case 2: return FaceStyle::BevelledBezel;
+    case 4: return FaceStyle::GlassDome;
+    case 5: return FaceStyle::DoubleRing;
+    case 7: return FaceStyle::WarmFace;
+    case 8: return FaceStyle::DarkHub;
+    case 9: return FaceStyle::KnurledBezel;
+    case 17: return FaceStyle::PanelPlate;
+    case 18: return FaceStyle::Sunken;
+    case 19: return FaceStyle::AccentRing;
+    default: return FaceStyle::Satin;
+    }
+}
+
+GaugeLook GaugeLook::fromState(const gaugefmt::GaugeState& state)
+{
+    GaugeLook look;
+    std::vector<LayerItem> backgrounds, scaleBands, ranges, marks, labels;
+    // The stream lists drawn elements front to back; static layers paint back to front by kind.
+    for (auto it = state.elements.rbegin(); it != state.elements.rend(); ++it) {
+        const gaugefmt::Element& e = *it;
+        if (const auto* layer = std::get_if<gaugefmt::LayerPayload>(&e.payload)) {
+            look.layer = *layer;   // the first layer in stream order wins: this loop runs backwards
+            look.hasLayer = true;
+        } else if (const auto* pointer = std::get_if<gaugefmt::PointerPayload>(&e.payload)) {
+            if (e.kind == gaugefmt::kKindNeedle)
+                look.needles.insert(look.needles.begin(), pointerOf(e, *pointer, true));
+            else if (e.kind == gaugefmt::kKindCap)
+                look.caps.insert(look.caps.begin(), pointerOf(e, *pointer, false));
+        } else if (const auto* band = std::get_if<gaugefmt::BandPayload>(&e.payload)) {
+            auto& order = e.kind == gaugefmt::kKindScaleBackground ? scaleBands : ranges;
+            order.push_back({LayerItem::Kind::Band, look.bands.size()});
+            look.bands.push_back(bandOf(*band));
+        } else if (const auto* text = std::get_if<gaugefmt::LabelsPayload>(&e.payload)) {
+            labels.push_back({LayerItem::Kind::Labels, look.labels.size()});
+            look.labels.push_back(labelsOf(*text));
+        } else if (const auto* m = std::get_if<gaugefmt::MarksPayload>(&e.payload)) {
+            marks.push_back({LayerItem::Kind::Marks, look.marks.size()});
+            look.marks.push_back(marksOf(*m));
+        } else if (const auto* bg = std::get_if<gaugefmt::BackgroundPayload>(&e.payload)) {
+            backgrounds.push_back({LayerItem::Kind::Background, look.backgrounds.size()});
+            look.backgrounds.push_back(backgroundOf(e.kind, *bg));
+        }
+    }
+    for (const auto* group : {&backgrounds, &scaleBands, &ranges, &marks, &labels})
+        look.staticOrder.insert(look.staticOrder.end(), group->begin(), group->end());
+    return look;
+}
+
+} // namespace gaugectl

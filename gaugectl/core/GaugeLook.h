@@ -1,0 +1,281 @@
+#pragma once
+
+// What the stored fields of a gauge state mean when the gauge is drawn, and the numbers that
+// shape the look. This is the one home of both: the renderer reads a GaugeLook, never the raw
+// payloads, and every ratio, radius and colour it draws with is named here.
+//
+// Units
+//   U        one hundredth of the dial's diameter. The dial is the largest circle inside the
+//            dial rectangle of the control layer (a rectangle in percent of the control, which
+//            may reach outside it). Every length stored in a drawn element is in U, so a look
+//            keeps its proportions at any size; line widths below one device pixel are drawn
+//            as one-device-pixel hairlines.
+//   angle    degrees from straight down, growing clockwise on the screen. A value v lies at
+//            start + sweep * (v - minimum) / (maximum - minimum), computed in one place
+//            (GaugeGeometry::angleOf) for the needle, the bands, the marks and the labels.
+//
+// Shared runs
+//   outline run  (1, style, width, colour)
+//       style 4  the line is centred on the shape's edge;
+//       style 5  the line lies inside the shape's edge, so the outline never widens a shape
+//                beyond its exact extent (bands and marks end exactly on their values).
+//       width    in U; thinner than a device pixel draws as a hairline.
+//   fill run     (1, 0, type, first colour, second colour, 100)
+//       type 0   flat: the first colour laid over the second (a translucent first colour
+//                tints the second, an opaque one hides it);
+//       type 1   lit across: a linear gradient across the element, first colour on the lit side
+//                (upper left for round elements, the needle's left flank) to the second;
+//       type 3   along the run: first colour at the element's start to the second at its end
+//                (a band from its first value to its last; a round face from the centre out);
+//       type 7   along the length: first colour at a mark's inner end to the second at its
+//                outer end;
+//       type 8   metallic: a conical sweep that catches the light twice around the ring,
+//                first colour in the light, shading toward the second.
+//       Colours are 0xAARRGGBB; alpha 00 is fully transparent. Gradients blend premultiplied,
+//       so a fade from transparent keeps the hue of the colour it fades into.
+//
+// Needle (1515) and cap (1507)
+//   word60   shape: 0 a disc, 1 a straight bar, 2 a tapered pointer with a counterweight tail.
+//   f80/f84  fill and outline opacity, percent.
+//   word88   1: the element casts a shadow; f92/f96 its offset right and down, in U;
+//            colour100 the shadow's colour.
+//   d104     needle: width at the pivot; cap: diameter.
+//   d112     needle: overall length, tail end to tip.
+//   d120     needle: tip length, pivot to tip (the tail is d112 - d120).
+//   The needle shows a value clamped to the scale; the cap sits on the pivot over the needle.
+//
+// Range (1523) and scale background (1524): bands that follow the scale
+//   word20   1: the width tapers linearly from d112 at the first value to d128 at the last;
+//            0: the band keeps the width d112.
+//   d24/d32  the share of the band's width that lies inside / outside its reference radius,
+//            percent (50/50 centres the band on it).
+//   d40/d48  the start angle and sweep the band was designed on. The band follows the angle
+//            function of its layer instead, so these do not move it; they are kept for
+//            round-tripping only.
+//   d56/d64  first value and value span: the band covers d56 .. d56 + d64 of the scale.
+//   d120     reference radius, U.
+//   word136  1: a line in the outline colour also runs along the reference radius (the scale's
+//            base line, on which the marks end).
+//   The range is the band from 80 to 100 that widens from 1.0 to 5.6 U, centred on the inner end
+//   of the major marks, fading in from transparent to yellow; the scale background is the
+//   track under the marks, from 0 to 100.
+//
+// Scale labels (1521)
+//   font face  the family asked for first; where it is missing the near fallback
+//              kLabelFallbackFamily stands in (DejaVu Sans Condensed: a humanist sans of the
+//              same family of designs, with digits of nearly the same width).
+//   text colour, text size  the size is the font's pixel size, in U.
+//   word12   1: bold.          d16     radius at which the labels' inner edges stand, in U.
+//   word24   decimals shown.   word28  orientation: 2 upright (0 and 1 turn the text along the
+//                                      radius or the tangent; not used by the stored looks).
+//   word32   least gap between neighbouring labels, percent of the text size; where labels
+//            would come closer the text is made smaller until they do not.
+//   word36   extra turn of each label, degrees.
+//   word40/word44  1: the first / last label is shown.
+//   Labels stand at the major marks and show the values there.
+//
+// Scale marks (1519), one element per set
+//   word60   0: the marks reach inward from the radius d96; 1: outward; 2: centred on it.
+//   word64   1: marks stand at both ends of the scale too.
+//   word68   subdivisions per major interval, at most. Fewer are drawn (the largest divisor of
+//            word68 that fits) where neighbours would stand closer than word76 pixels.
+//   word72   0: the set stands on the major divisions; 1: on the subdivisions between them.
+//   word76   least distance between neighbouring marks at their outer end, logical pixels.
+//   d80      width; d88 length; d96 radius, all in U.
+//   word104/108/112  1: the set is visible / antialiased / snapped to device pixels where a mark
+//            is horizontal or vertical (so thin marks stay sharp).
+//
+// Background (1508: full dials; 1509: quarter and arc dials)
+//   outline run   the dial's outer edge line.
+//   face run      (1, 0, type, first, second, then 3rd colour + style index in 1508 / 100 + 3
+//                 in 1509): the face's fill; the 1509 form is style 3 without a third colour.
+//   style index   the face's construction (FaceStyle below). The third colour is the accent of
+//                 the styles that have one; without it the accent is the face's first colour.
+//   fill run      (type 8, first, second): the rim, a metallic ring of width d92 U.
+//   word88        1: the rim is drawn.
+//   bytes100      one double (0.3): the strength of the light on the face (glass highlights,
+//                 bevels and sheen), 0 to 1.
+//   1508 is a round dial; 1509 is a fan that follows the scale: the sector of the sweep grown
+//   on every side by the hub radius (the needle's tail or the cap's radius, whichever is
+//   longer, plus kFanHubMargin), so its straight edges run parallel to the scale's end rays,
+//   like a dial cut along them, and the pivot has room for the cap and the tail. A fan of more
+//   than 180 degrees is drawn round. Every style keeps its rim within kRimLimit of the edge so
+//   that the labels' ring stays clear.
+
+#include "gaugectl/format/GaugeState.h"
+
+#include <QColor>
+#include <QPointF>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace gaugectl {
+
+// ---- Numbers that shape the look -------------------------------------------------------------
+
+namespace look {
+
+// Labels
+inline constexpr const char* kLabelFallbackFamily = "DejaVu Sans Condensed";
+inline constexpr double kLabelShrinkStep = 0.94;       // factor per step when labels crowd
+inline constexpr double kLabelMinimumPixels = 4.0;     // never shrink text below this
+
+// Needle of shape 2
+inline constexpr double kNeedleTailWidth = 0.70;       // tail end width, of the pivot width
+inline constexpr double kNeedleTipWidth = 0.16;        // blunt tip width, of the pivot width
+inline constexpr double kNeedleShoulder = 0.62;        // where the taper quickens, of the tip length
+inline constexpr double kNeedleShoulderWidth = 0.62;   // width there, of the pivot width
+inline constexpr double kNeedleFacetSplit = 0.5;       // where the lit flank meets the other
+inline constexpr double kNeedleFacetSoftness = 0.08;   // blend either side of the split
+
+// Cap
+inline constexpr double kCapDomeHighlight = 0.55;      // white in the dome's light spot
+inline constexpr double kCapRingWidth = 0.16;          // darker ring at the cap's edge, of radius
+
+// Shadows
+inline constexpr double kShadowSoftness = 0.6;         // extra blur ring, of the offset length
+
+// Background: rim, face and styles
+inline constexpr double kFanHubMargin = 3.0;           // U around the needle's tail in the hub
+inline constexpr double kRimLimit = 1.25;              // widest rim of any style, of the rim width
+inline constexpr double kFaceBlendStart = 0.55;        // fraction of the radius where type 3 starts
+inline constexpr double kBezelStep = 0.62;             // raised part of style 2's bezel, of the bezel
+inline constexpr double kDoubleRingOuter = 0.48;       // style 5: outer ring, gap, inner ring, of the rim
+inline constexpr double kDoubleRingGap = 0.22;
+inline constexpr int kKnurlCount = 72;                 // ridges around the knurled bezel
+inline constexpr double kHubZone = 0.56;               // dark hub of style 8, of the face radius
+inline constexpr double kPlateCorner = 9.0;            // U, corner radius of the panel plate
+inline constexpr double kScrewRadius = 2.6;            // U
+inline constexpr double kGlassHeight = 0.58;           // glass highlight, of the face diameter
+inline constexpr double kAccentRingShare = 0.36;       // style 19: accent ring, of the rim
+
+} // namespace look
+
+// Face constructions, by style index. Unknown indices draw as Satin.
+enum class FaceStyle {
+    Flat = 0,            // one even face, a thin line around it
+    ChromeRing = 1,      // bright chrome rim around a radial face
+    BevelledBezel = 2,   // broad raised bezel lit from the upper left, sunken face
+    Satin = 3,           // radial face, slim metallic rim
+    GlassDome = 4,       // satin face under a domed glass highlight
+    DoubleRing = 5,      // two concentric rims with a dark gap
+    WarmFace = 7,        // the accent colour warms the face's centre
+    DarkHub = 8,         // light scale ring around a dark hub
+    KnurledBezel = 9,    // ridged bezel like a coin edge
+    PanelPlate = 17,     // square instrument plate with four screws
+    Sunken = 18,         // face recessed under an inner shadow
+    AccentRing = 19,     // vertical face gradient inside an accent-coloured ring
+};
+
+struct OutlineLook {
+    int style = 4;
+    double width = 0.0;      // U
+    QColor color;
+};
+
+struct FillLook {
+    int type = 0;
+    QColor first;
+    QColor second;
+};
+
+struct PointerLook {
+    std::string instanceName;
+    int shape = 0;
+    OutlineLook outline;
+    FillLook fill;
+    double fillOpacity = 1.0;
+    double outlineOpacity = 1.0;
+    bool shadow = false;
+    QPointF shadowOffset;    // U
+    QColor shadowColor;
+    double width = 0.0;      // U: needle width at the pivot, cap diameter
+    double length = 0.0;     // U: tail end to tip (needle)
+    double tipLength = 0.0;  // U: pivot to tip (needle)
+};
+
+struct BandLook {
+    bool tapered = false;
+    double insideShare = 0.5;
+    double outsideShare = 0.5;
+    double firstValue = 0.0;
+    double valueSpan = 0.0;
+    OutlineLook outline;
+    FillLook fill;
+    double startWidth = 0.0; // U
+    double endWidth = 0.0;   // U
+    double radius = 0.0;     // U
+    bool baseLine = false;
+};
+
+struct LabelsLook {
+    QString family;
+    QColor color;
+    double textSize = 0.0;   // U
+    bool bold = false;
+    double innerRadius = 0.0;// U
+    int decimals = 0;
+    int orientation = 2;
+    double minimumGap = 0.0; // fraction of the text size
+    double turn = 0.0;       // degrees
+    bool showFirst = true;
+    bool showLast = true;
+};
+
+struct MarksLook {
+    int placement = 0;
+    bool includeEnds = true;
+    int subdivisions = 1;
+    bool onSubdivisions = false;
+    double minimumSpacing = 0.0;   // logical pixels
+    OutlineLook outline;
+    FillLook fill;
+    double width = 0.0;      // U
+    double length = 0.0;     // U
+    double radius = 0.0;     // U
+    bool visible = true;
+    bool antialiased = true;
+    bool snapped = true;
+};
+
+struct BackgroundLook {
+    bool fan = false;        // kind 1509
+    OutlineLook outline;
+    FillLook face;
+    QColor accent;
+    FaceStyle style = FaceStyle::Satin;
+    FillLook rim;
+    bool hasRim = true;
+    double rimWidth = 0.0;   // U
+    double light = 0.3;
+};
+
+// A drawn element in painting order, back to front.
+struct LayerItem {
+    enum class Kind { Background, Band, Marks, Labels };
+    Kind kind;
+    size_t index;            // into the vector of its kind
+};
+
+// Everything the renderer needs, resolved once from a gauge state.
+struct GaugeLook {
+    gaugefmt::LayerPayload layer;
+    bool hasLayer = false;
+    std::vector<BackgroundLook> backgrounds;
+    std::vector<BandLook> bands;
+    std::vector<MarksLook> marks;
+    std::vector<LabelsLook> labels;
+    std::vector<PointerLook> needles;
+    std::vector<PointerLook> caps;
+    std::vector<LayerItem> staticOrder;   // background, scale background, range, marks, labels
+
+    static GaugeLook fromState(const gaugefmt::GaugeState& state);
+};
+
+QColor colorFromArgb(gaugefmt::Argb argb);
+FaceStyle faceStyleFromIndex(uint32_t index);
+
+} // namespace gaugectl

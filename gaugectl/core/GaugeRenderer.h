@@ -1,0 +1,80 @@
+#pragma once
+
+// Draws a gauge from its state: the static layers (background, scale background, range, marks,
+// labels), the needle and the cap. Every step draws in logical coordinates at the painter's
+// device pixel ratio and stays inside (0, 0, size). What the stored fields mean is set out in
+// GaugeLook.h.
+
+#include "gaugectl/core/GaugeGeometry.h"
+#include "gaugectl/core/GaugeLook.h"
+#include "gaugectl/format/GaugeState.h"
+
+#include <QFont>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+
+#include <vector>
+
+class QPainter;
+
+namespace gaugectl {
+
+// One scale label as laid out: its text and the box its ink fills, in logical pixels.
+struct LabelPlacement {
+    QString text;
+    double value = 0;
+    QRectF box;
+};
+
+class GaugeRenderer {
+public:
+    explicit GaugeRenderer(gaugefmt::GaugeState state);
+
+    const gaugefmt::GaugeState& state() const { return m_state; }
+    const GaugeLook& look() const { return m_look; }
+    GaugeGeometry geometry(const QSizeF& size) const;
+
+    // The whole gauge into (0, 0, size), with the needle at value; nothing is cached.
+    void paint(QPainter& painter, const QSizeF& size, double value) const;
+
+    // What does not move: background, scale background, range, marks and labels.
+    void paintStatic(QPainter& painter, const QSizeF& size) const;
+    // The needle at value (clamped to the scale), with its shadow.
+    void paintNeedle(QPainter& painter, const QSizeF& size, double value) const;
+    // The cap on the pivot, with its shadow; it does not turn.
+    void paintCap(QPainter& painter, const QSizeF& size) const;
+
+    bool hasNeedle() const { return !m_look.needles.empty(); }
+    // The area the needle at value covers (shadow and antialiasing included), within the bounds.
+    QRectF needleBounds(const QSizeF& size, double value) const;
+    // The area the cap covers, shadow included, within the bounds.
+    QRectF capBounds(const QSizeF& size) const;
+
+    // The scale labels as they are drawn at this size and device pixel ratio.
+    std::vector<LabelPlacement> labelPlacements(const QSizeF& size, double devicePixelRatio) const;
+    // The radius in U beyond which no mark reaches.
+    double marksOuterRadius() const;
+    // The values at which a mark set stands at this size.
+    std::vector<double> markValues(const MarksLook& marks, const QSizeF& size) const;
+
+private:
+    struct LabelLayout {
+        QFont font;            // sized in device pixels
+        double pixelSize = 0;  // logical
+        std::vector<LabelPlacement> labels;
+    };
+    LabelLayout layoutLabels(const LabelsLook& labels, const GaugeGeometry& g, double dpr) const;
+
+    void paintBand(QPainter& painter, const GaugeGeometry& g, const BandLook& band) const;
+    void paintMarks(QPainter& painter, const GaugeGeometry& g, const MarksLook& marks) const;
+    void paintLabels(QPainter& painter, const GaugeGeometry& g, const LabelsLook& labels) const;
+    void paintPointer(QPainter& painter, const GaugeGeometry& g, const PointerLook& needle, double angle) const;
+    void paintCapDisc(QPainter& painter, const GaugeGeometry& g, const PointerLook& cap) const;
+    double hubRadius() const;
+
+    gaugefmt::GaugeState m_state;
+    GaugeLook m_look;
+};
+
+} // namespace gaugectl

@@ -1,0 +1,152 @@
+#include "gaugectl/core/GaugeWidget.h"
+
+#include "gaugectl/core/Painting.h"
+#include "gaugectl/format/GaugeStream.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+
+#include <cmath>
+
+namespace gaugectl {
+
+namespace {
+
+// The device-pixel rectangle that covers a logical rectangle.
+QRect deviceCover(const QRectF& logical, double dpr)
+{
+    const int left = static_cast<int>(std::floor(logical.left() * dpr));
+    const int top = static_cast<int>(std::floor(logical.top() * dpr));
+    const int right = static_cast<int>(std::ceil(logical.right() * dpr));
+    const int bottom = static_cast<int>(std::ceil(logical.bottom() * dpr));
+    return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
+}
+
+} // namespace
+
+GaugeWidget::GaugeWidget(QWidget* parent)
+    : QWidget(parent)
+{
+}
+
+GaugeWidget::~GaugeWidget() = default;
+
+bool GaugeWidget::load(std::span<const uint8_t> stream, std::string* error)
+{
+    auto result = gaugefmt::readGaugeState(stream);
+    if (!result) {
+        if (error)
+            *error = result.error().message;
+        return false;
+    }
+    m_renderer = std::make_unique<GaugeRenderer>(std::move(result).value());
+    m_cacheValid = false;
+    updateGeometry();
+    update();
+    return true;
+}
+
+bool GaugeWidget::setNeedleValue(std::string_view instanceName, double value)
+{
+    if (!m_renderer)
+        return false;
+    const gaugefmt::Element* element = m_renderer->state().findByInstanceName(std::string(instanceName));
+    if (!element || element->kind != gaugefmt::kKindNeedle)
+        return false;
+    if (value == m_value)
+        return true;
+    const QRegion before = needleRegion(m_value);
+    m_value = value;
+    update(before + needleRegion(m_value));
+    return true;
+}
+
+QSize GaugeWidget::sizeHint() const
+{
+    if (m_renderer) {
+        if (const auto* root = m_renderer->state().findByKind(gaugefmt::kKindRoot)) {
+            if (const auto* p = std::get_if<gaugefmt::RootPayload>(&root->payload))
+                return QSize(static_cast<int>(std::lround(p->width)), static_cast<int>(std::lround(p->height)));
+        }
+    }
+    return QWidget::sizeHint();
+}
+
+QRegion GaugeWidget::needleRegion(double value) const
+{
+    if (!m_renderer)
+        return {};
+    return QRegion(m_renderer->needleBounds(QSizeF(size()), value).toAlignedRect());
+}
+
+void GaugeWidget::ensureCache(const QSize& size, double dpr)
+{
+    if (m_cacheValid && size == m_cacheSize && dpr == m_cacheDpr)
+        return;
+    const QSizeF logical(size);
+    m_static = QImage(deviceCover(QRectF(QPointF(0, 0), logical), dpr).size(), QImage::Format_ARGB32_Premultiplied);
+    m_static.setDevicePixelRatio(dpr);
+    m_static.fill(Qt::transparent);
+    {
+        QPainter painter(&m_static);
+        m_renderer->paintStatic(painter, logical);
+    }
+
+    const QRect capPixels = deviceCover(m_renderer->capBounds(logical), dpr);
+    m_capOrigin = QPointF(capPixels.topLeft()) / dpr;
+    m_cap = QImage(capPixels.size().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+    m_cap.setDevicePixelRatio(dpr);
+    m_cap.fill(Qt::transparent);
+    {
+        QPainter painter(&m_cap);
+        painter.translate(-m_capOrigin);
+        m_renderer->paintCap(painter, logical);
+    }
+
+    m_cacheSize = size;
+    m_cacheDpr = dpr;
+    m_cacheValid = true;
+    ++m_cacheBuilds;
+}
+
+void GaugeWidget::paintGauge(QPainter& painter, const QRect& exposed)
+{
+    if (!m_renderer)
+        return;
+    const QRect area = exposed.intersected(rect());
+    if (area.isEmpty())
+        return;
+    const double dpr = paint::devicePixelRatio(painter);
+    ensureCache(size(), dpr);
+
+    const QRect source = deviceCover(QRectF(area), dpr).intersected(m_static.rect());
+    painter.drawImage(QRectF(QPointF(source.topLeft()) / dpr, QSizeF(source.size()) / dpr), m_static, QRectF(source));
+
+    const QRectF needle = m_renderer->needleBounds(QSizeF(size()), m_value);
+    if (needle.intersects(area)) {
+        const bool inside = QRectF(area).contains(needle);
+        if (!inside) {
+            painter.save();
+            painter.setClipRect(area, Qt::IntersectClip);
+        }
+        m_renderer->paintNeedle(painter, QSizeF(size()), m_value);
+        if (!inside)
+            painter.restore();
+    }
+
+    // Only the part of the cap inside the exposed area, so that its soft edge is never laid twice.
+    const QRect capPixels = QRect(deviceCover(QRectF(m_capOrigin, QSizeF(m_cap.size()) / dpr), dpr));
+    const QRect capPart = capPixels.intersected(deviceCover(QRectF(area), dpr));
+    if (!capPart.isEmpty()) {
+        painter.drawImage(QRectF(QPointF(capPart.topLeft()) / dpr, QSizeF(capPart.size()) / dpr), m_cap,
+                          QRectF(capPart.translated(-capPixels.topLeft())));
+    }
+}
+
+void GaugeWidget::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(this);
+    paintGauge(painter, event->rect());
+}
+
+} // namespace gaugectl

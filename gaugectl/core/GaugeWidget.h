@@ -1,0 +1,66 @@
+#pragma once
+
+// A gauge as a widget: loads a gauge state stream and shows it, with the needle at the value set
+// by the needle's instance name. The static layers and the cap are drawn once into images keyed
+// by the widget's logical size and device pixel ratio; a needle change repaints only the area the
+// needle leaves and enters.
+
+#include "gaugectl/core/GaugeRenderer.h"
+
+#include <QImage>
+#include <QRegion>
+#include <QWidget>
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace gaugectl {
+
+class GaugeWidget : public QWidget {
+public:
+    explicit GaugeWidget(QWidget* parent = nullptr);
+    ~GaugeWidget() override;
+
+    // Parses stream; on refusal returns false with the reason in *error and keeps what was loaded.
+    bool load(std::span<const uint8_t> stream, std::string* error = nullptr);
+    bool isLoaded() const { return m_renderer != nullptr; }
+
+    // False when no needle element has that instance name; otherwise the needle shows value.
+    bool setNeedleValue(std::string_view instanceName, double value);
+    double needleValue() const { return m_value; }
+
+    // The root's size, as the stream gives it.
+    QSize sizeHint() const override;
+
+    // Draws the part of the gauge in exposed (logical, widget coordinates) as a paint event does,
+    // with the caches kept for the painter's device pixel ratio.
+    void paintGauge(QPainter& painter, const QRect& exposed);
+    // The area the needle at value covers, in whole logical pixels.
+    QRegion needleRegion(double value) const;
+
+    const GaugeRenderer* renderer() const { return m_renderer.get(); }
+    // How many times the cached images have been drawn.
+    int cacheBuildCount() const { return m_cacheBuilds; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void ensureCache(const QSize& size, double dpr);
+
+    std::unique_ptr<GaugeRenderer> m_renderer;
+    double m_value = 0.0;
+
+    QImage m_static;          // background to labels, at the cache's device pixel ratio
+    QImage m_cap;             // the cap, device-pixel aligned at m_capOrigin
+    QPointF m_capOrigin;
+    QSize m_cacheSize;
+    double m_cacheDpr = 0.0;
+    bool m_cacheValid = false;
+    int m_cacheBuilds = 0;
+};
+
+} // namespace gaugectl

@@ -1,0 +1,56 @@
+#pragma once
+
+// Small drawing helpers shared by the gauge's painters.
+
+#include "gaugectl/core/GaugeLook.h"
+
+#include <QColor>
+#include <QPainter>
+#include <QPaintDevice>
+
+#include <algorithm>
+
+namespace gaugectl::paint {
+
+inline double devicePixelRatio(const QPainter& painter)
+{
+    const QPaintDevice* device = painter.device();
+    return device ? device->devicePixelRatioF() : 1.0;
+}
+
+// The width in logical pixels of a line of widthInUnits, never thinner than one device pixel.
+inline double lineWidth(const QPainter& painter, double widthInUnits, double unit)
+{
+    return std::max(widthInUnits * unit, 1.0 / devicePixelRatio(painter));
+}
+
+inline QColor mix(const QColor& a, const QColor& b, double t)
+{
+    const double s = 1.0 - t;
+    return QColor::fromRgbF(static_cast<float>(a.redF() * s + b.redF() * t),
+                            static_cast<float>(a.greenF() * s + b.greenF() * t),
+                            static_cast<float>(a.blueF() * s + b.blueF() * t),
+                            static_cast<float>(a.alphaF() * s + b.alphaF() * t));
+}
+
+inline QColor withAlpha(QColor c, double alphaFactor)
+{
+    c.setAlphaF(static_cast<float>(std::clamp(c.alphaF() * alphaFactor, 0.0, 1.0)));
+    return c;
+}
+
+// A fully transparent colour takes the hue of the colour it blends with, so that a gradient
+// from it fades the other colour in instead of passing through a dark grey.
+inline QColor transparentAs(const QColor& transparent, const QColor& other)
+{
+    if (transparent.alpha() != 0)
+        return transparent;
+    QColor c = other;
+    c.setAlpha(0);
+    return c;
+}
+
+inline const QColor kWhite = QColor(255, 255, 255);
+inline const QColor kBlack = QColor(0, 0, 0);
+
+} // namespace gaugectl::paint
