@@ -47,6 +47,28 @@ bool entryMatches(const AFX_MSGMAP_ENTRY& entry, UINT message, UINT code, UINT i
 
 } // namespace
 
+const CRuntimeClass CObject::classCObject = { "CObject", nullptr, nullptr };
+const CRuntimeClass CWnd::classCWnd = { "CWnd", &CObject::classCObject, nullptr };
+
+const CRuntimeClass* CObject::GetRuntimeClass() const
+{
+    return &classCObject;
+}
+
+const CRuntimeClass* CWnd::GetRuntimeClass() const
+{
+    return &classCWnd;
+}
+
+bool CRuntimeClass::IsDerivedFrom(const CRuntimeClass* base) const
+{
+    for (const CRuntimeClass* c = this; c; c = c->m_pBaseClass) {
+        if (c == base)
+            return true;
+    }
+    return false;
+}
+
 bool CCmdTarget::DispatchToMaps(UINT message, UINT code, UINT id, WPARAM wParam, LPARAM lParam, LRESULT* result)
 {
     for (const AFX_MSGMAP* map = GetMessageMap(); map; map = map->pfnGetBaseMap ? map->pfnGetBaseMap() : nullptr) {
@@ -73,6 +95,8 @@ const AFX_MSGMAP* CCmdTarget::GetMessageMap() const
 BEGIN_MESSAGE_MAP(CWnd, CCmdTarget)
     ON_WM_NCDESTROY()
 END_MESSAGE_MAP()
+
+CWnd::CWnd() = default;
 
 CWnd::~CWnd()
 {
@@ -143,6 +167,44 @@ HWND CWnd::Detach()
 BOOL CWnd::DestroyWindow()
 {
     return m_hWnd ? ::DestroyWindow(m_hWnd) : FALSE;
+}
+
+BOOL CWnd::Create(LPCWSTR, LPCWSTR, DWORD, const RECT&, CWnd*, UINT, void*)
+{
+    return FALSE;
+}
+
+BOOL CWnd::CreateControl(const CLSID& clsid, LPCWSTR windowName, DWORD style, const RECT& rect, CWnd* parent, UINT id)
+{
+    if (m_hWnd || !parent || !IsWindow(parent->m_hWnd))
+        return FALSE;
+    IUnknown* control = nullptr;
+    if (FAILED(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, reinterpret_cast<void**>(&control))))
+        return FALSE;
+    auto site = std::make_unique<COleControlSite>(control, nullptr, static_cast<int>(id));
+    HRESULT hr = E_NOINTERFACE;
+    void* persist = nullptr;
+    if (SUCCEEDED(control->QueryInterface(IID_IPersistMemory, &persist))) {
+        hr = static_cast<IPersistMemory*>(persist)->InitNew();
+        static_cast<IPersistMemory*>(persist)->Release();
+    } else if (SUCCEEDED(control->QueryInterface(IID_IPersistStreamInit, &persist))) {
+        hr = static_cast<IPersistStreamInit*>(persist)->InitNew();
+        static_cast<IPersistStreamInit*>(persist)->Release();
+    }
+    void* windowed = nullptr;
+    if (FAILED(hr) || FAILED(control->QueryInterface(IID_IOleControlWindow, &windowed)))
+        return FALSE;
+    HWND hwnd = nullptr;
+    hr = static_cast<IOleControlWindow*>(windowed)->CreateControlWindow(parent->m_hWnd, rect, static_cast<int>(id), style, &hwnd);
+    static_cast<IOleControlWindow*>(windowed)->Release();
+    if (FAILED(hr) || !hwnd)
+        return FALSE;
+    if (windowName)
+        hwnd->text = windowName;
+    site->m_hWnd = hwnd;
+    m_pOwnedSite = std::move(site);
+    m_pCtrlSite = m_pOwnedSite.get();
+    return SubclassWindow(hwnd);
 }
 
 BOOL CWnd::PreTranslateMessage(MSG*)
@@ -449,6 +511,7 @@ void CWnd::OnNcDestroy()
     m_pCtrlCont.reset();
     Detach();
     m_pCtrlSite = nullptr;
+    m_pOwnedSite.reset();
     PostNcDestroy();
 }
 

@@ -4,6 +4,7 @@
 // message-map dispatch and the default processing behind it.
 
 #include "platform/MessageMap.h"
+#include "platform/Ole.h"
 #include "platform/String.h"
 #include "platform/Types.h"
 #include "platform/Window.h"
@@ -32,10 +33,38 @@ struct CRect : RECT {
     operator const RECT*() const { return this; }
 };
 
+class CObject;
+
+// The framework's run-time class record: a class's name, its base and, for classes that can be made
+// by name, a factory.
+struct CRuntimeClass {
+    const char* m_lpszClassName;
+    const CRuntimeClass* m_pBaseClass;
+    CObject* (*m_pfnCreateObject)();
+    CObject* CreateObject() const { return m_pfnCreateObject ? m_pfnCreateObject() : nullptr; }
+    bool IsDerivedFrom(const CRuntimeClass* base) const;
+};
+
 class CObject {
 public:
     virtual ~CObject() = default;
+    virtual const CRuntimeClass* GetRuntimeClass() const;
+    static const CRuntimeClass classCObject;
 };
+
+#define RUNTIME_CLASS(className) (&className::class##className)
+
+#define DECLARE_DYNCREATE(className)                                                               \
+public:                                                                                            \
+    static const CRuntimeClass class##className;                                                   \
+    static CObject* CreateObject();                                                                \
+    const CRuntimeClass* GetRuntimeClass() const override;
+
+#define IMPLEMENT_DYNCREATE(className, baseClassName)                                              \
+    CObject* className::CreateObject() { return new className; }                                   \
+    const CRuntimeClass className::class##className = { #className, RUNTIME_CLASS(baseClassName),  \
+                                                        &className::CreateObject };                \
+    const CRuntimeClass* className::GetRuntimeClass() const { return RUNTIME_CLASS(className); }
 
 class CCmdTarget : public CObject {
 public:
@@ -48,7 +77,10 @@ public:
 
 class CWnd : public CCmdTarget {
 public:
-    CWnd() = default;
+    static const CRuntimeClass classCWnd;
+    const CRuntimeClass* GetRuntimeClass() const override;
+
+    CWnd();
     ~CWnd() override;
     CWnd(const CWnd&) = delete;
     CWnd& operator=(const CWnd&) = delete;
@@ -67,6 +99,11 @@ public:
     HWND Detach();
 
     virtual BOOL DestroyWindow();
+    // Creates a child window; the base makes none (a control wrapper makes its control).
+    virtual BOOL Create(LPCWSTR className, LPCWSTR windowName, DWORD style, const RECT& rect, CWnd* parent, UINT id,
+                        void* context = nullptr);
+    // Creates the control of class `clsid` as a child window of `parent`, with no saved state.
+    BOOL CreateControl(const CLSID& clsid, LPCWSTR windowName, DWORD style, const RECT& rect, CWnd* parent, UINT id);
     virtual BOOL PreTranslateMessage(MSG* msg);
     virtual void PreSubclassWindow();
     virtual void PostNcDestroy();
@@ -117,6 +154,7 @@ public:
 
     COleControlSite* m_pCtrlSite = nullptr;   // the control site when this window hosts a control
     std::unique_ptr<COleControlContainer> m_pCtrlCont;   // the controls of a dialog, while its window lives
+    std::unique_ptr<COleControlSite> m_pOwnedSite;       // the site of a control made by CreateControl
 
     // Handlers with the framework's default behaviour.
     void OnPaint();
