@@ -152,10 +152,22 @@ void GaugeFace::paintInnerShadow(QPainter& painter, double inset, double width, 
     const double r = (m_radius - inset) * u;
     const QPointF c = m_geometry.centre();
     QRadialGradient g(c + QPointF(0, width * u * 0.9), r + width * u * 0.2);
-    const double inner = std::clamp(1.0 - 2.2 * width / (m_radius - inset), 0.0, 1.0);
+    const double inner = std::clamp(1.0 - width / (m_radius - inset), 0.0, 1.0);
     g.setColorAt(0.0, paint::withAlpha(paint::kBlack, 0.0));
     g.setColorAt(inner, paint::withAlpha(paint::kBlack, 0.0));
-    g.setColorAt(1.0, paint::withAlpha(paint::kBlack, std::min(1.0, strength * 2.0)));
+    g.setColorAt(1.0, paint::withAlpha(paint::kBlack, std::min(1.0, strength)));
+    painter.fillPath(shape(inset), g);
+}
+
+void GaugeFace::paintBrushed(QPainter& painter, double inset) const
+{
+    // Turned metal: fine concentric rings of light over the face.
+    const double u = m_geometry.unit();
+    QRadialGradient g(m_geometry.centre(), look::kBrushedPitch * u);
+    g.setSpread(QGradient::RepeatSpread);
+    g.setColorAt(0.0, paint::withAlpha(paint::kWhite, m_look.light));
+    g.setColorAt(0.5, paint::withAlpha(paint::kWhite, 0.0));
+    g.setColorAt(1.0, paint::withAlpha(paint::kWhite, m_look.light));
     painter.fillPath(shape(inset), g);
 }
 
@@ -256,9 +268,11 @@ void GaugeFace::paint(QPainter& painter) const
         paintRim(painter, rim * 0.45, rim * 0.45 + 0.5, paint::withAlpha(faceB, 0.9));
         break;
     case FaceStyle::ChromeRing:
+        // A bright chrome ring around a near-white face.
         paintRim(painter, 0.0, wide, metallic(paint::mix(rimA, paint::kWhite, 0.35), rimB, 0.7));
         paintRim(painter, wide - 0.45, wide, paint::mix(rimA, rimB, 0.75));
-        paintFace(painter, wide, faceBrush(paint::mix(faceA, paint::kWhite, 0.15), faceB));
+        paintFace(painter, wide, faceBrush(paint::mix(faceA, paint::kWhite, look::kWhiteFace),
+                                           paint::mix(faceB, paint::kWhite, look::kWhiteFace)));
         break;
     case FaceStyle::BevelledBezel: {
         // A raised bezel lit from the upper left, stepping down into the face.
@@ -267,6 +281,7 @@ void GaugeFace::paint(QPainter& painter) const
         paintRim(painter, 0.0, step, litAcross(high, low));
         paintRim(painter, step, wide, litAcross(high, low, true));
         paintFace(painter, wide, faceBrush(faceA, faceB));
+        paintBrushed(painter, wide);
         paintInnerShadow(painter, wide, rim * 0.6, light * 0.6);
         break;
     }
@@ -319,9 +334,11 @@ void GaugeFace::paint(QPainter& painter) const
         paintFace(painter, wide, faceBrush(faceA, faceB));
         break;
     case FaceStyle::Sunken:
-        paintRim(painter, 0.0, rim, rimA);
-        paintFace(painter, rim, faceBrush(faceA, faceB));
-        paintInnerShadow(painter, rim, rim * 0.9, light * 0.7);
+        // A flat gunmetal ring, the face set down into it.
+        paintRim(painter, 0.0, wide, paint::mix(rimA, rimB, look::kGunmetal));
+        paintRim(painter, 0.0, 0.5, paint::mix(rimA, paint::kWhite, 0.2));
+        paintFace(painter, wide, faceBrush(faceA, faceB));
+        paintInnerShadow(painter, wide, rim * 0.7, light);
         break;
     case FaceStyle::AccentRing: {
         const double metal = wide * (1.0 - look::kAccentRingShare);

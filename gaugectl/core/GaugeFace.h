@@ -31,6 +31,7 @@ private:
     QBrush litAcross(const QColor& light, const QColor& dark, bool reversed = false) const;
     void paintGlass(QPainter& painter, double inset, double strength) const;
     void paintInnerShadow(QPainter& painter, double inset, double width, double strength) const;
+    void paintBrushed(QPainter& painter, double inset) const;
     void paintScrews(QPainter& painter) const;
     void paintPlate(QPainter& painter) const;
     void paintKnurl(QPainter& painter, double from, double to) const;

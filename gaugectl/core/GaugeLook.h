@@ -140,7 +140,7 @@ inline constexpr double kShadowSoftness = 0.6;         // extra blur ring, of th
 
 // Background: rim, face and styles
 inline constexpr double kFanHubMargin = 3.0;           // U around the needle's tail in the hub
-inline constexpr double kRimLimit = 1.25;              // widest rim of any style, of the rim width
+inline constexpr double kRimLimit = 1.0;               // widest rim of any style, of the rim width
 inline constexpr double kFaceBlendStart = 0.55;        // fraction of the radius where type 3 starts
 inline constexpr double kBezelStep = 0.62;             // raised part of style 2's bezel, of the bezel
 inline constexpr double kDoubleRingOuter = 0.48;       // style 5: outer ring, gap, inner ring, of the rim
@@ -150,6 +150,9 @@ inline constexpr double kHubZone = 0.56;               // dark hub of style 8, o
 inline constexpr double kPlateCorner = 9.0;            // U, corner radius of the panel plate
 inline constexpr double kScrewRadius = 2.6;            // U
 inline constexpr double kGlassHeight = 0.58;           // glass highlight, of the face diameter
+inline constexpr double kWhiteFace = 0.6;              // style 1: the face colours toward white
+inline constexpr double kBrushedPitch = 2.4;           // U between the rings of style 2's turned face
+inline constexpr double kGunmetal = 0.62;              // style 18: its flat ring, rim colours mixed
 inline constexpr double kAccentRingShare = 0.36;       // style 19: accent ring, of the rim
 
 } // namespace look
