@@ -2,11 +2,16 @@ include(GoogleTest)
 find_package(GTest REQUIRED)
 
 # vorandel_gtest(NAME name SOURCES ... LIBS ... [QT]): one GoogleTest executable registered with CTest.
-# QT runs it on Qt's offscreen platform.
+# QT runs it on Qt's offscreen platform, with a main that makes the QApplication and installs the
+# layer's message pump.
 function(vorandel_gtest)
   cmake_parse_arguments(T "QT" "NAME" "SOURCES;LIBS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
-  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  if(T_QT)
+    target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} vorandel_qt_test_main GTest::gtest GTest::gmock)
+  else()
+    target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  endif()
   vorandel_warnings(${T_NAME})
   set(env "")
   if(T_QT)

@@ -1,0 +1,20 @@
+// The main of the tests that need a Qt application: widgets on Qt's offscreen platform unless the
+// environment names another, and the layer's message pump installed.
+
+#include "platform/Window.h"
+
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+int main(int argc, char** argv)
+{
+    if (!std::getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ::testing::InitGoogleTest(&argc, argv);
+    QApplication application(argc, argv);
+    platform::InstallMessagePump();
+    return RUN_ALL_TESTS();
+}
