@@ -1,0 +1,77 @@
+# Shared helpers of the end-to-end tests: a private X server, a sandboxed home, the program's window.
+# Source it; it cleans up after itself when the test's shell exits.
+
+set -euo pipefail
+
+E2E_PIDS=()
+E2E_TMP=$(mktemp -d)
+
+e2e_cleanup() {
+  for pid in "${E2E_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$E2E_TMP"
+}
+trap e2e_cleanup EXIT
+
+e2e_fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+# Starts Xvfb on a free display and exports DISPLAY. Exits 77 (skipped) when there is no Xvfb.
+e2e_start_x() {
+  command -v Xvfb >/dev/null || { echo "SKIP: Xvfb is not installed"; exit 77; }
+  local n
+  for n in $(seq 90 140); do
+    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
+    Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp >"$E2E_TMP/xvfb.log" 2>&1 &
+    E2E_PIDS+=($!)
+    export DISPLAY=":$n"
+    for _ in $(seq 1 50); do
+      xdpyinfo >/dev/null 2>&1 && return 0
+      sleep 0.1
+    done
+    kill "${E2E_PIDS[-1]}" 2>/dev/null || true
+  done
+  e2e_fail "no X server could be started"
+}
+
+# A home directory of the test's own, empty, with the XDG directories below it.
+e2e_sandbox_home() {
+  export HOME="$E2E_TMP/home"
+  mkdir -p "$HOME"
+  export XDG_RUNTIME_DIR="$E2E_TMP/runtime"
+  mkdir -p "$XDG_RUNTIME_DIR"
+  chmod 700 "$XDG_RUNTIME_DIR"
+  unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME XDG_STATE_HOME
+}
+
+# Starts the program in the background; its pid is in E2E_PROGRAM_PID.
+e2e_start_program() {
+  "$@" >"$E2E_TMP/program.log" 2>&1 &
+  E2E_PROGRAM_PID=$!
+  E2E_PIDS+=("$E2E_PROGRAM_PID")
+}
+
+# Prints the id of the visible window of a process whose title is $2, waiting up to 10 seconds.
+e2e_wait_window() {
+  local pid=$1 title=$2 id
+  for _ in $(seq 1 100); do
+    id=$(xdotool search --onlyvisible --pid "$pid" --name "^$title\$" 2>/dev/null | head -n 1 || true)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+
+# Waits up to $2 seconds (decimal) for process $1 to end; fails when it does not.
+e2e_wait_exit() {
+  local pid=$1 limit=$2 tenths
+  tenths=$(awk -v s="$limit" 'BEGIN { print int(s * 10) }')
+  for _ in $(seq 1 "$tenths"); do
+    kill -0 "$pid" 2>/dev/null || return 0
+    sleep 0.1
+  done
+  kill -0 "$pid" 2>/dev/null && return 1
+  return 0
+}
