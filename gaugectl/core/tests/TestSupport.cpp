@@ -1,0 +1,71 @@
+#include "TestSupport.h"
+
+#include "gaugectl/format/GaugeLooks.h"
+
+#include <QApplication>
+#include <QPainter>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace gaugetest {
+
+void ensureApplication()
+{
+    if (QApplication::instance())
+        return;
+    static int argc = 1;
+    static char name[] = "gaugecore_tests";
+    static char* argv[] = {name, nullptr};
+    new QApplication(argc, argv);   // lives for the whole test run
+}
+
+gaugefmt::GaugeState panelState(int controlId)
+{
+    return gaugefmt::panelGaugeState(controlId - 1000);
+}
+
+QImage renderImage(const QSizeF& size, double dpr, const std::function<void(QPainter&)>& paint)
+{
+    QImage image((size * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(dpr);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    paint(painter);
+    return image;
+}
+
+QImage renderGauge(const gaugefmt::GaugeState& state, const QSizeF& size, double dpr, double value)
+{
+    const gaugectl::GaugeRenderer renderer(state);
+    return renderImage(size, dpr, [&](QPainter& p) { renderer.paint(p, size, value); });
+}
+
+double differingFraction(const QImage& a, const QImage& b, int threshold)
+{
+    if (a.size() != b.size())
+        return 1.0;
+    const QImage x = a.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage y = b.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    long differing = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        const auto* p = reinterpret_cast<const QRgb*>(x.constScanLine(row));
+        const auto* q = reinterpret_cast<const QRgb*>(y.constScanLine(row));
+        for (int col = 0; col < x.width(); ++col) {
+            const int d = std::max({std::abs(qRed(p[col]) - qRed(q[col])), std::abs(qGreen(p[col]) - qGreen(q[col])),
+                                    std::abs(qBlue(p[col]) - qBlue(q[col])), std::abs(qAlpha(p[col]) - qAlpha(q[col]))});
+            differing += d > threshold;
+        }
+    }
+    return static_cast<double>(differing) / (static_cast<double>(x.width()) * x.height());
+}
+
+gaugefmt::GaugeState stripped(gaugefmt::GaugeState state, const std::function<bool(const gaugefmt::Element&)>& keep)
+{
+    std::erase_if(state.elements, [&](const gaugefmt::Element& e) {
+        return e.kind != gaugefmt::kKindLayer && e.kind != gaugefmt::kKindRoot && !keep(e);
+    });
+    return state;
+}
+
+} // namespace gaugetest

@@ -1,0 +1,35 @@
+#pragma once
+
+// Shared by the gauge core's tests: the application object, the panel's looks as renderers and
+// images, and image comparison.
+
+#include "gaugectl/core/GaugeRenderer.h"
+#include "gaugectl/format/GaugeState.h"
+
+#include <QImage>
+#include <QSizeF>
+
+#include <functional>
+
+namespace gaugetest {
+
+inline const QSizeF kGaugeSize(132, 127);
+
+// Makes sure a QApplication exists (fonts and painting need one).
+void ensureApplication();
+
+// The stored state of panel gauge id (1000 to 1023).
+gaugefmt::GaugeState panelState(int controlId);
+
+// An image of logical size at dpr, transparent, with paint run on a painter over it.
+QImage renderImage(const QSizeF& size, double dpr, const std::function<void(QPainter&)>& paint);
+// The whole gauge, uncached.
+QImage renderGauge(const gaugefmt::GaugeState& state, const QSizeF& size, double dpr, double value);
+
+// Pixels whose largest channel difference exceeds threshold, as a fraction of all pixels.
+double differingFraction(const QImage& a, const QImage& b, int threshold);
+
+// The state with only the control layer and the elements for which keep returns true.
+gaugefmt::GaugeState stripped(gaugefmt::GaugeState state, const std::function<bool(const gaugefmt::Element&)>& keep);
+
+} // namespace gaugetest
