@@ -185,8 +185,7 @@ void GaugeFace::paintPlate(QPainter& painter) const
     g.setColorAt(0.5, m_look.rim.first);
     g.setColorAt(1.0, paint::mix(m_look.rim.first, m_look.rim.second, 0.35));
     painter.fillPath(path, g);
-    const double w = paint::lineWidth(painter, m_look.outline.width, u);
-    painter.setPen(QPen(m_look.outline.color, w));
+    painter.setPen(paint::linePen(painter, m_look.outline.color, m_look.outline.width, u));
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(path);
     paintScrews(painter);
@@ -235,7 +234,7 @@ void GaugeFace::paintKnurl(QPainter& painter, double from, double to) const
 void GaugeFace::paintOutline(QPainter& painter) const
 {
     const double w = paint::lineWidth(painter, m_look.outline.width, m_geometry.unit());
-    painter.setPen(QPen(m_look.outline.color, w));
+    painter.setPen(paint::linePen(painter, m_look.outline.color, m_look.outline.width, m_geometry.unit()));
     painter.setBrush(Qt::NoBrush);
     // Centred on the edge (style 4) or inside it (style 5).
     const double inset = m_look.outline.style == 5 ? w / 2 / m_geometry.unit() : 0.0;

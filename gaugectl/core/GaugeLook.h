@@ -38,7 +38,7 @@
 //   word60   shape: 0 a disc, 1 a straight bar, 2 a tapered pointer with a counterweight tail.
 //   f80/f84  fill and outline opacity, percent.
 //   word88   1: the element casts a shadow; f92/f96 its offset right and down, in U;
-//            colour100 the shadow's colour.
+//            colour100 the shadow's colour, softened at its edge by kShadowSoftness.
 //   d104     needle: width at the pivot; cap: diameter.
 //   d112     needle: overall length, tail end to tip.
 //   d120     needle: tip length, pivot to tip (the tail is d112 - d120).

@@ -54,7 +54,7 @@ double snapToCentre(double x, double dpr)
 
 QPen outlinePen(const QPainter& painter, const OutlineLook& outline, double unit, double opacity = 1.0)
 {
-    QPen pen(paint::withAlpha(outline.color, opacity), paint::lineWidth(painter, outline.width, unit));
+    QPen pen = paint::linePen(painter, paint::withAlpha(outline.color, opacity), outline.width, unit);
     pen.setJoinStyle(Qt::MiterJoin);
     return pen;
 }
@@ -485,26 +485,61 @@ QBrush pointerBrush(const PointerLook& p, const QRectF& frame, double opacity)
 
 } // namespace
 
-void GaugeRenderer::paintPointer(QPainter& painter, const GaugeGeometry& g, const PointerLook& p, double angle) const
+void GaugeRenderer::paintPointerPart(QPainter& painter, const PointerLook& p, double unit, NeedlePart part) const
 {
-    const double u = g.unit();
-    const QPainterPath path = pointerPath(p, u);
-    if (p.shadow && p.shadowColor.alpha()) {
-        painter.save();
-        painter.translate(g.centre() + p.shadowOffset * u);
-        painter.rotate(angle);
-        painter.setPen(Qt::NoPen);
+    const QPainterPath path = pointerPath(p, unit);
+    if (part == NeedlePart::Shadow) {
+        if (!p.shadow || p.shadowColor.alpha() == 0)
+            return;
         painter.fillPath(path, p.shadowColor);
-        const double soft = std::hypot(p.shadowOffset.x(), p.shadowOffset.y()) * u * look::kShadowSoftness;
+        const double soft = std::hypot(p.shadowOffset.x(), p.shadowOffset.y()) * unit * look::kShadowSoftness;
         if (soft > 0)
             painter.strokePath(path, QPen(paint::withAlpha(p.shadowColor, 0.5), soft));
+        return;
+    }
+    painter.fillPath(path, pointerBrush(p, path.boundingRect(), p.fillOpacity));
+    strokeOutline(painter, path, p.outline, unit, OutlinePass::OverFill, p.outlineOpacity);
+}
+
+void GaugeRenderer::paintPointer(QPainter& painter, const GaugeGeometry& g, const PointerLook& p, double angle) const
+{
+    for (const NeedlePart part : {NeedlePart::Shadow, NeedlePart::Body}) {
+        painter.save();
+        painter.translate(g.centre() + (part == NeedlePart::Shadow ? p.shadowOffset * g.unit() : QPointF()));
+        painter.rotate(angle);
+        paintPointerPart(painter, p, g.unit(), part);
         painter.restore();
     }
+}
+
+QRectF GaugeRenderer::needleFrame(const QSizeF& size) const
+{
+    const double u = geometry(size).unit();
+    QRectF frame;
+    for (const PointerLook& p : m_look.needles) {
+        const double soft = p.shadow ? std::hypot(p.shadowOffset.x(), p.shadowOffset.y()) * u * look::kShadowSoftness : 0.0;
+        const double margin = std::max({p.outline.width * u, 1.0, soft}) + 1.0;
+        frame |= pointerPath(p, u).boundingRect().adjusted(-margin, -margin, margin, margin);
+    }
+    return frame;
+}
+
+QPointF GaugeRenderer::needleShadowOffset(const QSizeF& size) const
+{
+    for (const PointerLook& p : m_look.needles) {
+        if (p.shadow)
+            return p.shadowOffset * geometry(size).unit();
+    }
+    return {};
+}
+
+void GaugeRenderer::paintNeedleFrame(QPainter& painter, const QSizeF& size, NeedlePart part) const
+{
+    const double u = geometry(size).unit();
     painter.save();
-    painter.translate(g.centre());
-    painter.rotate(angle);
-    painter.fillPath(path, pointerBrush(p, path.boundingRect(), p.fillOpacity));
-    strokeOutline(painter, path, p.outline, u, OutlinePass::OverFill, p.outlineOpacity);
+    painter.setRenderHint(QPainter::Antialiasing);
+    for (const PointerLook& p : m_look.needles)
+        paintPointerPart(painter, p, u, part);
     painter.restore();
 }
 
@@ -514,7 +549,9 @@ void GaugeRenderer::paintNeedle(QPainter& painter, const QSizeF& size, double va
     if (!m_look.hasLayer || g.unit() <= 0)
         return;
     painter.save();
-    painter.setClipRect(g.bounds(), Qt::IntersectClip);
+    // Clipping costs on every tick; a needle inside the control needs none.
+    if (!g.bounds().contains(unclippedNeedleBounds(g, value)))
+        painter.setClipRect(g.bounds(), Qt::IntersectClip);
     painter.setRenderHint(QPainter::Antialiasing);
     const double angle = g.angleOf(g.clampToScale(value));
     for (const PointerLook& needle : m_look.needles)
@@ -586,29 +623,23 @@ void GaugeRenderer::paintCap(QPainter& painter, const QSizeF& size) const
     painter.restore();
 }
 
+QRectF GaugeRenderer::unclippedNeedleBounds(const GaugeGeometry& g, double value) const
+{
+    // The needle's frame turned to the value, where both the shadow and the body fall.
+    QTransform t;
+    t.translate(g.centre().x(), g.centre().y());
+    t.rotate(g.angleOf(g.clampToScale(value)));
+    const QRectF body = t.mapRect(needleFrame(g.bounds().size()));
+    const QPointF shadow = needleShadowOffset(g.bounds().size());
+    return body | body.translated(shadow);
+}
+
 QRectF GaugeRenderer::needleBounds(const QSizeF& size, double value) const
 {
     const GaugeGeometry g = geometry(size);
     if (!m_look.hasLayer || g.unit() <= 0)
         return {};
-    const double u = g.unit();
-    const double angle = g.angleOf(g.clampToScale(value));
-    QRectF bounds;
-    for (const PointerLook& p : m_look.needles) {
-        QTransform t;
-        t.translate(g.centre().x(), g.centre().y());
-        t.rotate(angle);
-        const QRectF body = t.map(pointerPath(p, u)).boundingRect();
-        bounds |= body;
-        if (p.shadow) {
-            const double soft = std::hypot(p.shadowOffset.x(), p.shadowOffset.y()) * u * look::kShadowSoftness;
-            bounds |= body.translated(p.shadowOffset * u).adjusted(-soft, -soft, soft, soft);
-        }
-        const double line = std::max(p.outline.width * u, 1.0);
-        bounds.adjust(-line, -line, line, line);
-    }
-    // One more pixel for antialiasing, which may touch the pixel next to an edge.
-    return bounds.adjusted(-1, -1, 1, 1).intersected(g.bounds());
+    return unclippedNeedleBounds(g, value).intersected(g.bounds());
 }
 
 QRectF GaugeRenderer::capBounds(const QSizeF& size) const

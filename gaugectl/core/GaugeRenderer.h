@@ -45,6 +45,14 @@ public:
     // The cap on the pivot, with its shadow; it does not turn.
     void paintCap(QPainter& painter, const QSizeF& size) const;
 
+    // The needle in its own frame: pivot at the origin, pointing straight down (angle 0), so that
+    // it can be drawn once and turned to any value. The frame holds the part and its shadow's blur.
+    enum class NeedlePart { Shadow, Body };
+    QRectF needleFrame(const QSizeF& size) const;
+    void paintNeedleFrame(QPainter& painter, const QSizeF& size, NeedlePart part) const;
+    // Where the shadow falls, relative to the needle; the light does not turn with the needle.
+    QPointF needleShadowOffset(const QSizeF& size) const;
+
     bool hasNeedle() const { return !m_look.needles.empty(); }
     // The area the needle at value covers (shadow and antialiasing included), within the bounds.
     QRectF needleBounds(const QSizeF& size, double value) const;
@@ -70,8 +78,10 @@ private:
     void paintMarks(QPainter& painter, const GaugeGeometry& g, const MarksLook& marks) const;
     void paintLabels(QPainter& painter, const GaugeGeometry& g, const LabelsLook& labels) const;
     void paintPointer(QPainter& painter, const GaugeGeometry& g, const PointerLook& needle, double angle) const;
+    void paintPointerPart(QPainter& painter, const PointerLook& pointer, double unit, NeedlePart part) const;
     void paintCapDisc(QPainter& painter, const GaugeGeometry& g, const PointerLook& cap) const;
     double hubRadius() const;
+    QRectF unclippedNeedleBounds(const GaugeGeometry& g, double value) const;
 
     gaugefmt::GaugeState m_state;
     GaugeLook m_look;

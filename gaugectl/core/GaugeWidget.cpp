@@ -12,6 +12,11 @@ namespace gaugectl {
 
 namespace {
 
+// Qt's raster engine hands a blend of more than about 96 spans to its thread pool, which on a
+// busy machine with few cores costs far more than it saves for a needle; a turned image blitted
+// without antialiasing gives one span per device row, so it is blitted in bands of this many rows.
+constexpr int kRowsPerBlend = 64;
+
 // The device-pixel rectangle that covers a logical rectangle.
 QRect deviceCover(const QRectF& logical, double dpr)
 {
@@ -55,9 +60,9 @@ bool GaugeWidget::setNeedleValue(std::string_view instanceName, double value)
         return false;
     if (value == m_value)
         return true;
-    const QRegion before = needleRegion(m_value);
+    const QRect before = needleRect(m_value);
     m_value = value;
-    update(before + needleRegion(m_value));
+    update(before.united(needleRect(m_value)));
     return true;
 }
 
@@ -72,11 +77,11 @@ QSize GaugeWidget::sizeHint() const
     return QWidget::sizeHint();
 }
 
-QRegion GaugeWidget::needleRegion(double value) const
+QRect GaugeWidget::needleRect(double value) const
 {
     if (!m_renderer)
         return {};
-    return QRegion(m_renderer->needleBounds(QSizeF(size()), value).toAlignedRect());
+    return m_renderer->needleBounds(QSizeF(size()), value).toAlignedRect();
 }
 
 void GaugeWidget::ensureCache(const QSize& size, double dpr)
@@ -103,6 +108,19 @@ void GaugeWidget::ensureCache(const QSize& size, double dpr)
         m_renderer->paintCap(painter, logical);
     }
 
+    const QSizeF logicalSize(size);
+    const QRect framePixels = deviceCover(m_renderer->needleFrame(logicalSize), dpr);
+    m_needleOrigin = QPointF(framePixels.topLeft()) / dpr;
+    for (const auto part : {GaugeRenderer::NeedlePart::Body, GaugeRenderer::NeedlePart::Shadow}) {
+        QImage& image = part == GaugeRenderer::NeedlePart::Body ? m_needle : m_needleShadow;
+        image = QImage(framePixels.size().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(dpr);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.translate(-m_needleOrigin);
+        m_renderer->paintNeedleFrame(painter, logicalSize, part);
+    }
+
     m_cacheSize = size;
     m_cacheDpr = dpr;
     m_cacheValid = true;
@@ -124,14 +142,14 @@ void GaugeWidget::paintGauge(QPainter& painter, const QRect& exposed)
 
     const QRectF needle = m_renderer->needleBounds(QSizeF(size()), m_value);
     if (needle.intersects(area)) {
-        const bool inside = QRectF(area).contains(needle);
-        if (!inside) {
-            painter.save();
+        painter.save();
+        if (!QRectF(area).contains(needle))
             painter.setClipRect(area, Qt::IntersectClip);
-        }
-        m_renderer->paintNeedle(painter, QSizeF(size()), m_value);
-        if (!inside)
-            painter.restore();
+        const GaugeGeometry g = m_renderer->geometry(QSizeF(size()));
+        const double angle = g.angleOf(g.clampToScale(m_value));
+        drawTurned(painter, m_needleShadow, g.centre() + m_renderer->needleShadowOffset(QSizeF(size())), angle);
+        drawTurned(painter, m_needle, g.centre(), angle);
+        painter.restore();
     }
 
     // Only the part of the cap inside the exposed area, so that its soft edge is never laid twice.
@@ -140,6 +158,34 @@ void GaugeWidget::paintGauge(QPainter& painter, const QRect& exposed)
     if (!capPart.isEmpty()) {
         painter.drawImage(QRectF(QPointF(capPart.topLeft()) / dpr, QSizeF(capPart.size()) / dpr), m_cap,
                           QRectF(capPart.translated(-capPixels.topLeft())));
+    }
+}
+
+void GaugeWidget::drawTurned(QPainter& painter, const QImage& image, const QPointF& pivot, double angle) const
+{
+    QTransform turn;
+    turn.translate(pivot.x(), pivot.y());
+    turn.rotate(angle);
+    const QRectF logical(m_needleOrigin, QSizeF(image.size()) / image.devicePixelRatio());
+    const QRectF covered = turn.mapRect(logical);
+    const double dpr = paint::devicePixelRatio(painter);
+    const double band = kRowsPerBlend / dpr;
+    // The image's own edges are antialiased and transparent, so its outline needs none: filtered
+    // sampling gives smooth edges, and the blit stays one span per row.
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    const QTransform base = painter.transform();
+    for (double top = covered.top(); top < covered.bottom(); top += band) {
+        const bool banded = covered.height() > band;
+        if (banded) {
+            painter.save();
+            painter.setClipRect(QRectF(covered.left() - 1, top, covered.width() + 2, band), Qt::IntersectClip);
+        }
+        painter.setTransform(turn * base);
+        painter.drawImage(m_needleOrigin, image);
+        painter.setTransform(base);
+        if (banded)
+            painter.restore();
     }
 }
 

@@ -1,14 +1,14 @@
 #pragma once
 
 // A gauge as a widget: loads a gauge state stream and shows it, with the needle at the value set
-// by the needle's instance name. The static layers and the cap are drawn once into images keyed
-// by the widget's logical size and device pixel ratio; a needle change repaints only the area the
-// needle leaves and enters.
+// by the needle's instance name. The static layers, the cap and the needle (upright, with its
+// shadow apart) are drawn once into images keyed by the widget's logical size and device pixel
+// ratio; a needle change repaints only the area the needle leaves and enters, by blitting the
+// static layers there, turning the needle's images to the value and blitting the cap over them.
 
 #include "gaugectl/core/GaugeRenderer.h"
 
 #include <QImage>
-#include <QRegion>
 #include <QWidget>
 
 #include <cstdint>
@@ -38,8 +38,9 @@ public:
     // Draws the part of the gauge in exposed (logical, widget coordinates) as a paint event does,
     // with the caches kept for the painter's device pixel ratio.
     void paintGauge(QPainter& painter, const QRect& exposed);
-    // The area the needle at value covers, in whole logical pixels.
-    QRegion needleRegion(double value) const;
+    // The area the needle at value covers, in whole logical pixels. A needle move repaints the
+    // rectangle that holds its old and its new area.
+    QRect needleRect(double value) const;
 
     const GaugeRenderer* renderer() const { return m_renderer.get(); }
     // How many times the cached images have been drawn.
@@ -50,6 +51,7 @@ protected:
 
 private:
     void ensureCache(const QSize& size, double dpr);
+    void drawTurned(QPainter& painter, const QImage& image, const QPointF& pivot, double angle) const;
 
     std::unique_ptr<GaugeRenderer> m_renderer;
     double m_value = 0.0;
@@ -57,6 +59,9 @@ private:
     QImage m_static;          // background to labels, at the cache's device pixel ratio
     QImage m_cap;             // the cap, device-pixel aligned at m_capOrigin
     QPointF m_capOrigin;
+    QImage m_needle;          // the needle upright, pivot at m_needleOrigin's negation
+    QImage m_needleShadow;
+    QPointF m_needleOrigin;   // top left of the needle images in the needle's frame
     QSize m_cacheSize;
     double m_cacheDpr = 0.0;
     bool m_cacheValid = false;

@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QPainter>
 #include <QPaintDevice>
+#include <QPen>
 
 #include <algorithm>
 
@@ -22,6 +23,16 @@ inline double devicePixelRatio(const QPainter& painter)
 inline double lineWidth(const QPainter& painter, double widthInUnits, double unit)
 {
     return std::max(widthInUnits * unit, 1.0 / devicePixelRatio(painter));
+}
+
+// A pen for a line of widthInUnits. Lines no wider than a device pixel are cosmetic one-device-
+// pixel hairlines, which the raster engine also draws without building a stroke outline.
+inline QPen linePen(const QPainter& painter, const QColor& color, double widthInUnits, double unit)
+{
+    const double width = widthInUnits * unit;
+    QPen pen(color, width * devicePixelRatio(painter) <= 1.0 ? 0.0 : width);
+    pen.setCosmetic(width * devicePixelRatio(painter) <= 1.0);
+    return pen;
 }
 
 inline QColor mix(const QColor& a, const QColor& b, double t)

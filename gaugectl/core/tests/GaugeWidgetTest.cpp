@@ -82,9 +82,17 @@ TEST_F(GaugeWidgetTest, CachedDrawingMatchesTheRenderer)
             ASSERT_TRUE(widget.load(stream(id)));
             widget.resize(132, 127);
             widget.setNeedleValue("Needle1", 61);
-            const QImage cached = paintWidget(widget, dpr);
-            const QImage direct = renderGauge(panelState(id), kGaugeSize, dpr, 61);
-            EXPECT_LT(differingFraction(cached, direct, 2), 0.001) << id << " dpr " << dpr;
+            QImage cached = paintWidget(widget, dpr);
+            QImage direct = renderGauge(panelState(id), kGaugeSize, dpr, 61);
+            // The cached needle is an image turned with filtering, close to the drawn one...
+            EXPECT_LT(differingFraction(cached, direct, 64), 0.002) << id << " dpr " << dpr;
+            // ...and everything else is the same.
+            for (QImage* image : {&cached, &direct}) {
+                QPainter p(image);
+                p.setCompositionMode(QPainter::CompositionMode_Source);
+                p.fillRect(widget.needleRect(61), Qt::transparent);
+            }
+            EXPECT_EQ(differingFraction(cached, direct, 2), 0.0) << id << " dpr " << dpr;
         }
     }
 }
@@ -98,21 +106,19 @@ TEST_F(GaugeWidgetTest, RepaintingTheNeedleRegionAloneGivesTheNewGauge)
     for (const double dpr : {1.0, 2.0}) {
         widget.setNeedleValue("Needle1", 12);
         QImage image = paintWidget(widget, dpr);
-        const QRegion before = widget.needleRegion(12);
+        const QRect before = widget.needleRect(12);
         widget.setNeedleValue("Needle1", 77);
-        const QRegion dirty = before + widget.needleRegion(77);
+        const QRect dirty = before.united(widget.needleRect(77));
         {
             QPainter p(&image);
-            p.setClipRegion(dirty);
             p.setCompositionMode(QPainter::CompositionMode_Source);
-            p.fillRect(dirty.boundingRect(), Qt::transparent);
+            p.fillRect(dirty, Qt::transparent);
             p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-            for (const QRect& r : dirty)
-                widget.paintGauge(p, r);
+            widget.paintGauge(p, dirty);
         }
         // Clipped and unclipped antialiasing may round a channel differently by one or two.
         EXPECT_EQ(differingFraction(image, paintWidget(widget, dpr), 2), 0.0) << "dpr " << dpr;
-        EXPECT_LT(dirty.boundingRect().width() * dirty.boundingRect().height(), 132 * 127 * 3 / 4);
+        EXPECT_LT(dirty.width() * dirty.height(), 132 * 127 * 3 / 4);
     }
 }
 
