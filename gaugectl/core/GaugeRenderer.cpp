@@ -623,15 +623,20 @@ void GaugeRenderer::paintCap(QPainter& painter, const QSizeF& size) const
     painter.restore();
 }
 
+QRectF GaugeRenderer::turnedNeedleBounds(const QRectF& frame, const QPointF& shadowOffset, const QPointF& pivot, double angle)
+{
+    // The needle's frame turned to the angle, where both the shadow and the body fall.
+    QTransform t;
+    t.translate(pivot.x(), pivot.y());
+    t.rotate(angle);
+    const QRectF body = t.mapRect(frame);
+    return body | body.translated(shadowOffset);
+}
+
 QRectF GaugeRenderer::unclippedNeedleBounds(const GaugeGeometry& g, double value) const
 {
-    // The needle's frame turned to the value, where both the shadow and the body fall.
-    QTransform t;
-    t.translate(g.centre().x(), g.centre().y());
-    t.rotate(g.angleOf(g.clampToScale(value)));
-    const QRectF body = t.mapRect(needleFrame(g.bounds().size()));
-    const QPointF shadow = needleShadowOffset(g.bounds().size());
-    return body | body.translated(shadow);
+    const QSizeF size = g.bounds().size();
+    return turnedNeedleBounds(needleFrame(size), needleShadowOffset(size), g.centre(), g.angleOf(g.clampToScale(value)));
 }
 
 QRectF GaugeRenderer::needleBounds(const QSizeF& size, double value) const

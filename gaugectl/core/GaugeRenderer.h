@@ -52,6 +52,8 @@ public:
     void paintNeedleFrame(QPainter& painter, const QSizeF& size, NeedlePart part) const;
     // Where the shadow falls, relative to the needle; the light does not turn with the needle.
     QPointF needleShadowOffset(const QSizeF& size) const;
+    // What a needle of this frame and shadow covers when turned to angle about pivot.
+    static QRectF turnedNeedleBounds(const QRectF& frame, const QPointF& shadowOffset, const QPointF& pivot, double angle);
 
     bool hasNeedle() const { return !m_look.needles.empty(); }
     // The area the needle at value covers (shadow and antialiasing included), within the bounds.

@@ -46,6 +46,7 @@ bool GaugeWidget::load(std::span<const uint8_t> stream, std::string* error)
     }
     m_renderer = std::make_unique<GaugeRenderer>(std::move(result).value());
     m_cacheValid = false;
+    m_placement.reset();
     updateGeometry();
     update();
     return true;
@@ -77,11 +78,28 @@ QSize GaugeWidget::sizeHint() const
     return QWidget::sizeHint();
 }
 
+const GaugeWidget::NeedlePlacement& GaugeWidget::needlePlacement() const
+{
+    if (!m_placement || m_placement->size != size()) {
+        const QSizeF logical(size());
+        m_placement = NeedlePlacement{size(), m_renderer->geometry(logical), m_renderer->needleFrame(logical),
+                                      m_renderer->needleShadowOffset(logical)};
+    }
+    return *m_placement;
+}
+
+QRectF GaugeWidget::needleBounds(double value) const
+{
+    if (!m_renderer || !m_renderer->hasNeedle())
+        return {};
+    const NeedlePlacement& n = needlePlacement();
+    return GaugeRenderer::turnedNeedleBounds(n.frame, n.shadowOffset, n.geometry.centre(), n.angle(value))
+        .intersected(QRectF(rect()));
+}
+
 QRect GaugeWidget::needleRect(double value) const
 {
-    if (!m_renderer)
-        return {};
-    return m_renderer->needleBounds(QSizeF(size()), value).toAlignedRect();
+    return needleBounds(value).toAlignedRect();
 }
 
 void GaugeWidget::ensureCache(const QSize& size, double dpr)
@@ -140,15 +158,15 @@ void GaugeWidget::paintGauge(QPainter& painter, const QRect& exposed)
     const QRect source = deviceCover(QRectF(area), dpr).intersected(m_static.rect());
     painter.drawImage(QRectF(QPointF(source.topLeft()) / dpr, QSizeF(source.size()) / dpr), m_static, QRectF(source));
 
-    const QRectF needle = m_renderer->needleBounds(QSizeF(size()), m_value);
+    const QRectF needle = needleBounds(m_value);
     if (needle.intersects(area)) {
         painter.save();
         if (!QRectF(area).contains(needle))
             painter.setClipRect(area, Qt::IntersectClip);
-        const GaugeGeometry g = m_renderer->geometry(QSizeF(size()));
-        const double angle = g.angleOf(g.clampToScale(m_value));
-        drawTurned(painter, m_needleShadow, g.centre() + m_renderer->needleShadowOffset(QSizeF(size())), angle);
-        drawTurned(painter, m_needle, g.centre(), angle);
+        const NeedlePlacement& n = needlePlacement();
+        const double angle = n.angle(m_value);
+        drawTurned(painter, m_needleShadow, n.geometry.centre() + n.shadowOffset, angle);
+        drawTurned(painter, m_needle, n.geometry.centre(), angle);
         painter.restore();
     }
 

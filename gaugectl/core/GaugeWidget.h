@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -50,6 +51,17 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The needle's placement at one logical size, kept because every tick asks for it.
+    struct NeedlePlacement {
+        QSize size;
+        GaugeGeometry geometry;
+        QRectF frame;
+        QPointF shadowOffset;
+        double angle(double value) const { return geometry.angleOf(geometry.clampToScale(value)); }
+    };
+    const NeedlePlacement& needlePlacement() const;
+    QRectF needleBounds(double value) const;
+
     void ensureCache(const QSize& size, double dpr);
     void drawTurned(QPainter& painter, const QImage& image, const QPointF& pivot, double angle) const;
 
@@ -66,6 +78,7 @@ private:
     double m_cacheDpr = 0.0;
     bool m_cacheValid = false;
     int m_cacheBuilds = 0;
+    mutable std::optional<NeedlePlacement> m_placement;
 };
 
 } // namespace gaugectl
