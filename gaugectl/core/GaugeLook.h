@@ -16,23 +16,29 @@
 //
 // Shared runs
 //   outline run  (1, style, width, colour)
-//       style 4  the line is centred on the shape's edge;
-//       style 5  the line lies inside the shape's edge, so the outline never widens a shape
-//                beyond its exact extent (bands and marks end exactly on their values).
-//       width    in U; thinner than a device pixel draws as a hairline.
+//       style 4  the line is drawn over the fill, centred on the shape's edge;
+//       style 5  a keyline: the line is drawn beneath the fill, so only its outer half shows
+//                and the fill keeps its full extent (bands and marks show exactly their values).
+//       width    in U; a line no wider than a device pixel is a one-device-pixel hairline.
 //   fill run     (1, 0, type, first colour, second colour, 100)
 //       type 0   flat: the first colour laid over the second (a translucent first colour
-//                tints the second, an opaque one hides it);
-//       type 1   lit across: a linear gradient across the element, first colour on the lit side
-//                (upper left for round elements, the needle's left flank) to the second;
-//       type 3   along the run: first colour at the element's start to the second at its end
-//                (a band from its first value to its last; a round face from the centre out);
-//       type 7   along the length: first colour at a mark's inner end to the second at its
-//                outer end;
-//       type 8   metallic: a conical sweep that catches the light twice around the ring,
-//                first colour in the light, shading toward the second.
-//       Colours are 0xAARRGGBB; alpha 00 is fully transparent. Gradients blend premultiplied,
-//       so a fade from transparent keeps the hue of the colour it fades into.
+//                tints the second, an opaque one hides it). Every element.
+//       type 1   lit across: needle, across its width, the flank toward rising values in the
+//                first colour meeting the other flank's second colour at kNeedleFacetSplit (a
+//                faceted blade); cap, from its upper left to its lower right; band, from its
+//                inner edge to its outer edge.
+//       type 3   along the run: band, from its first value to its last, around the centre; face,
+//                from the centre (held to kFaceBlendStart of the radius) out to the edge; mark,
+//                inner end to outer end; needle, pivot to tip; cap, centre to edge.
+//       type 7   along the length: as type 3 for marks, needles and caps; bands as type 1.
+//       type 8   metallic, for rims: a conical sweep that catches the light twice around the
+//                ring, first colour in the light, shading toward the second.
+//       An element given a type not listed for it draws flat.
+//       Colours are 0xAARRGGBB; alpha 00 is fully transparent. A gradient end of alpha 00 takes
+//       the hue of the other end, so a fade from transparent fades that colour in.
+//
+// Painting order, back to front: backgrounds, scale backgrounds, ranges, marks, labels (elements
+// of one kind in reverse stream order), then the needle, then the cap over the pivot.
 //
 // Needle (1515) and cap (1507)
 //   word60   shape: 0 a disc, 1 a straight bar, 2 a tapered pointer with a counterweight tail.
@@ -54,8 +60,8 @@
 //            round-tripping only.
 //   d56/d64  first value and value span: the band covers d56 .. d56 + d64 of the scale.
 //   d120     reference radius, U.
-//   word136  1: a line in the outline colour also runs along the reference radius (the scale's
-//            base line, on which the marks end).
+//   word136  1: the outline runs along the reference radius only, as the scale's base line on
+//            which the marks end; 0: the outline runs around the band.
 //   The range is the band from 80 to 100 that widens from 1.0 to 5.6 U, centred on the inner end
 //   of the major marks, fading in from transparent to yellow; the scale background is the
 //   track under the marks, from 0 to 100.
@@ -66,8 +72,7 @@
 //              same family of designs, with digits of nearly the same width).
 //   text colour, text size  the size is the font's pixel size, in U.
 //   word12   1: bold.          d16     radius at which the labels' inner edges stand, in U.
-//   word24   decimals shown.   word28  orientation: 2 upright (0 and 1 turn the text along the
-//                                      radius or the tangent; not used by the stored looks).
+//   word24   decimals shown.   word28  orientation; 2 is upright, the only one drawn.
 //   word32   least gap between neighbouring labels, percent of the text size; where labels
 //            would come closer the text is made smaller until they do not.
 //   word36   extra turn of each label, degrees.
@@ -84,6 +89,8 @@
 //   d80      width; d88 length; d96 radius, all in U.
 //   word104/108/112  1: the set is visible / antialiased / snapped to device pixels where a mark
 //            is horizontal or vertical (so thin marks stay sharp).
+//   A mark no wider than a device pixel is a one-device-pixel line in its outline colour (its
+//   keyline would cover it whole), or in its fill colour where the outline is transparent.
 //
 // Background (1508: full dials; 1509: quarter and arc dials)
 //   outline run   the dial's outer edge line.
@@ -99,8 +106,8 @@
 //   on every side by the hub radius (the needle's tail or the cap's radius, whichever is
 //   longer, plus kFanHubMargin), so its straight edges run parallel to the scale's end rays,
 //   like a dial cut along them, and the pivot has room for the cap and the tail. A fan of more
-//   than 180 degrees is drawn round. Every style keeps its rim within kRimLimit of the edge so
-//   that the labels' ring stays clear.
+//   than 180 degrees is drawn round. Every style keeps its rim within kRimLimit times d92 of
+//   the edge so that the labels' ring stays clear.
 
 #include "gaugectl/format/GaugeState.h"
 
@@ -139,7 +146,7 @@ inline constexpr double kCapRingWidth = 0.16;          // darker ring at the cap
 inline constexpr double kShadowSoftness = 0.6;         // extra blur ring, of the offset length
 
 // Background: rim, face and styles
-inline constexpr double kFanHubMargin = 3.0;           // U around the needle's tail in the hub
+inline constexpr double kFanHubMargin = 5.0;           // U beyond the needle's tail: room for the rim
 inline constexpr double kRimLimit = 1.0;               // widest rim of any style, of the rim width
 inline constexpr double kFaceBlendStart = 0.55;        // fraction of the radius where type 3 starts
 inline constexpr double kBezelStep = 0.62;             // raised part of style 2's bezel, of the bezel

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
+#include <ostream>
 #include <string>
 
 using namespace gaugetest;
@@ -56,6 +57,11 @@ struct ReferenceCase {
     int controlId;
     double dpr;
 };
+
+void PrintTo(const ReferenceCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class GaugeReferenceTest : public GaugeRendererTest, public ::testing::WithParamInterface<ReferenceCase> {};
 
