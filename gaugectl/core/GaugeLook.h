@@ -70,7 +70,8 @@
 //   font face  the family asked for first; where it is missing the near fallback
 //              kLabelFallbackFamily stands in (DejaVu Sans Condensed: a humanist sans of the
 //              same family of designs, with digits of nearly the same width).
-//   text colour, text size  the size is the font's pixel size, in U.
+//   text colour, text size  the size is the font's pixel size, in U; text that would come out
+//            smaller than kLabelLegiblePixels grows toward it, by kLabelMostGrowth at most.
 //   word12   1: bold.          d16     radius at which the labels' inner edges stand, in U.
 //   word24   decimals shown.   word28  orientation; 2 is upright, the only one drawn.
 //   word32   least gap between neighbouring labels, percent of the text size; where labels
@@ -129,6 +130,8 @@ namespace look {
 inline constexpr const char* kLabelFallbackFamily = "DejaVu Sans Condensed";
 inline constexpr double kLabelShrinkStep = 0.94;       // factor per step when labels crowd
 inline constexpr double kLabelMinimumPixels = 4.0;     // never shrink text below this
+inline constexpr double kLabelLegiblePixels = 7.0;     // smaller text grows toward this...
+inline constexpr double kLabelMostGrowth = 1.25;       // ...by at most this factor
 
 // Needle of shape 2
 inline constexpr double kNeedleTailWidth = 0.70;       // tail end width, of the pivot width

@@ -345,7 +345,8 @@ GaugeRenderer::LabelLayout GaugeRenderer::layoutLabels(const LabelsLook& labels,
     layout.font.setHintingPreference(QFont::PreferVerticalHinting);
     layout.font.setStyleStrategy(QFont::PreferAntialias);
 
-    double pixels = labels.textSize * u;
+    // Small dials keep their labels legible where their neighbours leave room.
+    double pixels = std::max(labels.textSize * u, std::min(look::kLabelLegiblePixels, labels.textSize * u * look::kLabelMostGrowth));
     while (true) {
         const int devicePixels = std::max(1, static_cast<int>(std::lround(pixels * dpr)));
         layout.font.setPixelSize(devicePixels);
