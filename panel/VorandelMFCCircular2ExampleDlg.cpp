@@ -26,6 +26,8 @@ void CVorandelMFCCircular2ExampleDlg::DoDataExchange(CDataExchange* dx)
     CDialog::DoDataExchange(dx);
     for (int i = 0; i < kGaugeCount; ++i)
         DDX_Control(dx, IDC_GAUGE_FIRST + i, m_gauges[i]);
+    DDX_Control(dx, IDC_LINK_WEB, m_linkWeb);
+    DDX_Control(dx, IDC_LINK_MAIL, m_linkMail);
 }
 
 BOOL CVorandelMFCCircular2ExampleDlg::OnInitDialog()

@@ -4,6 +4,7 @@
 
 #include "gauge/NeedleAnimator.h"
 #include "gauge/Vdv2activexctrl1.h"
+#include "hyperlink/HyperLink.h"
 #include "platform/Dialog.h"
 #include "res/Resource.h"
 
@@ -32,6 +33,8 @@ protected:
     HICON m_hIcon;
     CVdv2activexctrl1 m_gauges[kGaugeCount];
     CNeedleAnimator m_animator;
+    CHyperLink m_linkWeb;
+    CHyperLink m_linkMail;
 
     DECLARE_MESSAGE_MAP()
 

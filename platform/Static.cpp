@@ -3,6 +3,7 @@
 #include "platform/Dialog.h"
 #include "platform/Gdi.h"
 #include "platform/LayerWidget.h"
+#include "platform/ToolTipCtrl.h"
 
 #include <QApplication>
 #include <QStyle>
@@ -23,6 +24,8 @@ WNDPROC ClassProcedure(LPCWSTR className)
         return ButtonWndProc;
     if (std::wcscmp(className, kDialogClass) == 0)
         return DefDlgProcW;
+    if (std::wcscmp(className, kToolTipClass) == 0)
+        return ToolTipWndProc;
     return nullptr;
 }
 

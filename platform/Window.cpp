@@ -835,8 +835,30 @@ COLORREF GetSysColor(int index)
     return RGB(color.red(), color.green(), color.blue());
 }
 
-BOOL MessageBeep(UINT)
+namespace {
+
+std::function<void(UINT)>& beepHandler()
 {
-    QApplication::beep();
+    static std::function<void(UINT)> handler;
+    return handler;
+}
+
+} // namespace
+
+BOOL MessageBeep(UINT type)
+{
+    if (beepHandler())
+        beepHandler()(type);
+    else
+        QApplication::beep();
     return TRUE;
 }
+
+namespace platform {
+
+void SetMessageBeepHandler(std::function<void(UINT)> handler)
+{
+    beepHandler() = std::move(handler);
+}
+
+} // namespace platform

@@ -5,6 +5,7 @@
 
 #include "platform/Types.h"
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -109,3 +110,9 @@ BOOL GetCursorPos(POINT* point);
 int GetSystemMetrics(int index);
 COLORREF GetSysColor(int index);
 BOOL MessageBeep(UINT type);
+
+namespace platform {
+// Replaces the desktop's beep with a function given the beep's type (for tests); an empty function
+// restores the beep.
+void SetMessageBeepHandler(std::function<void(UINT)> handler);
+} // namespace platform

@@ -139,9 +139,11 @@ BOOL CWnd::SubclassWindow(HWND hwnd)
 {
     if (!IsWindow(hwnd) || m_hWnd || hwnd->cwnd)
         return FALSE;
-    PreSubclassWindow();
+    // The object is attached before PreSubclassWindow, which works on its window; the window's
+    // messages reach the framework only after it, as in the framework's own subclassing.
     m_hWnd = hwnd;
     hwnd->cwnd = this;
+    PreSubclassWindow();
     m_pfnSuper = hwnd->wndProc;
     hwnd->wndProc = AfxWndProc;
     return TRUE;

@@ -1,0 +1,528 @@
+// The hyperlink label in a dialog on the offscreen platform, driven by the messages the system sends:
+// the pointer is moved with QCursor, which the offscreen platform turns into mouse events.
+
+#include "hyperlink/HyperLink.h"
+
+#include "platform/DataExchange.h"
+#include "platform/Dialog.h"
+#include "platform/Module.h"
+#include "platform/Registry.h"
+#include "platform/Resources.h"
+#include "platform/Shell.h"
+#include "platform/WinApp.h"
+#include "platform/Window.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QTest>
+#include <QTimer>
+#include <QToolTip>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct HyperLinkProbe {
+    static BOOL pointerOver(const CHyperLink& link) { return link.m_bPointerOver; }
+    static BOOL wasOpened(const CHyperLink& link) { return link.m_bWasOpened; }
+    static const CString& target(const CHyperLink& link) { return link.m_target; }
+    static HFONT underlinedFont(const CHyperLink& link) { return link.m_fontUnderlined; }
+    static HFONT plainFont(const CHyperLink& link) { return link.m_fontPlain; }
+    static HCURSOR handCursor(const CHyperLink& link) { return link.m_hHandCursor; }
+    static const CToolTipCtrl& tip(const CHyperLink& link) { return link.m_tip; }
+};
+
+namespace {
+
+constexpr UINT kHostTemplate = 9100;
+constexpr int kLinkId = 1024;
+constexpr UINT_PTR kHoverTimer = 100;
+constexpr COLORREF kLink = RGB(0, 0, 238);
+constexpr COLORREF kVisited = RGB(85, 26, 139);
+constexpr COLORREF kHover = RGB(255, 0, 0);
+const QPoint kParked(0, 0);
+
+const DialogTemplate& hostTemplate()
+{
+    static const DialogTemplate dialog = [] {
+        DialogTemplate d;
+        d.style = WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
+        d.cx = 200;
+        d.cy = 60;
+        d.caption = L"Link host";
+        d.pointSize = 8;
+        d.typeface = L"MS Shell Dlg";
+        DialogItemTemplate label;
+        label.style = WS_CHILD | WS_VISIBLE | WS_GROUP | SS_LEFT;
+        label.x = 5;
+        label.y = 20;
+        label.cx = 150;
+        label.cy = 8;
+        label.id = kLinkId;
+        label.classAtom = kStaticAtom;
+        label.text = L"www.vorandel.example";
+        d.items.push_back(label);
+        return d;
+    }();
+    return dialog;
+}
+
+// A label that counts the timer messages it is sent.
+class CountingLink : public CHyperLink {
+public:
+    int timerTicks = 0;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_TIMER)
+            ++timerTicks;
+        return CHyperLink::WindowProc(message, wParam, lParam);
+    }
+};
+
+// A dialog holding one label bound by data exchange; the test's body runs inside its modal loop.
+class HostDlg : public CDialog {
+public:
+    explicit HostDlg(std::function<void(HostDlg&)> body)
+        : CDialog(kHostTemplate)
+        , m_body(std::move(body))
+    {
+    }
+    CountingLink m_link;
+
+    HWND label() const { return m_link.m_hWnd; }
+
+protected:
+    void DoDataExchange(CDataExchange* dx) override
+    {
+        CDialog::DoDataExchange(dx);
+        DDX_Control(dx, kLinkId, m_link);
+    }
+    BOOL OnInitDialog() override
+    {
+        CDialog::OnInitDialog();
+        QTimer::singleShot(0, [this] {
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(m_hWnd->widget));
+            // Each test starts with the pointer away from the dialog.
+            QCursor::setPos(kParked);
+            QCoreApplication::processEvents();
+            m_body(*this);
+            EndDialog(IDOK);
+        });
+        return TRUE;
+    }
+
+private:
+    std::function<void(HostDlg&)> m_body;
+};
+
+void runInHost(const std::function<void(HostDlg&)>& body)
+{
+    platform::Resources().addDialog(kHostTemplate, &hostTemplate());
+    HostDlg dlg(body);
+    ASSERT_EQ(dlg.DoModal(), IDOK);
+}
+
+// Processes events until `done` or `ms` milliseconds have passed.
+bool waitFor(const std::function<bool()>& done, int ms = 2000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
+
+QPoint globalOf(HWND hwnd, int x, int y)
+{
+    return hwnd->widget->mapToGlobal(QPoint(x, y));
+}
+
+// Moves the pointer as the user would; the platform sends the mouse events that go with it.
+void movePointer(const QPoint& global)
+{
+    QCursor::setPos(global);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+}
+
+// The colour the label asks to be drawn in, as the static control learns it while painting.
+COLORREF textColour(HWND label)
+{
+    HDC__ dc;
+    const LRESULT brush = SendMessageW(GetParent(label), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(&dc), reinterpret_cast<LPARAM>(label));
+    EXPECT_EQ(reinterpret_cast<HGDIOBJ>(brush), GetStockObject(NULL_BRUSH));
+    EXPECT_EQ(dc.bkMode, TRANSPARENT);
+    return dc.textColor;
+}
+
+bool underlined(HWND label)
+{
+    const auto font = reinterpret_cast<HFONT>(SendMessageW(label, WM_GETFONT, 0, 0));
+    return font && font->logFont.lfUnderline;
+}
+
+bool hoverTimerRunning(HWND label)
+{
+    return IsWindow(label) && label->timers.count(kHoverTimer) != 0;
+}
+
+
+// Red, the link blue and the visited purple, told apart in antialiased text.
+bool isRed(QRgb p) { return qRed(p) > 180 && qGreen(p) < 90 && qBlue(p) < 90; }
+bool isLinkBlue(QRgb p) { return qBlue(p) > 170 && qRed(p) < 90 && qGreen(p) < 90; }
+
+struct Painted {
+    int red = 0;
+    int blue = 0;
+    int longestRedRow = 0;    // the longest run of red pixels in one row: the underline's length
+    int longestBlueRow = 0;
+    bool cornersAreFace = false;
+};
+
+Painted paintOf(HWND label)
+{
+    const QImage image = label->widget->grab().toImage();
+    Painted painted;
+    for (int y = 0; y < image.height(); ++y) {
+        int redRun = 0;
+        int blueRun = 0;
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            redRun = isRed(p) ? redRun + 1 : 0;
+            blueRun = isLinkBlue(p) ? blueRun + 1 : 0;
+            painted.red += isRed(p);
+            painted.blue += isLinkBlue(p);
+            painted.longestRedRow = std::max(painted.longestRedRow, redRun);
+            painted.longestBlueRow = std::max(painted.longestBlueRow, blueRun);
+        }
+    }
+    const COLORREF face = GetSysColor(COLOR_BTNFACE);
+    const QRgb faceRgb = qRgb(GetRValue(face), GetGValue(face), GetBValue(face));
+    painted.cornersAreFace = image.pixel(0, 0) == faceRgb && image.pixel(image.width() - 1, 0) == faceRgb;
+    return painted;
+}
+
+QRect windowRectInParent(HWND hwnd)
+{
+    RECT r;
+    GetWindowRect(hwnd, &r);
+    POINT topLeft { r.left, r.top };
+    ScreenToClient(GetParent(hwnd), &topLeft);
+    return QRect(topLeft.x, topLeft.y, r.right - r.left, r.bottom - r.top);
+}
+
+// The extent of a text in the underlined copy of a font, measured on the window's device context.
+SIZE underlinedExtent(HWND hwnd, HFONT font, const std::wstring& text)
+{
+    LOGFONTW lf;
+    GetObjectW(font, sizeof lf, &lf);
+    lf.lfUnderline = TRUE;
+    CFont underlined;
+    underlined.CreateFontIndirect(&lf);
+    HDC dc = GetDC(hwnd);
+    SelectObject(dc, underlined.GetSafeHandle());
+    SIZE extent;
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+    ReleaseDC(hwnd, dc);
+    return extent;
+}
+
+class HyperLinkTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        platform::SetShellExecuteHandler([this](const platform::ShellExecuteRequest& request) {
+            opened.push_back(request.file);
+            events.push_back("shell");
+            const UINT code = shellCodes.empty() ? 42 : shellCodes.front();
+            if (!shellCodes.empty())
+                shellCodes.erase(shellCodes.begin());
+            return code;
+        });
+        platform::SetRegistryView(std::make_unique<NoKeys>());
+        platform::SetMessageBeepHandler([this](UINT type) { events.push_back("beep " + std::to_string(type)); });
+        platform::SetMessageBoxHandler([this](const platform::MessageBoxRequest& request) {
+            events.push_back("box " + std::to_string(request.type));
+            boxTexts.push_back(request.text);
+            return IDOK;
+        });
+    }
+    void TearDown() override
+    {
+        platform::SetShellExecuteHandler({});
+        platform::SetRegistryView(nullptr);
+        platform::SetMessageBeepHandler({});
+        platform::SetMessageBoxHandler({});
+        QToolTip::hideText();
+    }
+
+    class NoKeys final : public platform::RegistryView {
+        bool hasKey(const std::wstring&) const override { return false; }
+        std::optional<std::wstring> defaultValue(const std::wstring&) const override { return std::nullopt; }
+    };
+
+    // A click on the label as the user makes it, at a point inside.
+    static void click(HWND label)
+    {
+        QTest::mouseClick(label->widget, Qt::LeftButton, Qt::NoModifier, QPoint(4, 4));
+        QCoreApplication::processEvents();
+    }
+
+    std::vector<UINT> shellCodes;            // what the shell answers, in turn; then success
+    std::vector<std::wstring> opened;
+    std::vector<std::string> events;
+    std::vector<std::wstring> boxTexts;
+};
+
+TEST_F(HyperLinkTest, SubclassingSizesTheLabelToItsText)
+{
+    struct Case {
+        const char* what;
+        DWORD style;
+        int extraWidth;      // the window's width beyond the text's
+        int extraHeight;
+        int movedLeft;       // expected: where the left edge goes, and the final size beyond the text's
+        int movedTop;
+        int finalExtraWidth;
+        int finalExtraHeight;
+    };
+    const Case cases[] = {
+        { "left-aligned, larger than its text: shrinks to it, left and top kept", SS_LEFT, 40, 9, 0, 0, 0, 0 },
+        { "left-aligned, smaller than its text: grows to it", SS_LEFT, -20, -3, 0, 0, 0, 0 },
+        { "centred, odd difference: half of it truncated, one pixel over", SS_CENTER, 7, 0, 3, 0, 1, 0 },
+        { "centred, narrower by an odd amount: grows evenly, truncated toward zero", SS_CENTER, -5, 0, -2, 0, -1, 0 },
+        { "right-aligned: right edge kept", SS_RIGHT, 40, 4, 40, 0, 0, 0 },
+        { "centre-image, taller than its text: keeps its middle", SS_LEFT | SS_CENTERIMAGE, 30, 21, 0, 10, 0, 1 },
+        { "centre-image, even difference: exactly the text's height", SS_LEFT | SS_CENTERIMAGE, 30, 20, 0, 10, 0, 0 },
+    };
+    runInHost([&](HostDlg& dlg) {
+        const std::wstring text = L"www.vorandel.example";
+        HFONT dialogFont = dlg.m_hWnd->font;
+        ASSERT_NE(dialogFont, nullptr);
+        const SIZE extent = underlinedExtent(dlg.m_hWnd, dialogFont, text);
+        ASSERT_GT(extent.cx, 40);
+        ASSERT_GT(extent.cy, 5);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            const QRect before(10, 25, extent.cx + c.extraWidth, extent.cy + c.extraHeight);
+            HWND hwnd = CreateWindowExW(0, kStaticClass, text.c_str(), WS_CHILD | WS_VISIBLE | c.style, before.x(), before.y(),
+                                        before.width(), before.height(), dlg.m_hWnd, 2000);
+            ASSERT_NE(hwnd, nullptr);
+            SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(dialogFont), FALSE);
+            {
+                CHyperLink link;
+                ASSERT_TRUE(link.SubclassWindow(hwnd));
+                const QRect after = windowRectInParent(hwnd);
+                EXPECT_EQ(after.left(), before.left() + c.movedLeft);
+                EXPECT_EQ(after.top(), before.top() + c.movedTop);
+                EXPECT_EQ(after.width(), extent.cx + c.finalExtraWidth);
+                EXPECT_EQ(after.height(), extent.cy + c.finalExtraHeight);
+                // The label keeps the dialog's font until the pointer first enters it.
+                EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageW(hwnd, WM_GETFONT, 0, 0)), dialogFont);
+                DestroyWindow(hwnd);
+            }
+        }
+    });
+}
+
+TEST_F(HyperLinkTest, TargetIsTheTextAndTheTooltipShowsIt)
+{
+    runInHost([&](HostDlg& dlg) {
+        const CHyperLink& link = dlg.m_link;
+        HWND label = dlg.label();
+        EXPECT_EQ(HyperLinkProbe::target(link), CString(L"www.vorandel.example"));
+        EXPECT_TRUE(GetWindowLongW(label, GWL_STYLE) & SS_NOTIFY);
+        EXPECT_EQ(textColour(label), kLink);
+        EXPECT_FALSE(underlined(label));
+        EXPECT_FALSE(hoverTimerRunning(label));
+
+        // One tool with the target's text; it shows after the usual delay and goes with the pointer.
+        const CToolTipCtrl& tip = HyperLinkProbe::tip(link);
+        EXPECT_EQ(tip.GetToolCount(), 1);
+        CString tipText;
+        tip.GetText(tipText, const_cast<CHyperLink*>(&link), 1);
+        EXPECT_EQ(tipText, CString(L"www.vorandel.example"));
+        movePointer(globalOf(label, 6, 4));
+        EXPECT_FALSE(QToolTip::isVisible());
+        EXPECT_TRUE(waitFor([] { return QToolTip::isVisible(); }));
+        EXPECT_EQ(QToolTip::text(), QStringLiteral("www.vorandel.example"));
+        movePointer(globalOf(dlg.m_hWnd, 2, 2));
+        EXPECT_TRUE(waitFor([] { return !QToolTip::isVisible(); }));
+
+        // A label with neither text nor target stays empty.
+        HWND empty = CreateWindowExW(0, kStaticClass, L"", WS_CHILD | WS_VISIBLE, 10, 60, 50, 13, dlg.m_hWnd, 2001);
+        CHyperLink emptyLink;
+        ASSERT_TRUE(emptyLink.SubclassWindow(empty));
+        EXPECT_TRUE(HyperLinkProbe::target(emptyLink).IsEmpty());
+        EXPECT_EQ(GetWindowTextLengthW(empty), 0);
+        DestroyWindow(empty);
+    });
+}
+
+TEST_F(HyperLinkTest, EnteringTurnsRedAndUnderlinedAtOnceAndTheNextTickNoticesLeaving)
+{
+    runInHost([&](HostDlg& dlg) {
+        HWND label = dlg.label();
+        const Painted idle = paintOf(label);
+        EXPECT_GT(idle.blue, 20);
+        EXPECT_EQ(idle.red, 0);
+        EXPECT_TRUE(idle.cornersAreFace);
+
+        movePointer(globalOf(label, 6, 4));
+        EXPECT_TRUE(HyperLinkProbe::pointerOver(dlg.m_link));
+        EXPECT_EQ(textColour(label), kHover);
+        EXPECT_TRUE(underlined(label));
+        EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageW(label, WM_GETFONT, 0, 0)), HyperLinkProbe::underlinedFont(dlg.m_link));
+        EXPECT_TRUE(hoverTimerRunning(label));
+        const Painted hover = paintOf(label);
+        EXPECT_EQ(hover.blue, 0);
+        EXPECT_GT(hover.red, 20);
+        // The underline: one row of red nearly as long as the text.
+        EXPECT_GT(hover.longestRedRow, label->widget->width() * 9 / 10);
+        EXPECT_TRUE(hover.cornersAreFace);
+
+        // The pointer leaves: the label hears of it from its next tick, and only then.
+        const int ticks = dlg.m_link.timerTicks;
+        QElapsedTimer clock;
+        clock.start();
+        movePointer(globalOf(dlg.m_hWnd, 2, 2));
+        ASSERT_TRUE(waitFor([&] { return dlg.m_link.timerTicks > ticks; }));
+        EXPECT_LT(clock.elapsed(), 1000);
+        EXPECT_FALSE(HyperLinkProbe::pointerOver(dlg.m_link));
+        EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageW(label, WM_GETFONT, 0, 0)), HyperLinkProbe::plainFont(dlg.m_link));
+        EXPECT_FALSE(underlined(label));
+        EXPECT_EQ(textColour(label), kLink);
+        EXPECT_FALSE(hoverTimerRunning(label));
+        const Painted left = paintOf(label);
+        EXPECT_EQ(left.red, 0);
+        EXPECT_GT(left.blue, 20);
+        EXPECT_LT(left.longestBlueRow, label->widget->width() / 2);
+
+        // No timer runs while the pointer is elsewhere.
+        const int after = dlg.m_link.timerTicks;
+        QTest::qWait(250);
+        EXPECT_EQ(dlg.m_link.timerTicks, after);
+    });
+}
+
+TEST_F(HyperLinkTest, ClickWhileHoveringKeepsTheUnderlineUntilThePointerMoves)
+{
+    runInHost([&](HostDlg& dlg) {
+        HWND label = dlg.label();
+        movePointer(globalOf(label, 6, 4));
+        click(label);
+        ASSERT_EQ(opened, std::vector<std::wstring> { L"www.vorandel.example" });
+        EXPECT_TRUE(HyperLinkProbe::wasOpened(dlg.m_link));
+        EXPECT_FALSE(HyperLinkProbe::pointerOver(dlg.m_link));
+        EXPECT_EQ(textColour(label), kVisited);
+        EXPECT_TRUE(underlined(label));
+        EXPECT_TRUE(hoverTimerRunning(label));
+        EXPECT_TRUE(events == std::vector<std::string> { "shell" });
+
+        // A tick with the pointer still inside changes nothing.
+        const int ticks = dlg.m_link.timerTicks;
+        ASSERT_TRUE(waitFor([&] { return dlg.m_link.timerTicks > ticks; }));
+        EXPECT_EQ(textColour(label), kVisited);
+        EXPECT_TRUE(underlined(label));
+
+        movePointer(globalOf(label, 9, 5));
+        EXPECT_TRUE(HyperLinkProbe::pointerOver(dlg.m_link));
+        EXPECT_EQ(textColour(label), kHover);
+        EXPECT_TRUE(hoverTimerRunning(label));
+
+        movePointer(globalOf(dlg.m_hWnd, 2, 2));
+        ASSERT_TRUE(waitFor([&] { return !hoverTimerRunning(label); }));
+        EXPECT_EQ(textColour(label), kVisited);
+        EXPECT_FALSE(underlined(label));
+    });
+}
+
+TEST_F(HyperLinkTest, TimerOfAnotherIdChangesNothingInsideAndLeavesOutside)
+{
+    runInHost([&](HostDlg& dlg) {
+        HWND label = dlg.label();
+        movePointer(globalOf(label, 6, 4));
+        // Posted, so that the message loop records the pointer's position as it retrieves it.
+        const int ticks = dlg.m_link.timerTicks;
+        PostMessageW(label, WM_TIMER, 7, 0);
+        ASSERT_TRUE(waitFor([&] { return dlg.m_link.timerTicks > ticks; }));
+        EXPECT_TRUE(HyperLinkProbe::pointerOver(dlg.m_link));
+        EXPECT_TRUE(underlined(label));
+        EXPECT_TRUE(hoverTimerRunning(label));
+        EXPECT_EQ(textColour(label), kHover);
+
+        // The last message retrieved had the pointer outside: any tick then ends the hover state.
+        movePointer(globalOf(dlg.m_hWnd, 2, 2));
+        SendMessageW(label, WM_MOUSEMOVE, 0, MAKELPARAM(6, 4));
+        ASSERT_TRUE(HyperLinkProbe::pointerOver(dlg.m_link));
+        SendMessageW(label, WM_TIMER, 7, 0);
+        EXPECT_FALSE(HyperLinkProbe::pointerOver(dlg.m_link));
+        EXPECT_FALSE(hoverTimerRunning(label));
+        EXPECT_FALSE(underlined(label));
+    });
+}
+
+TEST_F(HyperLinkTest, SuccessShowsVisitedAndAFailureAfterItBeepsExplainsAndShowsTheLinkColourAgain)
+{
+    runInHost([&](HostDlg& dlg) {
+        HWND label = dlg.label();
+        shellCodes = { 42, SE_ERR_NOASSOC, 42 };
+        movePointer(globalOf(label, 6, 4));
+        click(label);
+        EXPECT_EQ(textColour(label), kVisited);
+
+        click(label);
+        EXPECT_FALSE(HyperLinkProbe::wasOpened(dlg.m_link));
+        EXPECT_EQ(textColour(label), kLink);
+        EXPECT_EQ(events, (std::vector<std::string> { "shell", "shell", "beep 48", "box 48" }));
+        ASSERT_EQ(boxTexts.size(), 1u);
+        EXPECT_EQ(boxTexts[0], L"Unable to open hyperlink:\n\nThere is no application associated\nwith the given filename extension.");
+
+        // The label stays usable: the next click tries again from the start.
+        click(label);
+        EXPECT_TRUE(HyperLinkProbe::wasOpened(dlg.m_link));
+        EXPECT_EQ(textColour(label), kVisited);
+        EXPECT_EQ(opened.size(), 3u);
+    });
+}
+
+TEST_F(HyperLinkTest, PointerIsTheDesktopsHandOverTheLabel)
+{
+    runInHost([&](HostDlg& dlg) {
+        HWND label = dlg.label();
+        const HCURSOR hand = HyperLinkProbe::handCursor(dlg.m_link);
+        ASSERT_NE(hand, nullptr);
+        EXPECT_EQ(hand->shape, Qt::PointingHandCursor);
+        movePointer(globalOf(label, 6, 4));
+        EXPECT_EQ(GetCursor(), hand);
+        EXPECT_EQ(label->widget->cursor().shape(), Qt::PointingHandCursor);
+        EXPECT_EQ(SendMessageW(label, WM_SETCURSOR, reinterpret_cast<WPARAM>(label), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)), TRUE);
+    });
+}
+
+TEST_F(HyperLinkTest, WithoutTheHandCursorThePointerKeepsItsShape)
+{
+    platform::RemoveStandInModule(L"winhlp32.exe");
+    runInHost([&](HostDlg& dlg) {
+        HWND label = dlg.label();
+        EXPECT_EQ(HyperLinkProbe::handCursor(dlg.m_link), nullptr);
+        movePointer(globalOf(dlg.m_hWnd, 2, 2));
+        const HCURSOR before = GetCursor();
+        movePointer(globalOf(label, 6, 4));
+        EXPECT_TRUE(HyperLinkProbe::pointerOver(dlg.m_link));
+        EXPECT_EQ(GetCursor(), before);
+        EXPECT_FALSE(label->widget->testAttribute(Qt::WA_SetCursor));
+        EXPECT_EQ(SendMessageW(label, WM_SETCURSOR, reinterpret_cast<WPARAM>(label), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)), FALSE);
+        EXPECT_EQ(GetCursor(), before);
+    });
+    platform::InstallStandInModule(L"winhlp32.exe", platform::StandInModule { { { 106u, Qt::PointingHandCursor } } });
+}
+
+} // namespace
