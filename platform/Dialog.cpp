@@ -6,6 +6,7 @@
 #include "platform/Menu.h"
 #include "platform/OleControlSite.h"
 #include "platform/Resources.h"
+#include "platform/Static.h"
 #include "platform/WinApp.h"
 
 #include <QEventLoop>
@@ -158,8 +159,9 @@ bool CDialog::CreateFromTemplate(const DialogTemplate& dialog, HWND owner)
                                      units.toPixelsY(item.cy), hwnd, item.id);
         if (!child)
             return false;
+        // An icon static names its icon by the resource ordinal in place of its text.
         if (item.textOrdinal && (item.style & SS_TYPEMASK) == SS_ICON && item.classAtom == kStaticAtom)
-            child->iconBig = LoadIconW(nullptr, MAKEINTRESOURCE(item.textOrdinal));
+            SendMessageW(child, STM_SETICON, reinterpret_cast<WPARAM>(LoadIconW(nullptr, MAKEINTRESOURCE(item.textOrdinal))), 0);
         if (font)
             SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     }
@@ -222,6 +224,10 @@ INT_PTR CDialog::DoModal()
         // A template at 0, 0 without a position style is centred over the owner, or on the screen.
         if (dialog->x == 0 && dialog->y == 0)
             CenterWindow();
+        // The window manager is told too, so that it keeps the dialog above its owner and sends
+        // clicks on the owner to it.
+        if (owner && m_hWnd->widget)
+            m_hWnd->widget->setWindowModality(Qt::WindowModal);
         ShowWindow(SW_SHOW);
         QEventLoop loop;
         m_pLoop = &loop;

@@ -84,6 +84,13 @@ bool LayerWidget::event(QEvent* e)
         deliverKey(e);
         return QWidget::event(e);
     case QEvent::ContextMenu: {
+        // Qt makes this request from a right click that the message pump has already dropped for
+        // a disabled window; it is input too, and a disabled window takes none.
+        HWND top = m_hwnd;
+        while ((top->style & WS_CHILD) && top->parent)
+            top = top->parent;
+        if (!IsWindowEnabled(top))
+            return true;
         auto* menu = static_cast<QContextMenuEvent*>(e);
         const QPoint global = menu->reason() == QContextMenuEvent::Mouse ? menu->globalPos() : QPoint(-1, -1);
         // A child's unhandled request arrives here from Qt's propagation: the child is the source.

@@ -9,7 +9,10 @@
 #include <vector>
 
 constexpr UINT MF_STRING = 0x0000;
+constexpr UINT MF_BYCOMMAND = 0x0000;
 constexpr UINT MF_GRAYED = 0x0001;
+constexpr UINT MF_DISABLED = 0x0002;
+constexpr UINT MF_BYPOSITION = 0x0400;
 constexpr UINT MF_SEPARATOR = 0x0800;
 
 struct HMENU__ {
@@ -23,19 +26,30 @@ struct HMENU__ {
 
 BOOL AppendMenuW(HMENU menu, UINT flags, UINT_PTR id, LPCWSTR text);
 int GetMenuItemCount(HMENU menu);
+// The command id of the item at `position`; 0 for a separator, -1 (as a UINT) past the end.
+UINT GetMenuItemID(HMENU menu, int position);
+// The item's text with its '&' mnemonic marks, by position or command (MF_BYPOSITION/MF_BYCOMMAND).
+// Returns the number of characters copied, 0 when there is no such item.
+int GetMenuStringW(HMENU menu, UINT item, LPWSTR buffer, int bufferMax, UINT flags);
+// The item's flags (MF_SEPARATOR, MF_GRAYED, ...), or -1 (as a UINT) when there is no such item.
+UINT GetMenuState(HMENU menu, UINT item, UINT flags);
 // The window's system menu, made with the standard window commands on first use; with `revert`
-// TRUE it is set back to those.
+// TRUE it is set back to those. Null for a window without WS_SYSMENU.
 HMENU GetSystemMenu(HWND hwnd, BOOL revert);
 
 namespace platform {
 // Pops up the window's system menu at a screen position and sends the chosen item as WM_SYSCOMMAND.
+// Does nothing for a disabled window, which takes no input.
 void TrackSystemMenu(HWND hwnd, POINT screen);
 }
 
 class CMenu {
 public:
     HMENU m_hMenu = nullptr;
+    // The framework's temporary object for a menu handle; it lives as long as the menu.
     static CMenu* FromHandle(HMENU menu);
     BOOL AppendMenu(UINT flags, UINT_PTR id = 0, LPCWSTR text = nullptr) { return AppendMenuW(m_hMenu, flags, id, text); }
     int GetMenuItemCount() const { return ::GetMenuItemCount(m_hMenu); }
+    UINT GetMenuItemID(int position) const { return ::GetMenuItemID(m_hMenu, position); }
+    UINT GetMenuState(UINT item, UINT flags) const { return ::GetMenuState(m_hMenu, item, flags); }
 };

@@ -1,9 +1,8 @@
 #include "platform/Resources.h"
 
 #include "platform/Gdi.h"
+#include "platform/IconFile.h"
 #include "platform/String.h"
-
-#include <QImage>
 
 #include <algorithm>
 #include <memory>
@@ -42,18 +41,6 @@ ResourceModule& Resources()
 
 } // namespace platform
 
-namespace {
-
-// Decodes one image of an icon group: PNG, or a bitmap with its AND mask as an icon file stores it.
-QImage decodeIconImage(const IconImage& image)
-{
-    QImage decoded;
-    decoded.loadFromData(image.data.data(), static_cast<int>(image.data.size()));
-    return decoded;
-}
-
-} // namespace
-
 HICON LoadIconW(HINSTANCE, LPCWSTR name)
 {
     if (!IS_INTRESOURCE(name))
@@ -74,7 +61,7 @@ HICON LoadIconW(HINSTANCE, LPCWSTR name)
     for (const IconImage& image : images) {
         if (std::find(seen.begin(), seen.end(), image.width) != seen.end())
             continue;
-        const QImage decoded = decodeIconImage(image);
+        const QImage decoded = platform::DecodeIconImage(image.data);
         if (decoded.isNull())
             continue;
         seen.push_back(image.width);

@@ -93,6 +93,18 @@ LRESULT StaticWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_ERASEBKGND:
         // A static paints its background in WM_PAINT, with the brush its parent gives it.
         return TRUE;
+    case STM_SETICON: {
+        HICON previous = hwnd->iconBig;
+        hwnd->iconBig = reinterpret_cast<HICON>(wParam);
+        // An icon static takes the size of the icon it shows, whatever its template said.
+        if ((hwnd->style & SS_TYPEMASK) == SS_ICON && hwnd->iconBig && !(hwnd->style & SS_CENTERIMAGE))
+            SetWindowPos(hwnd, nullptr, 0, 0, GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON),
+                         SWP_NOMOVE | SWP_NOZORDER);
+        InvalidateRect(hwnd, nullptr, TRUE);
+        return reinterpret_cast<LRESULT>(previous);
+    }
+    case STM_GETICON:
+        return reinterpret_cast<LRESULT>(hwnd->iconBig);
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
         if ((hwnd->style & SS_NOTIFY) && hwnd->parent)

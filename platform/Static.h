@@ -5,12 +5,17 @@
 
 #include "platform/Wnd.h"
 
+// Icon statics: set or read the icon. Setting it sizes the control to the icon, as Windows does.
+constexpr UINT STM_SETICON = 0x0170;
+constexpr UINT STM_GETICON = 0x0171;
+
 class CStatic : public CWnd {
 public:
     CStatic() = default;
 };
 
-// The static control: text (left, centred or right-aligned), or an icon (SS_ICON). It asks its parent
+// The static control: text (left, centred or right-aligned), or an icon (SS_ICON) drawn at the
+// system's icon size. It asks its parent
 // for colours with WM_CTLCOLORSTATIC and, with SS_NOTIFY, reports clicks with STN_CLICKED.
 LRESULT StaticWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 // The push button, drawn with the desktop's style; a click sends BN_CLICKED to the parent.

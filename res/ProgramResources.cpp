@@ -1,17 +1,27 @@
-// The program's resources: dialog templates, string table and the control-initialisation data of the
-// gauge panel, registered with the framework as the program loads.
+// The program's resources: dialog templates, string table, application icon, manifest, version
+// block and the control-initialisation data of the gauge panel, registered with the framework as
+// the program loads.
 
 #include "res/Resource.h"
+#include "res/VersionBlock.h"
 
 #include "platform/DialogTemplate.h"
+#include "platform/IconFile.h"
 #include "platform/Resources.h"
 #include "platform/Types.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
+// Generated at build time: the panel's control-initialisation data, the icon file that the gauge
+// renderer drew, and the manifest.
 extern const uint8_t kDlgInit102[];
 extern const size_t kDlgInit102Size;
+extern const uint8_t kMainFrameIcon[];
+extern const size_t kMainFrameIconSize;
+extern const uint8_t kManifest[];
+extern const size_t kManifestSize;
 
 namespace {
 
@@ -95,11 +105,45 @@ DialogTemplate aboutBoxTemplate()
     icon.textOrdinal = IDR_MAINFRAME;
     dialog.items.push_back(icon);
     dialog.items.push_back(staticItem(-1, 42, 14, 114, 8, 0x50020080, L"Vorandel MFC Circular 2 Example, Version 1.0"));
-    dialog.items.push_back(staticItem(-1, 42, 26, 114, 8, 0x50020000, L"Copyright \u00A9 2026 Vorandel Instruments"));
+    dialog.items.push_back(staticItem(-1, 42, 26, 114, 8, 0x50020000, L"\u00A9 2026 Vorandel Instruments"));
     DialogItemTemplate ok = staticItem(IDOK, 113, 41, 50, 14, 0x50030001, L"OK");
     ok.classAtom = kButtonAtom;
     dialog.items.push_back(ok);
     return dialog;
+}
+
+// The version block: 1.0.0.1 in the fixed part and in the strings, one string table for US English
+// in the Windows Latin-1 code page.
+std::vector<uint8_t> versionBlock()
+{
+    using programres::VersionNode;
+    programres::FixedFileInfo fixed;
+    fixed.fileVersionMS = fixed.productVersionMS = 0x00010000;   // 1.0
+    fixed.fileVersionLS = fixed.productVersionLS = 0x00000001;   // .0.1
+    fixed.fileFlagsMask = 0x3F;                                   // VS_FFI_FILEFLAGSMASK
+    fixed.fileOS = 0x00040004;                                    // VOS_NT_WINDOWS32
+    fixed.fileType = 0x1;                                         // VFT_APP
+
+    const auto text = [](std::u16string key, std::u16string value) {
+        return VersionNode { std::move(key), true, std::move(value), {}, {} };
+    };
+    VersionNode strings { u"040904E4", true, {}, {}, {
+        text(u"CompanyName", u"Vorandel Instruments"),
+        text(u"FileDescription", u"Vorandel MFC Circular 2 Example"),
+        text(u"FileVersion", u"1.0.0.1"),
+        text(u"InternalName", u"Vorandel MFC Circular 2 Example.exe"),
+        text(u"LegalCopyright", u"Copyright \u00A9 2026 Vorandel Instruments"),
+        text(u"OriginalFilename", u"Vorandel MFC Circular 2 Example.exe"),
+        text(u"ProductName", u"Vorandel MFC Circular 2 Example"),
+        text(u"ProductVersion", u"1.0.0.1"),
+    } };
+    // One translation: language 0x0409, code page 0x04E4 (1252), each a little-endian word.
+    VersionNode translation { u"Translation", false, {}, { 0x09, 0x04, 0xE4, 0x04 }, {} };
+    VersionNode root { u"VS_VERSION_INFO", false, {}, programres::encodeFixedFileInfo(fixed), {
+        VersionNode { u"StringFileInfo", true, {}, {}, { std::move(strings) } },
+        VersionNode { u"VarFileInfo", true, {}, {}, { std::move(translation) } },
+    } };
+    return programres::writeVersionBlock(root);
 }
 
 const bool g_registered = [] {
@@ -110,6 +154,10 @@ const bool g_registered = [] {
     resources.addDialog(IDD_ABOUTBOX, &about);
     resources.addString(IDS_ABOUTBOX, L"&About Vorandel MFC Circular 2 Example...");
     resources.addData(RT_DLGINIT, IDD_GAUGE_PANEL, { kDlgInit102, kDlgInit102Size });
+    resources.addIconGroup(IDR_MAINFRAME, platform::IconImagesFromFile({ kMainFrameIcon, kMainFrameIconSize }));
+    resources.addData(RT_MANIFEST, 1, { kManifest, kManifestSize });
+    static const std::vector<uint8_t> version = versionBlock();
+    resources.addData(RT_VERSION, 1, version);
     return true;
 }();
 

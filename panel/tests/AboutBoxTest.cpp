@@ -1,0 +1,419 @@
+// The About item of the panel's system menu and the About box, with the real panel and its real gauge
+// controls. The panel runs modally as in the program; each test drives it from inside its modal loop,
+// and the About box from inside the nested loop it runs in.
+
+#include "gaugectl/control/GaugeControl.h"
+#include "gaugectl/core/GaugeWidget.h"
+#include "panel/VorandelMFCCircular2ExampleDlg.h"
+#include "platform/Gdi.h"
+#include "platform/Menu.h"
+#include "platform/Resources.h"
+#include "platform/Static.h"
+#include "platform/WinApp.h"
+#include "platform/Window.h"
+#include "res/Resource.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFontMetrics>
+#include <QMenu>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr const wchar_t* kAboutItemText = L"&About Vorandel MFC Circular 2 Example...";
+const QString kAboutCaption = QStringLiteral("About Vorandel MFC Circular 2 Example");
+
+// The visible top-level window with this caption, or nullptr.
+HWND visibleWindowTitled(const QString& caption)
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->isVisible() && widget->windowTitle() == caption) {
+            if (HWND hwnd = platform::WindowFromWidget(widget))
+                return hwnd;
+        }
+    }
+    return nullptr;
+}
+
+HWND aboutBox()
+{
+    return visibleWindowTitled(kAboutCaption);
+}
+
+std::wstring windowText(HWND hwnd)
+{
+    wchar_t buffer[260];
+    GetWindowTextW(hwnd, buffer, 260);
+    return buffer;
+}
+
+std::wstring menuText(HMENU menu, UINT position)
+{
+    wchar_t buffer[260];
+    GetMenuStringW(menu, position, buffer, 260, MF_BYPOSITION);
+    return buffer;
+}
+
+QRect windowRect(HWND hwnd)
+{
+    RECT r;
+    GetWindowRect(hwnd, &r);
+    return QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1));
+}
+
+// Runs `during` from inside the About box's modal loop, once a command opens it: the check runs from
+// the event loop and, for `attempts` tries 10 ms apart, looks for the box. What it sees is recorded;
+// afterwards the box is closed with OK unless `during` closed it.
+struct AboutVisit {
+    HWND box = nullptr;
+    std::function<void(HWND)> during;
+
+    void arm(int attempts = 1)
+    {
+        QTimer::singleShot(attempts == 1 ? 0 : 10, [this, attempts] {
+            box = aboutBox();
+            if (!box) {
+                if (attempts > 1)
+                    arm(attempts - 1);
+                return;
+            }
+            if (during)
+                during(box);
+            if (IsWindow(box) && IsWindowVisible(box))
+                SendMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        });
+    }
+};
+
+// Sends a system command to the panel and reports whether it opened the About box.
+bool systemCommandOpensAbout(HWND panel, WPARAM command, std::function<void(HWND)> during = {})
+{
+    AboutVisit visit { nullptr, std::move(during) };
+    visit.arm();
+    SendMessageW(panel, WM_SYSCOMMAND, command, 0);
+    // Without a box the check runs in the panel's own loop.
+    QCoreApplication::processEvents();
+    return visit.box != nullptr;
+}
+
+// Closes the active popup menu from inside its own loop, after `inspect` has looked at it.
+void closePopupWhenShown(std::function<void(QMenu*)> inspect, bool* shown)
+{
+    QTimer::singleShot(50, [inspect = std::move(inspect), shown] {
+        auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        *shown = popup != nullptr;
+        if (!popup)
+            return;
+        if (inspect)
+            inspect(popup);
+        if (popup->isVisible())
+            popup->close();
+    });
+}
+
+class AboutBoxTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        gaugectl::RegisterGaugeControl();
+        app.m_pszAppName = L"Vorandel MFC Circular 2 Example";
+        platform::SetMessageBoxHandler([](const platform::MessageBoxRequest&) { return IDOK; });
+    }
+    void TearDown() override
+    {
+        platform::SetMessageBoxHandler({});
+        platform::Resources().addString(IDS_ABOUTBOX, kAboutItemText);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // Runs the panel modally as start-up does; `during` runs inside its modal loop once it is up.
+    INT_PTR runPanel(std::function<void(HWND)> during)
+    {
+        CVorandelMFCCircular2ExampleDlg panel;
+        app.m_pMainWnd = &panel;
+        QObject guard;
+        QTimer::singleShot(0, &guard, [&] {
+            if (!IsWindow(panel.m_hWnd))
+                return;
+            during(panel.m_hWnd);
+            // A panel that `during` ended is hidden already and keeps its own result.
+            if (IsWindowVisible(panel.m_hWnd))
+                panel.EndDialog(IDOK);
+        });
+        const INT_PTR result = panel.DoModal();
+        app.m_pMainWnd = nullptr;
+        return result;
+    }
+
+    CWinApp app;
+};
+
+TEST_F(AboutBoxTest, SystemMenuEndsWithSeparatorAndTheAboutItem)
+{
+    runPanel([](HWND panel) {
+        HMENU menu = GetSystemMenu(panel, FALSE);
+        ASSERT_NE(menu, nullptr);
+        // A dialog frame without minimise or maximise box offers moving and closing only.
+        ASSERT_EQ(GetMenuItemCount(menu), 4);
+        EXPECT_EQ(GetMenuItemID(menu, 0), SC_MOVE);
+        EXPECT_EQ(GetMenuItemID(menu, 1), SC_CLOSE);
+        EXPECT_EQ(GetMenuState(menu, 2, MF_BYPOSITION) & MF_SEPARATOR, MF_SEPARATOR);
+        EXPECT_EQ(GetMenuItemID(menu, 3), IDM_ABOUTBOX);
+        EXPECT_EQ(menuText(menu, 3), kAboutItemText);
+        EXPECT_EQ(GetMenuState(menu, 3, MF_BYPOSITION) & (MF_GRAYED | MF_DISABLED | MF_SEPARATOR), 0u);
+    });
+}
+
+TEST_F(AboutBoxTest, MissingOrEmptyStringAppendsNothing)
+{
+    const std::function<void()> withoutString[] = {
+        [] { platform::Resources().removeString(IDS_ABOUTBOX); },
+        [] { platform::Resources().addString(IDS_ABOUTBOX, L""); },
+    };
+    for (const auto& change : withoutString) {
+        change();
+        bool opened = true;
+        runPanel([&](HWND panel) {
+            HMENU menu = GetSystemMenu(panel, FALSE);
+            ASSERT_EQ(GetMenuItemCount(menu), 2);
+            EXPECT_EQ(GetMenuItemID(menu, 1), SC_CLOSE);
+            // The command still opens the box: only the item is missing.
+            opened = systemCommandOpensAbout(panel, IDM_ABOUTBOX);
+        });
+        EXPECT_TRUE(opened);
+        platform::Resources().addString(IDS_ABOUTBOX, kAboutItemText);
+    }
+}
+
+TEST_F(AboutBoxTest, SystemCommandsAreRoutedByTheirHighTwelveBits)
+{
+    struct Case {
+        WPARAM command;
+        bool opensAbout;
+    };
+    const Case cases[] = {
+        { 0x0010, true },  { 0x0013, true },   { 0x001F, true },
+        { 0x0020, false }, { 0x0000, false },  { 0xF010, false }, { 0xF012, false },
+    };
+    runPanel([&](HWND panel) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.command);
+            EXPECT_EQ(systemCommandOpensAbout(panel, c.command), c.opensAbout);
+            EXPECT_TRUE(IsWindowVisible(panel));
+            EXPECT_TRUE(IsWindowEnabled(panel));
+        }
+    });
+}
+
+TEST_F(AboutBoxTest, CloseCommandEndsThePanelWithCancelAndOpensNothing)
+{
+    bool opened = true;
+    const INT_PTR result = runPanel([&](HWND panel) {
+        opened = systemCommandOpensAbout(panel, SC_CLOSE);
+        // WM_CLOSE gives IDCANCEL through a posted command; let it arrive.
+        QCoreApplication::processEvents();
+    });
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(result, IDCANCEL);
+}
+
+TEST_F(AboutBoxTest, AboutBoxHasItsFourItemsAtTheirTemplatePositions)
+{
+    const DialogTemplate* about = platform::Resources().dialog(IDD_ABOUTBOX);
+    ASSERT_NE(about, nullptr);
+    const platform::DialogUnits units = platform::DialogUnitsFor(*about);
+    runPanel([&](HWND panel) {
+        systemCommandOpensAbout(panel, IDM_ABOUTBOX, [&](HWND box) {
+            EXPECT_EQ(GetParent(box), panel);
+            RECT client;
+            GetClientRect(box, &client);
+            EXPECT_EQ(client.right, units.toPixelsX(170));
+            EXPECT_EQ(client.bottom, units.toPixelsY(62));
+
+            const std::vector<HWND> items = platform::ChildWindows(box);
+            ASSERT_EQ(items.size(), 4u);
+            struct Expected {
+                int id, x, y, cx, cy;
+                DWORD style;
+                const wchar_t* className;
+            };
+            // The icon static takes the size of its icon; the others keep their template sizes.
+            const Expected expected[] = {
+                { -1, 14, 14, -1, -1, 0x50000003, kStaticClass },
+                { -1, 42, 14, 114, 8, 0x50020080, kStaticClass },
+                { -1, 42, 26, 114, 8, 0x50020000, kStaticClass },
+                { IDOK, 113, 41, 50, 14, 0x50030001, kButtonClass },
+            };
+            for (size_t i = 0; i < items.size(); ++i) {
+                SCOPED_TRACE(i);
+                const Expected& e = expected[i];
+                HWND item = items[i];
+                EXPECT_EQ(GetDlgCtrlID(item), e.id);
+                EXPECT_EQ(item->className, e.className);
+                EXPECT_EQ(static_cast<DWORD>(GetWindowLongW(item, GWL_STYLE)), e.style);
+                const QRect geometry = item->widget->geometry();
+                EXPECT_EQ(geometry.topLeft(), QPoint(units.toPixelsX(e.x), units.toPixelsY(e.y)));
+                if (e.cx >= 0) {
+                    EXPECT_EQ(geometry.size(), QSize(units.toPixelsX(e.cx), units.toPixelsY(e.cy)));
+                }
+            }
+
+            // The icon static shows the application icon at the system's icon size.
+            EXPECT_EQ(reinterpret_cast<HICON>(SendMessageW(items[0], STM_GETICON, 0, 0)),
+                      LoadIconW(nullptr, MAKEINTRESOURCE(IDR_MAINFRAME)));
+            EXPECT_EQ(items[0]->widget->size(), QSize(GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON)));
+            EXPECT_EQ(windowText(items[1]), L"Vorandel MFC Circular 2 Example, Version 1.0");
+            EXPECT_EQ(windowText(items[3]), L"OK");
+
+            // The copyright notice is one line that fits its static in the dialog's font.
+            const std::wstring notice = windowText(items[2]);
+            EXPECT_NE(notice.find(L"\u00A9"), std::wstring::npos);
+            const QFontMetrics metrics(items[2]->font->font);
+            EXPECT_LE(metrics.horizontalAdvance(QString::fromStdWString(notice)), items[2]->widget->width());
+            EXPECT_LE(metrics.height(), items[2]->widget->height());
+
+            // The default button has the focus within the box, as the first item in tab order.
+            EXPECT_EQ(box->widget->focusWidget(), items[3]->widget);
+        });
+    });
+}
+
+TEST_F(AboutBoxTest, AboutBoxIsCentredOverThePanelWhichTakesNoInputMeanwhile)
+{
+    runPanel([](HWND panel) {
+        bool opened = systemCommandOpensAbout(panel, IDM_ABOUTBOX, [panel](HWND box) {
+            EXPECT_FALSE(IsWindowEnabled(panel));
+            const QPoint offset = windowRect(box).center() - windowRect(panel).center();
+            EXPECT_LE(offset.manhattanLength(), 2) << offset.x() << ", " << offset.y();
+
+            // A right click on the panel shows no menu, and its close button does not close it.
+            bool menuShown = true;
+            closePopupWhenShown({}, &menuShown);
+            QTest::mouseClick(panel->widget->windowHandle(), Qt::RightButton, {}, QPoint(200, 150));
+            QTest::qWait(100);
+            EXPECT_FALSE(menuShown);
+            panel->widget->close();
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(IsWindowVisible(panel));
+            EXPECT_TRUE(IsWindowVisible(box));
+        });
+        EXPECT_TRUE(opened);
+        EXPECT_TRUE(IsWindowEnabled(panel));
+    });
+}
+
+TEST_F(AboutBoxTest, NeedlesKeepMovingWhileTheAboutBoxIsOpen)
+{
+    runPanel([](HWND panel) {
+        std::vector<const gaugectl::GaugeWidget*> gauges;
+        for (const QWidget* child : panel->widget->findChildren<QWidget*>()) {
+            if (const auto* gauge = dynamic_cast<const gaugectl::GaugeWidget*>(child))
+                gauges.push_back(gauge);
+        }
+        ASSERT_EQ(gauges.size(), 24u);
+        systemCommandOpensAbout(panel, IDM_ABOUTBOX, [&](HWND) {
+            const double before = gauges.front()->needleValue();
+            QTest::qWait(450);
+            const double after = gauges.front()->needleValue();
+            EXPECT_NE(before, after);
+            // All twenty-four move together.
+            for (const gaugectl::GaugeWidget* gauge : gauges)
+                EXPECT_EQ(gauge->needleValue(), after);
+        });
+    });
+}
+
+TEST_F(AboutBoxTest, EveryCommandShowsAFreshBox)
+{
+    runPanel([](HWND panel) {
+        HWND first = nullptr;
+        systemCommandOpensAbout(panel, IDM_ABOUTBOX, [&](HWND box) {
+            first = box;
+            SetWindowTextW(platform::ChildWindows(box)[1], L"changed");
+        });
+        ASSERT_NE(first, nullptr);
+        EXPECT_FALSE(IsWindow(first));   // gone with its command
+        systemCommandOpensAbout(panel, IDM_ABOUTBOX, [](HWND box) {
+            EXPECT_EQ(windowText(platform::ChildWindows(box)[1]), L"Vorandel MFC Circular 2 Example, Version 1.0");
+        });
+    });
+}
+
+TEST_F(AboutBoxTest, OkEnterEscapeAndTheCloseCommandsCloseTheBox)
+{
+    const std::pair<const char*, std::function<void(HWND)>> ways[] = {
+        { "OK button", [](HWND box) { QTest::mouseClick(platform::ChildWindows(box)[3]->widget, Qt::LeftButton); } },
+        { "Enter", [](HWND box) { QTest::keyClick(box->widget->focusWidget() ? box->widget->focusWidget() : box->widget, Qt::Key_Return); } },
+        { "Escape", [](HWND box) { QTest::keyClick(box->widget->focusWidget() ? box->widget->focusWidget() : box->widget, Qt::Key_Escape); } },
+        { "close button", [](HWND box) { box->widget->close(); } },
+        { "system menu Close", [](HWND box) { SendMessageW(box, WM_SYSCOMMAND, SC_CLOSE, 0); } },
+    };
+    for (const auto& [name, close] : ways) {
+        SCOPED_TRACE(name);
+        runPanel([&close](HWND panel) {
+            bool closed = false;
+            systemCommandOpensAbout(panel, IDM_ABOUTBOX, [&](HWND box) {
+                close(box);
+                // The close command arrives as a posted message.
+                QCoreApplication::processEvents();
+                closed = !IsWindow(box) || !IsWindowVisible(box);
+            });
+            EXPECT_TRUE(closed);
+            EXPECT_EQ(aboutBox(), nullptr);
+            EXPECT_TRUE(IsWindowEnabled(panel));
+            EXPECT_TRUE(IsWindowVisible(panel));
+        });
+    }
+}
+
+TEST_F(AboutBoxTest, RightClickAltSpaceAndMenuKeyPopUpTheSystemMenu)
+{
+    const std::pair<const char*, std::function<void(HWND)>> requests[] = {
+        { "right click", [](HWND panel) { QTest::mouseClick(panel->widget->windowHandle(), Qt::RightButton, {}, QPoint(200, 150)); } },
+        { "Alt+Space", [](HWND panel) { QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : panel->widget, Qt::Key_Space, Qt::AltModifier); } },
+        { "Menu key", [](HWND panel) { QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : panel->widget, Qt::Key_Menu); } },
+    };
+    for (const auto& [name, request] : requests) {
+        SCOPED_TRACE(name);
+        runPanel([&request](HWND panel) {
+            QStringList texts;
+            bool shown = false;
+            closePopupWhenShown([&](QMenu* popup) {
+                for (const QAction* action : popup->actions())
+                    texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
+            }, &shown);
+            request(panel);
+            QTest::qWait(100);
+            ASSERT_TRUE(shown);
+            EXPECT_EQ(texts, (QStringList { "&Move", "&Close\tAlt+F4", "-", QString::fromWCharArray(kAboutItemText) }));
+        });
+    }
+}
+
+TEST_F(AboutBoxTest, TheMnemonicAChoosesTheAboutItem)
+{
+    runPanel([](HWND panel) {
+        AboutVisit visit;
+        bool shown = false;
+        closePopupWhenShown([&](QMenu* popup) {
+            visit.arm(50);
+            QTest::keyClick(popup, Qt::Key_A);
+        }, &shown);
+        platform::TrackSystemMenu(panel, { 100, 100 });
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(shown);
+        EXPECT_NE(visit.box, nullptr);
+    });
+}
+
+} // namespace

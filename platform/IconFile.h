@@ -1,0 +1,26 @@
+#pragma once
+
+// Icon files and their images, as the resource compiler and LoadIcon see them: an icon file holds
+// a directory of images, each a PNG or a device-independent bitmap followed by its AND mask.
+
+#include "platform/Resources.h"
+
+#include <QImage>
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace platform {
+
+// The images of an icon file, in directory order, as the images of one icon group; their data
+// points into `file`. Empty when the header or any entry is malformed or reaches past the file.
+std::vector<IconImage> IconImagesFromFile(std::span<const uint8_t> file);
+
+// Decodes one image of an icon group into ARGB32: a PNG, or a bitmap of 1, 4, 8, 24 or 32 bits per
+// pixel with its mask (a 32-bit bitmap with any alpha uses its alpha, else its mask). A null image
+// when the data is malformed: a header that does not add up, a palette index past the palette, or
+// bytes missing or left over.
+QImage DecodeIconImage(std::span<const uint8_t> data);
+
+} // namespace platform
