@@ -18,7 +18,7 @@ constexpr double kDialRadius = 50.0;   // U: the dial is the circle of diameter 
 
 void addArc(QPainterPath& path, const QPointF& centre, double radius, double from, double to, bool moveFirst)
 {
-    // Sampled finely enough that the chord never strays a hundredth of a pixel from the circle.
+    // In steps of at most 2 degrees, where a chord strays from the circle by 1.5e-4 of the radius.
     const double span = to - from;
     const int steps = std::max(2, static_cast<int>(std::ceil(std::abs(span) / 2.0)));
     for (int i = 0; i <= steps; ++i) {
@@ -46,7 +46,7 @@ QPainterPath GaugeFace::shape(double inset) const
     const double sweep = m_geometry.sweep();
     QPainterPath path;
     const double margin = m_hubRadius - inset;
-    if (!m_look.fan || std::abs(sweep) > 180.0 || margin <= 0) {
+    if (!m_look.fan || std::abs(sweep) > 180.0 || margin <= 0 || m_hubRadius >= m_radius) {
         const double r = std::max(m_radius - inset, 0.0) * u;
         path.addEllipse(m_geometry.centre(), r, r);
         return path;
@@ -85,7 +85,7 @@ QBrush GaugeFace::metallic(const QColor& light, const QColor& dark, double contr
     // Two highlights, upper left and lower right, as a turned metal ring shows under one light.
     QConicalGradient g(m_geometry.centre(), 135.0);
     const QColor shade = paint::mix(light, dark, contrast);
-    const QColor bright = paint::mix(light, paint::kWhite, 0.55);
+    const QColor bright = paint::mix(light, paint::kWhite, look::kLiftBright);
     g.setColorAt(0.00, bright);
     g.setColorAt(0.12, light);
     g.setColorAt(0.30, shade);
@@ -133,14 +133,14 @@ void GaugeFace::paintGlass(QPainter& painter, double inset, double strength) con
     const QPointF c = m_geometry.centre();
     QPainterPath dome;
     const double h = 2 * r * look::kGlassHeight;
-    dome.addEllipse(QRectF(c.x() - r * 0.86, c.y() - r * 0.96, 2 * r * 0.86, h));
+    dome.addEllipse(QRectF(c.x() - r * look::kGlassWidth, c.y() - r * look::kGlassTop, 2 * r * look::kGlassWidth, h));
     QLinearGradient g(QPointF(c.x(), c.y() - r), QPointF(c.x(), c.y() - r + h));
-    g.setColorAt(0.0, paint::withAlpha(paint::kWhite, std::min(1.0, strength * 2.6)));
+    g.setColorAt(0.0, paint::withAlpha(paint::kWhite, std::min(1.0, strength * look::kGlassStrength)));
     g.setColorAt(1.0, paint::withAlpha(paint::kWhite, 0.0));
     painter.fillPath(dome.intersected(shape(inset)), g);
     // and gives back a faint reflection low on the face.
-    QRadialGradient low(c + QPointF(0, r * 0.78), r * 0.5);
-    low.setColorAt(0.0, paint::withAlpha(paint::kWhite, strength * 0.8));
+    QRadialGradient low(c + QPointF(0, r * look::kGlassReflectionAt), r * look::kGlassReflectionSize);
+    low.setColorAt(0.0, paint::withAlpha(paint::kWhite, strength * look::kGlassReflectionStrength));
     low.setColorAt(1.0, paint::withAlpha(paint::kWhite, 0.0));
     painter.fillPath(shape(inset), low);
 }
@@ -181,9 +181,9 @@ void GaugeFace::paintPlate(QPainter& painter) const
     path.addRoundedRect(plate, look::kPlateCorner * u, look::kPlateCorner * u);
     // Brushed plate: the rim's colours lit from the top.
     QLinearGradient g(plate.topLeft(), plate.bottomLeft());
-    g.setColorAt(0.0, paint::mix(m_look.rim.first, paint::kWhite, 0.45));
+    g.setColorAt(0.0, paint::mix(m_look.rim.first, paint::kWhite, look::kLift));
     g.setColorAt(0.5, m_look.rim.first);
-    g.setColorAt(1.0, paint::mix(m_look.rim.first, m_look.rim.second, 0.35));
+    g.setColorAt(1.0, paint::mix(m_look.rim.first, m_look.rim.second, look::kLift));
     painter.fillPath(path, g);
     painter.setPen(paint::linePen(painter, m_look.outline.color, m_look.outline.width, u));
     painter.setBrush(Qt::NoBrush);
@@ -196,20 +196,22 @@ void GaugeFace::paintScrews(QPainter& painter) const
     const double u = m_geometry.unit();
     const double r = m_radius * u;
     const double s = look::kScrewRadius * u;
+    // Each screw sits in its corner's rounding; its dome is lit from the upper left, its slot
+    // is a third of its width.
     const double reach = r - (look::kPlateCorner * 0.62) * u;
     const QPointF c = m_geometry.centre();
     const double w = paint::lineWidth(painter, m_look.outline.width, u);
     for (const QPointF corner : {QPointF(-1, -1), QPointF(1, -1), QPointF(-1, 1), QPointF(1, 1)}) {
         const QPointF p = c + corner * reach;
         QRadialGradient g(p - QPointF(s, s) * 0.4, s * 1.4);
-        g.setColorAt(0.0, paint::mix(m_look.rim.first, paint::kWhite, 0.7));
-        g.setColorAt(1.0, paint::mix(m_look.rim.first, m_look.rim.second, 0.45));
-        painter.setPen(QPen(paint::mix(m_look.rim.first, m_look.rim.second, 0.6), w));
+        g.setColorAt(0.0, paint::mix(m_look.rim.first, paint::kWhite, look::kLiftBright));
+        g.setColorAt(1.0, paint::mix(m_look.rim.first, m_look.rim.second, look::kShadeSoft));
+        painter.setPen(QPen(paint::mix(m_look.rim.first, m_look.rim.second, look::kShade), w));
         painter.setBrush(g);
         painter.drawEllipse(p, s, s);
         // The slot, turned a little off square so the four do not look stamped.
         const QPointF slot = GaugeGeometry::direction(60.0 + 25.0 * (corner.x() + 2 * corner.y())) * (s * 0.75);
-        painter.setPen(QPen(paint::mix(m_look.rim.first, m_look.rim.second, 0.7), std::max(w, s * 0.32), Qt::SolidLine, Qt::RoundCap));
+        painter.setPen(QPen(paint::mix(m_look.rim.first, m_look.rim.second, look::kShadeDeep), std::max(w, s * 0.32), Qt::SolidLine, Qt::RoundCap));
         painter.drawLine(p - slot, p + slot);
     }
 }
@@ -217,8 +219,8 @@ void GaugeFace::paintScrews(QPainter& painter) const
 void GaugeFace::paintKnurl(QPainter& painter, double from, double to) const
 {
     QConicalGradient g(m_geometry.centre(), 0.0);
-    const QColor light = paint::mix(m_look.rim.first, paint::kWhite, 0.35);
-    const QColor dark = paint::mix(m_look.rim.first, m_look.rim.second, 0.45);
+    const QColor light = paint::mix(m_look.rim.first, paint::kWhite, look::kLift);
+    const QColor dark = paint::mix(m_look.rim.first, m_look.rim.second, look::kShadeSoft);
     for (int i = 0; i < look::kKnurlCount; ++i) {
         const double at = static_cast<double>(i) / look::kKnurlCount;
         g.setColorAt(at, light);
@@ -233,12 +235,9 @@ void GaugeFace::paintKnurl(QPainter& painter, double from, double to) const
 
 void GaugeFace::paintOutline(QPainter& painter) const
 {
-    const double w = paint::lineWidth(painter, m_look.outline.width, m_geometry.unit());
     painter.setPen(paint::linePen(painter, m_look.outline.color, m_look.outline.width, m_geometry.unit()));
     painter.setBrush(Qt::NoBrush);
-    // Centred on the edge (style 4) or inside it (style 5).
-    const double inset = m_look.outline.style == 5 ? w / 2 / m_geometry.unit() : 0.0;
-    painter.drawPath(shape(inset));
+    painter.drawPath(shape());
 }
 
 void GaugeFace::paint(QPainter& painter) const
@@ -260,99 +259,103 @@ void GaugeFace::paint(QPainter& painter) const
     };
 
     const double wide = rim * look::kRimLimit;
+    // A keyline (style 5) lies beneath the background, an outline (style 4) over it.
+    const bool keyline = m_look.outline.style == 5;
+    if (keyline)
+        paintOutline(painter);
     switch (m_look.style) {
     case FaceStyle::Flat:
         // No metal: one even face with a quiet ring of the second colour.
         paintFace(painter, 0.0, faceA);
-        paintRim(painter, rim * 0.45, rim * 0.45 + 0.5, paint::withAlpha(faceB, 0.9));
+        paintRim(painter, rim / 2, rim / 2 + look::kStepLine, faceB);
         break;
     case FaceStyle::ChromeRing:
         // A bright chrome ring around a near-white face.
-        paintRim(painter, 0.0, wide, metallic(paint::mix(rimA, paint::kWhite, 0.35), rimB, 0.7));
-        paintRim(painter, wide - 0.45, wide, paint::mix(rimA, rimB, 0.75));
+        paintRim(painter, 0.0, wide, metallic(paint::mix(rimA, paint::kWhite, look::kLift), rimB, look::kShadeDeep));
+        paintRim(painter, wide - look::kStepLine, wide, paint::mix(rimA, rimB, look::kShadeDeep));
         paintFace(painter, wide, faceBrush(paint::mix(faceA, paint::kWhite, look::kWhiteFace),
                                            paint::mix(faceB, paint::kWhite, look::kWhiteFace)));
         break;
     case FaceStyle::BevelledBezel: {
         // A raised bezel lit from the upper left, stepping down into the face.
         const double step = wide * look::kBezelStep;
-        const QColor high = paint::mix(rimA, paint::kWhite, 0.55), low = paint::mix(rimA, rimB, 0.5);
+        const QColor high = paint::mix(rimA, paint::kWhite, look::kLiftBright), low = paint::mix(rimA, rimB, look::kShadeSoft);
         paintRim(painter, 0.0, step, litAcross(high, low));
         paintRim(painter, step, wide, litAcross(high, low, true));
         paintFace(painter, wide, faceBrush(faceA, faceB));
         paintBrushed(painter, wide);
-        paintInnerShadow(painter, wide, rim * 0.6, light * 0.6);
+        paintInnerShadow(painter, wide, rim / 2, light / 2);
         break;
     }
     case FaceStyle::Satin:
-        paintRim(painter, 0.0, rim, metallic(rimA, rimB, 0.5));
+        paintRim(painter, 0.0, rim, metallic(rimA, rimB, look::kMetalContrast));
         paintFace(painter, rim, faceBrush(faceA, faceB));
-        paintRim(painter, rim, rim + 0.35, paint::withAlpha(paint::kBlack, light * 0.5));
+        paintRim(painter, rim, rim + look::kStepLine, paint::withAlpha(paint::kBlack, light / 2));
         break;
     case FaceStyle::GlassDome:
-        paintRim(painter, 0.0, rim, metallic(rimA, rimB, 0.5));
-        paintFace(painter, rim, faceBrush(paint::mix(faceA, paint::kWhite, 0.25), faceB));
+        paintRim(painter, 0.0, rim, metallic(rimA, rimB, look::kMetalContrast));
+        paintFace(painter, rim, faceBrush(paint::mix(faceA, paint::kWhite, look::kLiftSlight), faceB));
         paintGlass(painter, rim, light);
         break;
     case FaceStyle::DoubleRing: {
         const double outer = wide * look::kDoubleRingOuter, gap = wide * look::kDoubleRingGap;
-        paintRim(painter, 0.0, outer, metallic(rimA, rimB, 0.45));
-        paintRim(painter, outer, outer + gap, paint::mix(rimA, rimB, 0.78));
-        paintRim(painter, outer + gap, wide, metallic(paint::mix(rimA, paint::kWhite, 0.3), rimB, 0.4));
+        paintRim(painter, 0.0, outer, metallic(rimA, rimB, look::kShadeSoft));
+        paintRim(painter, outer, outer + gap, paint::mix(rimA, rimB, look::kShadeDeep));
+        paintRim(painter, outer + gap, wide, metallic(paint::mix(rimA, paint::kWhite, look::kLift), rimB, look::kShadeSoft));
         paintFace(painter, wide, faceA);
         break;
     }
     case FaceStyle::WarmFace: {
-        paintRim(painter, 0.0, rim, metallic(rimA, rimB, 0.5));
+        paintRim(painter, 0.0, rim, metallic(rimA, rimB, look::kMetalContrast));
         QRadialGradient g(m_geometry.centre(), (m_radius - rim) * m_geometry.unit());
         g.setColorAt(0.0, m_look.accent);
-        g.setColorAt(0.6, paint::mix(m_look.accent, faceA, 0.5));
+        g.setColorAt(look::kFaceBlendStart, paint::mix(m_look.accent, faceA, 0.5));
         g.setColorAt(1.0, faceA);
         paintFace(painter, rim, g);
         break;
     }
     case FaceStyle::DarkHub: {
-        paintRim(painter, 0.0, wide, metallic(paint::mix(rimA, rimB, 0.3), rimB, 0.65));
-        paintFace(painter, wide, faceBrush(paint::mix(faceA, paint::kWhite, 0.3), faceA));
+        paintRim(painter, 0.0, wide, metallic(paint::mix(rimA, rimB, look::kLift), rimB, look::kShade));
+        paintFace(painter, wide, faceBrush(paint::mix(faceA, paint::kWhite, look::kLift), faceA));
         const double hub = (m_radius - wide) * (1.0 - look::kHubZone) + wide;
         QRadialGradient g(m_geometry.centre() - QPointF(0, m_geometry.unit() * 6), (m_radius - hub) * m_geometry.unit());
-        g.setColorAt(0.0, paint::mix(rimA, rimB, 0.55));
-        g.setColorAt(1.0, paint::mix(faceB, rimB, 0.82));
+        g.setColorAt(0.0, paint::mix(rimA, rimB, look::kShade));
+        g.setColorAt(1.0, paint::mix(faceB, rimB, look::kHubDepth));
         paintFace(painter, hub, g);
-        paintRim(painter, hub, hub + 0.5, paint::mix(rimA, paint::kWhite, 0.2));
+        paintRim(painter, hub, hub + look::kStepLine, paint::mix(rimA, paint::kWhite, look::kLiftSlight));
         break;
     }
     case FaceStyle::KnurledBezel:
-        paintKnurl(painter, 0.0, wide - 0.5);
-        paintRim(painter, wide - 0.5, wide, paint::mix(rimA, rimB, 0.7));
+        paintKnurl(painter, 0.0, wide - look::kStepLine);
+        paintRim(painter, wide - look::kStepLine, wide, paint::mix(rimA, rimB, look::kShadeDeep));
         paintFace(painter, wide, faceBrush(faceA, faceB));
         break;
     case FaceStyle::PanelPlate:
         paintPlate(painter);
-        paintRim(painter, rim * 0.35, wide, litAcross(paint::mix(rimA, rimB, 0.5), paint::mix(rimA, paint::kWhite, 0.6)));
+        paintRim(painter, rim / 3, wide, litAcross(paint::mix(rimA, rimB, look::kShadeSoft), paint::mix(rimA, paint::kWhite, look::kLiftBright)));
         paintFace(painter, wide, faceBrush(faceA, faceB));
         break;
     case FaceStyle::Sunken:
         // A flat gunmetal ring, the face set down into it.
         paintRim(painter, 0.0, wide, paint::mix(rimA, rimB, look::kGunmetal));
-        paintRim(painter, 0.0, 0.5, paint::mix(rimA, paint::kWhite, 0.2));
+        paintRim(painter, 0.0, look::kStepLine, paint::mix(rimA, paint::kWhite, look::kLiftSlight));
         paintFace(painter, wide, faceBrush(faceA, faceB));
-        paintInnerShadow(painter, wide, rim * 0.7, light);
+        paintInnerShadow(painter, wide, rim * look::kSunkenShadow, light);
         break;
     case FaceStyle::AccentRing: {
         const double metal = wide * (1.0 - look::kAccentRingShare);
-        paintRim(painter, 0.0, metal, metallic(rimA, rimB, 0.5));
+        paintRim(painter, 0.0, metal, metallic(rimA, rimB, look::kMetalContrast));
         paintRim(painter, metal, wide, m_look.accent);
         const double r = (m_radius - wide) * m_geometry.unit();
         QLinearGradient g(m_geometry.centre() - QPointF(0, r), m_geometry.centre() + QPointF(0, r));
-        g.setColorAt(0.0, paint::mix(faceA, paint::kWhite, 0.45));
+        g.setColorAt(0.0, paint::mix(faceA, paint::kWhite, look::kLift));
         g.setColorAt(1.0, faceB);
         paintFace(painter, wide, g);
         break;
     }
     }
 
-    if (m_look.style != FaceStyle::PanelPlate || m_look.fan)
+    if (!keyline && (m_look.style != FaceStyle::PanelPlate || m_look.fan))
         paintOutline(painter);
     painter.restore();
 }

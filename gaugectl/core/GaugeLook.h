@@ -157,12 +157,30 @@ inline constexpr double kDoubleRingOuter = 0.48;       // style 5: outer ring, g
 inline constexpr double kDoubleRingGap = 0.22;
 inline constexpr int kKnurlCount = 72;                 // ridges around the knurled bezel
 inline constexpr double kHubZone = 0.56;               // dark hub of style 8, of the face radius
+inline constexpr double kHubDepth = 0.82;              // its edge: face colour toward the rim's dark
 inline constexpr double kPlateCorner = 9.0;            // U, corner radius of the panel plate
 inline constexpr double kScrewRadius = 2.6;            // U
 inline constexpr double kGlassHeight = 0.58;           // glass highlight, of the face diameter
+inline constexpr double kGlassWidth = 0.86;            // its half width, of the face radius
+inline constexpr double kGlassTop = 0.96;              // its top above the centre, of the face radius
+inline constexpr double kGlassReflectionAt = 0.78;     // the faint reflection below the centre,
+inline constexpr double kGlassReflectionSize = 0.5;    // its size, of the face radius,
+inline constexpr double kGlassReflectionStrength = 0.8;// and its opacity, per unit of light
+// Tones: how far a stored colour moves toward white (lift) or toward the rim's dark second
+// colour (shade) where a style lights or shades it.
+inline constexpr double kLiftSlight = 0.2;
+inline constexpr double kLift = 0.35;
+inline constexpr double kLiftBright = 0.55;
+inline constexpr double kShadeSoft = 0.45;
+inline constexpr double kShade = 0.6;
+inline constexpr double kShadeDeep = 0.75;
+inline constexpr double kMetalContrast = 0.5;          // a metallic ring from light to shade
+inline constexpr double kStepLine = 0.5;               // U: thin lines between a rim's parts
+inline constexpr double kGlassStrength = 2.6;          // glass highlight opacity, per unit of light
 inline constexpr double kWhiteFace = 0.6;              // style 1: the face colours toward white
 inline constexpr double kBrushedPitch = 2.4;           // U between the rings of style 2's turned face
 inline constexpr double kGunmetal = 0.62;              // style 18: its flat ring, rim colours mixed
+inline constexpr double kSunkenShadow = 0.7;           // style 18: inner shadow width, of the rim
 inline constexpr double kAccentRingShare = 0.36;       // style 19: accent ring, of the rim
 
 } // namespace look
