@@ -181,44 +181,51 @@ void BM_UncachedDpr2(benchmark::State& state) { uncached(state, 2); }
 void BM_TickDpr2(benchmark::State& state) { tick(state, 2); }
 void BM_FloorDpr2(benchmark::State& state) { floor(state, 2); }
 
-BENCHMARK(BM_Uncached)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Tick)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Floor)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_UncachedDpr2)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_TickDpr2)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_FloorDpr2)->Unit(benchmark::kMicrosecond);
+// CPU time is the whole process's, so that work Qt hands to its thread pool is counted.
+BENCHMARK(BM_Uncached)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_Tick)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_Floor)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_UncachedDpr2)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_TickDpr2)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_FloorDpr2)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 
-// Keeps each benchmark's time per iteration, to print the ratios after the run.
+// Keeps each benchmark's times per iteration, to print the ratios after the run: of real (wall
+// clock) time, the goal's measure, and of process CPU time, which a busy machine disturbs less.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                m_microseconds[run.run_name.function_name] = run.GetAdjustedRealTime();
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
+                m_real[run.run_name.function_name] = run.GetAdjustedRealTime();
+                m_cpu[run.run_name.function_name] = run.GetAdjustedCPUTime();
+            }
         }
     }
 
     void printRatios() const
     {
-        const auto ratio = [&](const char* a, const char* b) {
-            const auto x = m_microseconds.find(a), y = m_microseconds.find(b);
-            if (x == m_microseconds.end() || y == m_microseconds.end() || y->second <= 0)
-                return std::string("n/a");
-            char text[32];
-            std::snprintf(text, sizeof text, "%.2f", x->second / y->second);
-            return std::string(text);
-        };
         std::printf("\nratios from this run (goals: uncached/tick >= 7, tick/floor <= 6)\n");
-        std::printf("  DPR 1: uncached/tick %s   tick/floor %s\n", ratio("BM_Uncached", "BM_Tick").c_str(),
-                    ratio("BM_Tick", "BM_Floor").c_str());
-        std::printf("  DPR 2: uncached/tick %s   tick/floor %s\n", ratio("BM_UncachedDpr2", "BM_TickDpr2").c_str(),
-                    ratio("BM_TickDpr2", "BM_FloorDpr2").c_str());
+        for (const auto* times : {&m_real, &m_cpu}) {
+            const auto ratio = [&](const char* a, const char* b) {
+                const auto x = times->find(a), y = times->find(b);
+                if (x == times->end() || y == times->end() || y->second <= 0)
+                    return std::string("n/a");
+                char text[32];
+                std::snprintf(text, sizeof text, "%.2f", x->second / y->second);
+                return std::string(text);
+            };
+            std::printf("  %s  DPR 1: uncached/tick %s   tick/floor %s   DPR 2: uncached/tick %s   tick/floor %s\n",
+                        times == &m_real ? "real" : "cpu ", ratio("BM_Uncached", "BM_Tick").c_str(),
+                        ratio("BM_Tick", "BM_Floor").c_str(), ratio("BM_UncachedDpr2", "BM_TickDpr2").c_str(),
+                        ratio("BM_TickDpr2", "BM_FloorDpr2").c_str());
+        }
     }
 
 private:
-    std::map<std::string, double> m_microseconds;
+    std::map<std::string, double> m_real;
+    std::map<std::string, double> m_cpu;
 };
 
 } // namespace
