@@ -41,7 +41,8 @@
 // of one kind in reverse stream order), then the needle, then the cap over the pivot.
 //
 // Needle (1515) and cap (1507)
-//   word60   shape: 0 a disc, 1 a straight bar, 2 a tapered pointer with a counterweight tail.
+//   word60   shape: 0 a disc, 1 a straight bar, 2 a tapered pointer with a counterweight tail;
+//            the cap is drawn as a disc (its word60 is 0) with a dome's light and edge.
 //   f80/f84  fill and outline opacity, percent.
 //   word88   1: the element casts a shadow; f92/f96 its offset right and down, in U;
 //            colour100 the shadow's colour, softened at its edge by kShadowSoftness.

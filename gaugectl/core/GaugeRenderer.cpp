@@ -498,6 +498,7 @@ void GaugeRenderer::paintPointerPart(QPainter& painter, const PointerLook& p, do
             painter.strokePath(path, QPen(paint::withAlpha(p.shadowColor, 0.5), soft));
         return;
     }
+    strokeOutline(painter, path, p.outline, unit, OutlinePass::BeneathFill, p.outlineOpacity);
     painter.fillPath(path, pointerBrush(p, path.boundingRect(), p.fillOpacity));
     strokeOutline(painter, path, p.outline, unit, OutlinePass::OverFill, p.outlineOpacity);
 }
@@ -576,6 +577,9 @@ void GaugeRenderer::paintCapDisc(QPainter& painter, const GaugeGeometry& g, cons
         painter.setBrush(cap.shadowColor);
         painter.drawEllipse(s, r, r);
     }
+    QPainterPath disc;
+    disc.addEllipse(c, r, r);
+    strokeOutline(painter, disc, cap.outline, u, OutlinePass::BeneathFill, cap.outlineOpacity);
     const QColor first = paint::withAlpha(cap.fill.first, cap.fillOpacity);
     const QColor second = paint::withAlpha(cap.fill.second, cap.fillOpacity);
     QBrush body;
@@ -606,8 +610,6 @@ void GaugeRenderer::paintCapDisc(QPainter& painter, const GaugeGeometry& g, cons
     painter.setBrush(spot);
     painter.drawEllipse(c, r, r);
     painter.setBrush(Qt::NoBrush);
-    QPainterPath disc;
-    disc.addEllipse(c, r, r);
     strokeOutline(painter, disc, cap.outline, u, OutlinePass::OverFill, cap.outlineOpacity);
 }
 
