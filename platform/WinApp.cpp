@@ -126,7 +126,7 @@ namespace {
 // asked to close.
 class FirstPaintProbe final : public QObject {
 public:
-    explicit FirstPaintProbe(bool quit) : m_quit(quit) { }
+    FirstPaintProbe(bool quit, QObject* parent) : QObject(parent), m_quit(quit) { }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override
@@ -159,7 +159,7 @@ int AfxWinMain(int argc, char** argv)
     QApplication application(argc, argv);
     platform::InstallMessagePump();
     if (qEnvironmentVariableIsSet("VORANDEL_REPORT_FIRST_PAINT"))
-        application.installEventFilter(new FirstPaintProbe(qgetenv("VORANDEL_REPORT_FIRST_PAINT") == "quit"));
+        application.installEventFilter(new FirstPaintProbe(qgetenv("VORANDEL_REPORT_FIRST_PAINT") == "quit", &application));
     CWinApp* app = AfxGetApp();
     if (!app)
         return 1;

@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QScreen>
 #include <QTimerEvent>
 #include <QWindow>
@@ -229,6 +230,9 @@ bool MessageFromInput(HWND hwnd, const QEvent* e, MSG* out)
 // pre-translation walk, as a Windows message loop does before it dispatches a message. Input for a
 // disabled top-level window is dropped here.
 class MessagePump final : public QObject {
+public:
+    explicit MessagePump(QObject* parent) : QObject(parent) { }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override
     {
@@ -268,11 +272,12 @@ private:
 
 void InstallMessagePump()
 {
-    static bool installed = false;
-    if (installed || !qApp)
+    // One pump per application, owned by it.
+    static QPointer<MessagePump> pump;
+    if (!qApp || pump)
         return;
-    installed = true;
-    qApp->installEventFilter(new MessagePump);
+    pump = new MessagePump(qApp);
+    qApp->installEventFilter(pump);
 }
 
 HWND WindowFromWidget(const QWidget* widget)
