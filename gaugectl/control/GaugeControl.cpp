@@ -209,6 +209,8 @@ HRESULT GaugeControl::CreateControlWindow(HWND parent, const RECT& rect, int id,
         return E_FAIL;
     }
     m_widget = widget;
+    // Assistive technology tells the gauges apart by their control ids.
+    widget->setAccessibleName(QStringLiteral("Gauge %1").arg(id));
     widget->setGeometry(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
     *out = platform::AttachForeignWidget(widget, parent, id, style);
     return *out ? S_OK : E_FAIL;

@@ -72,6 +72,23 @@ QPainterPath GaugeFace::shape(double inset) const
     return path;
 }
 
+QPainterPath GaugeFace::outline(double inset) const
+{
+    return m_look.style == FaceStyle::PanelPlate ? plate(inset) : shape(inset);
+}
+
+QPainterPath GaugeFace::plate(double inset) const
+{
+    // The square around the dial, its corners rounded.
+    const double u = m_geometry.unit();
+    const double r = std::max(m_radius - inset, 0.0) * u;
+    const double corner = std::max(look::kPlateCorner - inset, 0.0) * u;
+    const QPointF c = m_geometry.centre();
+    QPainterPath path;
+    path.addRoundedRect(QRectF(c.x() - r, c.y() - r, 2 * r, 2 * r), corner, corner);
+    return path;
+}
+
 QPainterPath GaugeFace::ring(double outerInset, double innerInset) const
 {
     QPainterPath path = shape(outerInset);
@@ -174,13 +191,11 @@ void GaugeFace::paintBrushed(QPainter& painter, double inset) const
 void GaugeFace::paintPlate(QPainter& painter) const
 {
     const double u = m_geometry.unit();
+    const QPainterPath path = plate(0.0);
     const double r = m_radius * u;
     const QPointF c = m_geometry.centre();
-    const QRectF plate(c.x() - r, c.y() - r, 2 * r, 2 * r);
-    QPainterPath path;
-    path.addRoundedRect(plate, look::kPlateCorner * u, look::kPlateCorner * u);
     // Brushed plate: the rim's colours lit from the top.
-    QLinearGradient g(plate.topLeft(), plate.bottomLeft());
+    QLinearGradient g(c.x(), c.y() - r, c.x(), c.y() + r);
     g.setColorAt(0.0, paint::mix(m_look.rim.first, paint::kWhite, look::kLift));
     g.setColorAt(0.5, m_look.rim.first);
     g.setColorAt(1.0, paint::mix(m_look.rim.first, m_look.rim.second, look::kLift));

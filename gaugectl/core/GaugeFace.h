@@ -21,8 +21,12 @@ public:
 
     // The background's outline, moved inward by inset (in U).
     QPainterPath shape(double inset = 0.0) const;
+    // The gauge's whole outer edge, moved inward by inset (in U): the plate of a plate style,
+    // otherwise the background's outline.
+    QPainterPath outline(double inset = 0.0) const;
 
 private:
+    QPainterPath plate(double inset) const;
     QPainterPath ring(double outerInset, double innerInset) const;
     void paintRim(QPainter& painter, double from, double to, const QBrush& brush) const;
     void paintFace(QPainter& painter, double inset, const QBrush& brush) const;

@@ -118,6 +118,21 @@ void GaugeRenderer::paintStatic(QPainter& painter, const QSizeF& size) const
     painter.restore();
 }
 
+QPainterPath GaugeRenderer::outline(const QSizeF& size, double inset) const
+{
+    const GaugeGeometry g = geometry(size);
+    QPainterPath path;
+    if (m_look.hasLayer && g.unit() > 0) {
+        for (const BackgroundLook& background : m_look.backgrounds) {
+            const QPainterPath edge = GaugeFace(background, g, hubRadius()).outline(inset / g.unit());
+            path = path.isEmpty() ? edge : path.united(edge);
+        }
+    }
+    if (path.isEmpty())
+        path.addRect(g.bounds().adjusted(inset, inset, -inset, -inset));
+    return path;
+}
+
 double GaugeRenderer::hubRadius() const
 {
     double hub = 0;

@@ -10,6 +10,7 @@
 #include "gaugectl/format/GaugeState.h"
 
 #include <QFont>
+#include <QPainterPath>
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
@@ -60,6 +61,9 @@ public:
     QRectF needleBounds(const QSizeF& size, double value) const;
     // The area the cap covers, shadow included, within the bounds.
     QRectF capBounds(const QSizeF& size) const;
+    // The gauge's outer edge moved inward by inset logical pixels: its backgrounds' outlines
+    // united, or the bounds where it has no background.
+    QPainterPath outline(const QSizeF& size, double inset = 0.0) const;
 
     // The scale labels as they are drawn at this size and device pixel ratio.
     std::vector<LabelPlacement> labelPlacements(const QSizeF& size, double devicePixelRatio) const;

@@ -1,8 +1,10 @@
 #include "gaugectl/core/GaugeWidget.h"
 
+#include "gaugectl/core/GaugeAccessible.h"
 #include "gaugectl/core/Painting.h"
 #include "gaugectl/format/GaugeStream.h"
 
+#include <QAccessible>
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -32,6 +34,7 @@ QRect deviceCover(const QRectF& logical, double dpr)
 GaugeWidget::GaugeWidget(QWidget* parent)
     : QWidget(parent)
 {
+    GaugeAccessible::installFactory();
 }
 
 GaugeWidget::~GaugeWidget() = default;
@@ -46,6 +49,7 @@ bool GaugeWidget::load(std::span<const uint8_t> stream, std::string* error)
     }
     m_renderer = std::make_unique<GaugeRenderer>(std::move(result).value());
     m_cacheValid = false;
+    m_focusRing = QImage();
     m_placement.reset();
     updateGeometry();
     update();
@@ -64,6 +68,11 @@ bool GaugeWidget::setNeedleValue(std::string_view instanceName, double value)
     const QRect before = needleRect(m_value);
     m_value = value;
     update(before.united(needleRect(m_value)));
+    // Making the event builds the accessible interface, so only when something listens.
+    if (QAccessible::isActive()) {
+        QAccessibleValueChangeEvent event(this, m_value);
+        QAccessible::updateAccessibility(&event);
+    }
     return true;
 }
 
@@ -177,6 +186,29 @@ void GaugeWidget::paintGauge(QPainter& painter, const QRect& exposed)
         painter.drawImage(QRectF(QPointF(capPart.topLeft()) / dpr, QSizeF(capPart.size()) / dpr), m_cap,
                           QRectF(capPart.translated(-capPixels.topLeft())));
     }
+
+    if (hasFocus()) {
+        ensureFocusRing(size(), dpr);
+        painter.drawImage(QRectF(QPointF(source.topLeft()) / dpr, QSizeF(source.size()) / dpr), m_focusRing, QRectF(source));
+    }
+}
+
+void GaugeWidget::ensureFocusRing(const QSize& size, double dpr)
+{
+    const QRgb colour = palette().color(QPalette::Highlight).rgba();
+    if (!m_focusRing.isNull() && size == m_focusRingSize && dpr == m_focusRing.devicePixelRatio() && colour == m_focusRingColour)
+        return;
+    const QSizeF logical(size);
+    m_focusRing = QImage(deviceCover(QRectF(QPointF(0, 0), logical), dpr).size(), QImage::Format_ARGB32_Premultiplied);
+    m_focusRing.setDevicePixelRatio(dpr);
+    m_focusRing.fill(Qt::transparent);
+    QPainter painter(&m_focusRing);
+    painter.setRenderHint(QPainter::Antialiasing);
+    // The ring's outer edge lies on the gauge's, so it stays within the widget where the dial fills it.
+    painter.strokePath(m_renderer->outline(logical, look::kFocusRingWidth / 2),
+                       QPen(QColor::fromRgba(colour), look::kFocusRingWidth));
+    m_focusRingSize = size;
+    m_focusRingColour = colour;
 }
 
 void GaugeWidget::drawTurned(QPainter& painter, const QImage& image, const QPointF& pivot, double angle) const
@@ -211,6 +243,27 @@ void GaugeWidget::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
     paintGauge(painter, event->rect());
+}
+
+void GaugeWidget::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    update();   // the ring runs round the whole gauge
+}
+
+void GaugeWidget::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    // Only the gauge with the focus keeps a ring image.
+    m_focusRing = QImage();
+    update();
+}
+
+void GaugeWidget::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && hasFocus())
+        update();
 }
 
 } // namespace gaugectl

@@ -5,6 +5,8 @@
 // shadow apart) are drawn once into images keyed by the widget's logical size and device pixel
 // ratio; a needle change repaints only the area the needle leaves and enters, by blitting the
 // static layers there, turning the needle's images to the value and blitting the cap over them.
+// With the keyboard focus the gauge shows a ring just inside its outer edge, drawn apart from the
+// static layers. Assistive technology sees the gauge through GaugeAccessible.
 
 #include "gaugectl/core/GaugeRenderer.h"
 
@@ -29,7 +31,8 @@ public:
     bool load(std::span<const uint8_t> stream, std::string* error = nullptr);
     bool isLoaded() const { return m_renderer != nullptr; }
 
-    // False when no needle element has that instance name; otherwise the needle shows value.
+    // False when no needle element has that instance name; otherwise the needle shows value,
+    // and assistive technology, where it is listening, is told of the new value.
     bool setNeedleValue(std::string_view instanceName, double value);
     double needleValue() const { return m_value; }
 
@@ -49,6 +52,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     // The needle's placement at one logical size, kept because every tick asks for it.
@@ -64,6 +70,7 @@ private:
 
     void ensureCache(const QSize& size, double dpr);
     void drawTurned(QPainter& painter, const QImage& image, const QPointF& pivot, double angle) const;
+    void ensureFocusRing(const QSize& size, double dpr);
 
     std::unique_ptr<GaugeRenderer> m_renderer;
     double m_value = 0.0;
@@ -78,6 +85,9 @@ private:
     double m_cacheDpr = 0.0;
     bool m_cacheValid = false;
     int m_cacheBuilds = 0;
+    QImage m_focusRing;       // the focus ring over a transparent gauge, while the gauge has the focus
+    QSize m_focusRingSize;
+    QRgb m_focusRingColour = 0;
     mutable std::optional<NeedlePlacement> m_placement;
 };
 

@@ -3,10 +3,15 @@
 #include "gaugectl/core/GaugeWidget.h"
 #include "gaugectl/format/GaugeStream.h"
 
+#include <QApplication>
 #include <QPainter>
+#include <QScreen>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <memory>
 #include <vector>
 
 using namespace gaugetest;
@@ -162,6 +167,187 @@ TEST_F(GaugeWidgetTest, CacheHoldsOnHiDpiWhereDevicePixelsDifferFromLogicalSize)
     EXPECT_EQ(grabbed.size(), QSize(132, 127) * widget.devicePixelRatioF());
     widget.grab();
     EXPECT_EQ(widget.cacheBuildCount(), 3);
+}
+
+// A gauge in a shown, active window beside another widget that can take the focus, with a
+// highlight colour that no gauge uses.
+class FocusedGaugeTest : public GaugeWidgetTest {
+protected:
+    static inline const QColor kHighlight = QColor(255, 0, 255);
+
+    struct Window {
+        QWidget window;
+        GaugeWidget* gauge = nullptr;
+        QWidget* other = nullptr;
+    };
+
+    static std::unique_ptr<Window> showGauge(int controlId)
+    {
+        auto w = std::make_unique<Window>();
+        w->gauge = new GaugeWidget(&w->window);
+        EXPECT_TRUE(w->gauge->load(stream(controlId)));
+        w->gauge->setGeometry(0, 0, 132, 127);
+        w->gauge->setFocusPolicy(Qt::StrongFocus);
+        QPalette palette = w->gauge->palette();
+        palette.setColor(QPalette::Highlight, kHighlight);
+        w->gauge->setPalette(palette);
+        w->other = new QWidget(&w->window);
+        w->other->setGeometry(140, 0, 20, 20);
+        w->other->setFocusPolicy(Qt::StrongFocus);
+        w->window.resize(170, 127);
+        w->window.show();
+        w->window.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&w->window));
+        w->other->setFocus();
+        return w;
+    }
+
+    static void focus(QWidget* widget)
+    {
+        widget->setFocus();
+        ASSERT_TRUE(widget->hasFocus());
+    }
+
+    // The largest channel difference between two colours.
+    static int distance(QRgb a, QRgb b)
+    {
+        return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b)),
+                         std::abs(qAlpha(a) - qAlpha(b))});
+    }
+
+    // The sum of the channel differences, which any blend toward b reduces.
+    static int spread(QRgb a, QRgb b)
+    {
+        return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b))
+             + std::abs(qAlpha(a) - qAlpha(b));
+    }
+
+    static QRgb pixelAt(const QImage& image, const QPointF& logical)
+    {
+        const QPointF device = logical * image.devicePixelRatio();
+        return image.pixel(static_cast<int>(device.x()), static_cast<int>(device.y()));
+    }
+};
+
+TEST_F(FocusedGaugeTest, FocusRingLiesOverEveryGaugesEdgeAndLeavesTheCachesAlone)
+{
+    for (int id = 1000; id <= 1023; ++id) {
+        auto w = showGauge(id);
+        const QImage plain = paintWidget(*w->gauge, 1).convertToFormat(QImage::Format_ARGB32);
+        focus(w->gauge);
+        const QImage ringed = paintWidget(*w->gauge, 1).convertToFormat(QImage::Format_ARGB32);
+        // Every pixel the ring touches moves toward the highlight (give or take the rounding of
+        // the faintest blends), and there are enough of them for a ring around the whole gauge.
+        int touched = 0;
+        for (int y = 0; y < plain.height(); ++y) {
+            for (int x = 0; x < plain.width(); ++x) {
+                const QRgb before = plain.pixel(x, y), after = ringed.pixel(x, y);
+                if (before == after)
+                    continue;
+                ++touched;
+                EXPECT_LE(spread(after, kHighlight.rgba()), spread(before, kHighlight.rgba()) + 1) << id << " at " << x << "," << y;
+            }
+        }
+        EXPECT_GT(touched, 350) << id;
+        const QPointF pivot = w->gauge->renderer()->geometry(QSizeF(w->gauge->size())).centre();
+        EXPECT_EQ(pixelAt(ringed, pivot), pixelAt(plain, pivot)) << id;
+
+        focus(w->other);
+        EXPECT_EQ(differingFraction(paintWidget(*w->gauge, 1), plain, 0), 0.0) << id;
+        EXPECT_EQ(w->gauge->cacheBuildCount(), 1) << id;
+    }
+}
+
+TEST_F(FocusedGaugeTest, FocusRingRunsAlongTheDialOrThePlateAtEveryPixelRatio)
+{
+    // Full dial 1000 is round; 1002 stands on a square plate with rounded corners. A point on
+    // the top edge beside the top of the dial lies on the plate's edge but outside the dial.
+    struct Case { int id; double dx; bool onRing; } cases[] = {
+        {1000, 0, true}, {1000, -40, false}, {1000, 40, false}, {1002, 0, true}, {1002, -40, true}, {1002, 40, true},
+    };
+    for (const auto& c : cases) {
+        auto w = showGauge(c.id);
+        const gaugectl::GaugeGeometry g = w->gauge->renderer()->geometry(QSizeF(w->gauge->size()));
+        const QPointF probe(g.centre().x() + c.dx, g.centre().y() - 50 * g.unit() + 0.5);
+        for (const double dpr : {1.0, 2.0}) {
+            w->other->setFocus();
+            const QImage plain = paintWidget(*w->gauge, dpr);
+            focus(w->gauge);
+            const QImage ringed = paintWidget(*w->gauge, dpr);
+            if (c.onRing)
+                EXPECT_LE(distance(pixelAt(ringed, probe), kHighlight.rgba()), 8) << c.id << " " << c.dx << " dpr " << dpr;
+            else
+                EXPECT_EQ(pixelAt(ringed, probe), pixelAt(plain, probe)) << c.id << " " << c.dx << " dpr " << dpr;
+        }
+    }
+
+    // A new state while the gauge has the focus: the ring follows the new edge.
+    auto w = showGauge(1000);
+    focus(w->gauge);
+    paintWidget(*w->gauge, 1);
+    ASSERT_TRUE(w->gauge->load(stream(1002)));
+    const gaugectl::GaugeGeometry g = w->gauge->renderer()->geometry(QSizeF(w->gauge->size()));
+    const QPointF besideTheDial(g.centre().x() - 40, g.centre().y() - 50 * g.unit() + 0.5);
+    EXPECT_LE(distance(pixelAt(paintWidget(*w->gauge, 1), besideTheDial), kHighlight.rgba()), 8);
+}
+
+TEST_F(FocusedGaugeTest, FocusRingShowsOnScreenWithTheFocusInTheCurrentHighlight)
+{
+    auto w = showGauge(1000);
+    const gaugectl::GaugeGeometry g = w->gauge->renderer()->geometry(QSizeF(w->gauge->size()));
+    const QPoint probe(static_cast<int>(g.centre().x()), static_cast<int>(g.centre().y() - 50 * g.unit() + 0.5));
+    // What the window shows, as its backing store holds it: no repaint is forced.
+    const auto onScreen = [&] {
+        QCoreApplication::processEvents();
+        return w->window.screen()->grabWindow(w->window.winId()).toImage().pixel(probe);
+    };
+    const auto waitFor = [&](const QColor& colour) {
+        return QTest::qWaitFor([&] { return distance(onScreen(), colour.rgba()) <= 8; }, 2000);
+    };
+    const QRgb plain = onScreen();
+    ASSERT_GT(distance(plain, kHighlight.rgba()), 100);
+    const int builds = w->gauge->cacheBuildCount();
+
+    focus(w->gauge);
+    EXPECT_TRUE(waitFor(kHighlight));
+    // A new highlight colour while the gauge has the focus redraws the ring in it.
+    QPalette palette = w->gauge->palette();
+    palette.setColor(QPalette::Highlight, QColor(0, 200, 0));
+    w->gauge->setPalette(palette);
+    EXPECT_TRUE(waitFor(QColor(0, 200, 0)));
+    focus(w->other);
+    EXPECT_TRUE(waitFor(QColor::fromRgba(plain)));
+    EXPECT_EQ(w->gauge->cacheBuildCount(), builds);
+}
+
+TEST_F(FocusedGaugeTest, RepaintingTheNeedleRegionKeepsTheFocusRing)
+{
+    // A fan's pivot sits near its edge, so the region a needle move repaints crosses the ring.
+    auto w = showGauge(1019);
+    GaugeWidget& gauge = *w->gauge;
+    focus(&gauge);
+    const QRect dirty = gauge.needleRect(3).united(gauge.needleRect(97));
+    for (const double dpr : {1.0, 2.0}) {
+        gauge.setNeedleValue("Needle1", 3);
+        QImage image = paintWidget(gauge, dpr);
+        gauge.setNeedleValue("Needle1", 97);
+        {
+            QPainter p(&image);
+            p.setCompositionMode(QPainter::CompositionMode_Source);
+            p.fillRect(dirty, Qt::transparent);
+            p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            gauge.paintGauge(p, dirty);
+        }
+        const QImage whole = paintWidget(gauge, dpr);
+        EXPECT_EQ(differingFraction(image, whole, 2), 0.0) << "dpr " << dpr;
+        // The case tests something only where the region holds some of the ring.
+        int ringInDirty = 0;
+        const QRect devicePixels(dirty.topLeft() * dpr, dirty.size() * dpr);
+        for (int y = devicePixels.top(); y <= devicePixels.bottom(); ++y)
+            for (int x = devicePixels.left(); x <= devicePixels.right(); ++x)
+                ringInDirty += distance(whole.pixel(x, y), kHighlight.rgba()) <= 8;
+        EXPECT_GT(ringInDirty, 10 * dpr) << "dpr " << dpr;
+    }
 }
 
 } // namespace

@@ -1,0 +1,96 @@
+#include "gaugectl/core/GaugeAccessible.h"
+
+#include "gaugectl/core/GaugeWidget.h"
+
+#include <cmath>
+
+namespace gaugectl {
+
+namespace {
+
+// GaugeWidget has no meta-object of its own, so Qt asks for it under its base's class name; the
+// factory looks at the object instead.
+QAccessibleInterface* createGaugeAccessible(const QString&, QObject* object)
+{
+    if (!object || !object->isWidgetType())
+        return nullptr;
+    if (auto* gauge = dynamic_cast<GaugeWidget*>(object))
+        return new GaugeAccessible(gauge);
+    return nullptr;
+}
+
+} // namespace
+
+GaugeAccessible::GaugeAccessible(GaugeWidget* gauge)
+    : QAccessibleWidget(gauge, QAccessible::Dial)
+{
+}
+
+void GaugeAccessible::installFactory()
+{
+    // Qt asks the factories installed last first, so this one comes before the generic widget's.
+    static const bool installed = (QAccessible::installFactory(&createGaugeAccessible), true);
+    (void)installed;
+}
+
+const GaugeWidget* GaugeAccessible::gauge() const
+{
+    return static_cast<const GaugeWidget*>(widget());
+}
+
+QString GaugeAccessible::text(QAccessible::Text t) const
+{
+    switch (t) {
+    case QAccessible::Name: {
+        const QString name = widget()->accessibleName();
+        return name.isEmpty() ? QStringLiteral("Gauge") : name;
+    }
+    case QAccessible::Value:
+        return gauge()->isLoaded() ? QString::number(gauge()->needleValue()) : QString();
+    default:
+        return QAccessibleWidget::text(t);
+    }
+}
+
+QAccessible::State GaugeAccessible::state() const
+{
+    QAccessible::State state = QAccessibleWidget::state();
+    state.readOnly = true;
+    return state;
+}
+
+void* GaugeAccessible::interface_cast(QAccessible::InterfaceType type)
+{
+    if (type == QAccessible::ValueInterface)
+        return static_cast<QAccessibleValueInterface*>(this);
+    return QAccessibleWidget::interface_cast(type);
+}
+
+QVariant GaugeAccessible::currentValue() const
+{
+    return gauge()->isLoaded() ? QVariant(gauge()->needleValue()) : QVariant();
+}
+
+void GaugeAccessible::setCurrentValue(const QVariant&)
+{
+}
+
+QVariant GaugeAccessible::maximumValue() const
+{
+    return gauge()->isLoaded() ? QVariant(gauge()->renderer()->look().layer.maximum) : QVariant();
+}
+
+QVariant GaugeAccessible::minimumValue() const
+{
+    return gauge()->isLoaded() ? QVariant(gauge()->renderer()->look().layer.minimum) : QVariant();
+}
+
+QVariant GaugeAccessible::minimumStepSize() const
+{
+    if (!gauge()->isLoaded())
+        return QVariant();
+    const auto& layer = gauge()->renderer()->look().layer;
+    return std::abs(layer.maximum - layer.minimum) / 100.0;
+}
+
+} // namespace gaugectl

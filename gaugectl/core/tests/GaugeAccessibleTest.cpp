@@ -1,0 +1,145 @@
+#include "TestSupport.h"
+
+#include "gaugectl/core/GaugeWidget.h"
+#include "gaugectl/format/GaugeStream.h"
+
+#include <QAccessible>
+#include <QAccessibleValueInterface>
+
+#include <gtest/gtest.h>
+
+#include <variant>
+#include <vector>
+
+using namespace gaugetest;
+using gaugectl::GaugeWidget;
+
+namespace {
+
+std::vector<uint8_t> streamWithScale(int controlId, double minimum, double maximum)
+{
+    gaugefmt::GaugeState state = panelState(controlId);
+    for (gaugefmt::Element& e : state.elements) {
+        if (auto* layer = std::get_if<gaugefmt::LayerPayload>(&e.payload)) {
+            layer->minimum = minimum;
+            layer->maximum = maximum;
+        }
+    }
+    gaugefmt::sealGaugeState(state);
+    return gaugefmt::writeGaugeState(state);
+}
+
+class GaugeAccessibleTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { ensureApplication(); }
+
+    static QAccessibleInterface* accessibleOf(GaugeWidget& widget)
+    {
+        return QAccessible::queryAccessibleInterface(&widget);
+    }
+};
+
+TEST_F(GaugeAccessibleTest, GaugeIsAReadOnlyDialNamedByItsWidget)
+{
+    GaugeWidget widget;
+    ASSERT_TRUE(widget.load(gaugefmt::writeGaugeState(panelState(1000))));
+    QAccessibleInterface* iface = accessibleOf(widget);
+    ASSERT_NE(iface, nullptr);
+    EXPECT_EQ(iface->role(), QAccessible::Dial);
+    EXPECT_EQ(iface->object(), &widget);
+    EXPECT_TRUE(iface->state().readOnly);
+    ASSERT_NE(iface->valueInterface(), nullptr);
+
+    EXPECT_EQ(iface->text(QAccessible::Name), QStringLiteral("Gauge"));
+    widget.setAccessibleName(QStringLiteral("Gauge 1007"));
+    EXPECT_EQ(iface->text(QAccessible::Name), QStringLiteral("Gauge 1007"));
+    widget.setAccessibleName(QString());
+    EXPECT_EQ(iface->text(QAccessible::Name), QStringLiteral("Gauge"));
+}
+
+TEST_F(GaugeAccessibleTest, ValueIsTheOneLastSentOnTheLoadedScale)
+{
+    GaugeWidget widget;
+    ASSERT_TRUE(widget.load(streamWithScale(1000, -40, 60)));
+    QAccessibleInterface* iface = accessibleOf(widget);
+    ASSERT_NE(iface, nullptr);
+    QAccessibleValueInterface* value = iface->valueInterface();
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value->minimumValue().toDouble(), -40.0);
+    EXPECT_EQ(value->maximumValue().toDouble(), 60.0);
+    EXPECT_EQ(value->minimumStepSize().toDouble(), 1.0);
+
+    // Beyond the scale the needle stops at its end, but the value reported is the one sent.
+    struct { const char* needle; double sent; double reported; } cases[] = {
+        {"Needle1", 12.75, 12.75}, {"Needle1", -40, -40}, {"Needle1", 60, 60}, {"Needle1", 75, 75},
+        {"Needle1", -55.5, -55.5}, {"NoSuchNeedle", 3, -55.5}, {"Needle1", -55.5, -55.5},
+    };
+    for (const auto& c : cases) {
+        widget.setNeedleValue(c.needle, c.sent);
+        EXPECT_EQ(value->currentValue().toDouble(), c.reported) << c.needle << " " << c.sent;
+        EXPECT_EQ(iface->text(QAccessible::Value), QString::number(c.reported)) << c.needle << " " << c.sent;
+    }
+
+    // Read-only: setting through the interface moves nothing.
+    value->setCurrentValue(20.0);
+    EXPECT_EQ(value->currentValue().toDouble(), -55.5);
+    EXPECT_EQ(widget.needleValue(), -55.5);
+
+    // The interface outlives a new state and reads the new scale, a reversed one too.
+    ASSERT_TRUE(widget.load(streamWithScale(1019, 500, 0)));
+    EXPECT_EQ(accessibleOf(widget), iface);
+    EXPECT_EQ(value->minimumValue().toDouble(), 500.0);
+    EXPECT_EQ(value->maximumValue().toDouble(), 0.0);
+    EXPECT_EQ(value->minimumStepSize().toDouble(), 5.0);
+}
+
+TEST_F(GaugeAccessibleTest, GaugeWithNothingLoadedHasNoValue)
+{
+    GaugeWidget widget;
+    QAccessibleInterface* iface = accessibleOf(widget);
+    ASSERT_NE(iface, nullptr);
+    EXPECT_EQ(iface->role(), QAccessible::Dial);
+    EXPECT_EQ(iface->text(QAccessible::Name), QStringLiteral("Gauge"));
+    EXPECT_TRUE(iface->text(QAccessible::Value).isEmpty());
+    QAccessibleValueInterface* value = iface->valueInterface();
+    ASSERT_NE(value, nullptr);
+    for (const QVariant& v : {value->currentValue(), value->minimumValue(), value->maximumValue(), value->minimumStepSize()})
+        EXPECT_FALSE(v.isValid());
+}
+
+// What the needle path asks of accessibility while no assistive technology listens.
+std::vector<QObject*> g_queried;
+std::vector<QAccessible::Event> g_events;
+
+QAccessibleInterface* recordQuery(const QString&, QObject* object)
+{
+    g_queried.push_back(object);
+    return nullptr;
+}
+
+void recordEvent(QAccessibleEvent* event)
+{
+    g_events.push_back(event->type());
+}
+
+TEST_F(GaugeAccessibleTest, NeedleMovesCostNothingWhileNoAssistiveTechnologyListens)
+{
+    // Offscreen, nothing listens; a needle move must then neither build the accessible interface
+    // nor send an event.
+    ASSERT_FALSE(QAccessible::isActive());
+    GaugeWidget widget;
+    ASSERT_TRUE(widget.load(gaugefmt::writeGaugeState(panelState(1004))));
+    QAccessible::installFactory(&recordQuery);
+    const QAccessible::UpdateHandler previous = QAccessible::installUpdateHandler(&recordEvent);
+    g_queried.clear();
+    g_events.clear();
+    for (int i = 0; i < 10; ++i)
+        widget.setNeedleValue("Needle1", 5.0 * i);
+    QAccessible::installUpdateHandler(previous);
+    QAccessible::removeFactory(&recordQuery);
+    EXPECT_EQ(widget.needleValue(), 45.0);
+    EXPECT_TRUE(g_queried.empty());
+    EXPECT_TRUE(g_events.empty());
+}
+
+} // namespace
