@@ -443,3 +443,53 @@ TEST(PanelWithRealGauges, NeedlesShowTheTickValue)
     for (double v : needles)
         EXPECT_EQ(v, shown);
 }
+
+// The panel with the real gauge control: gauge 1000 has the focus once the panel is up, Tab walks
+// the gauges in template order and Shift+Tab walks back, each round to the start again; each
+// gauge the focus reaches carries its id in its accessible name.
+TEST(PanelWithRealGauges, TabAndShiftTabWalkTheGaugesInTemplateOrder)
+{
+    gaugectl::RegisterGaugeControl();
+    CWinApp app;
+    ObservedPanel panel;
+    app.m_pMainWnd = &panel;
+    struct Stop {
+        int id;
+        QString name;
+    };
+    const auto focused = [] {
+        QWidget* widget = QApplication::focusWidget();
+        if (!dynamic_cast<gaugectl::GaugeWidget*>(widget))
+            return Stop { 0, QString() };
+        return Stop { GetDlgCtrlID(platform::WindowFromWidget(widget)), widget->accessibleName() };
+    };
+    bool active = false;
+    std::vector<Stop> start, forward, backward;
+    QTimer::singleShot(0, [&] {
+        active = QTest::qWaitForWindowActive(panel.m_hWnd->widget);
+        start.push_back(focused());
+        for (int i = 0; i < 24; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            forward.push_back(focused());
+        }
+        for (int i = 0; i < 24; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+            backward.push_back(focused());
+        }
+        panel.EndDialog(IDOK);
+    });
+    EXPECT_EQ(panel.DoModal(), IDOK);
+    ASSERT_TRUE(active);
+    ASSERT_EQ(start.size(), 1u);
+    EXPECT_EQ(start[0].id, 1000);
+    const auto expectStops = [](const std::vector<Stop>& stops, int firstId, int step, const char* walk) {
+        ASSERT_EQ(stops.size(), 24u) << walk;
+        for (size_t i = 0; i < stops.size(); ++i) {
+            const int id = 1000 + (firstId - 1000 + step * static_cast<int>(i) + 24) % 24;
+            EXPECT_EQ(stops[i].id, id) << walk << " stop " << i;
+            EXPECT_EQ(stops[i].name, QStringLiteral("Gauge %1").arg(id)) << walk << " stop " << i;
+        }
+    };
+    expectStops(forward, 1001, 1, "Tab");
+    expectStops(backward, 1023, -1, "Shift+Tab");
+}
