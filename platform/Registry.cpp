@@ -101,20 +101,39 @@ std::string contentTypeForExtension(const std::wstring& extension)
     return type;
 }
 
+// The terminal emulator that a program asking for a terminal runs in, or nothing when there is none.
+std::string terminalEmulator()
+{
+    for (const char* terminal : { "x-terminal-emulator", "xterm" }) {
+        if (char* path = g_find_program_in_path(terminal)) {
+            g_free(path);
+            return terminal;
+        }
+    }
+    return {};
+}
+
 // A desktop entry's Exec line as a command line: its arguments quoted by WinExec's rules, the file or
 // URL field code as the quoted placeholder "%1", the other field codes expanded or dropped as the
-// desktop entry rules say.
+// desktop entry rules say. A program that asks for a terminal runs in the terminal emulator, as the
+// desktop's launcher runs it; without one it has no command.
 std::wstring commandLineFromExec(GDesktopAppInfo* app)
 {
     const char* exec = g_app_info_get_commandline(G_APP_INFO(app));
     if (!exec)
         return {};
+    std::string line;
+    if (g_desktop_app_info_get_boolean(app, G_KEY_FILE_DESKTOP_KEY_TERMINAL)) {
+        line = terminalEmulator();
+        if (line.empty())
+            return {};
+        line += " -e";
+    }
     int argc = 0;
     char** argv = nullptr;
     if (!g_shell_parse_argv(exec, &argc, &argv, nullptr))
         return {};
 
-    std::string line;
     bool placedFile = false;
     for (int i = 0; i < argc; ++i) {
         const std::string_view arg = argv[i];

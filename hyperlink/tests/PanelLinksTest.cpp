@@ -1,0 +1,99 @@
+// The gauge panel's two address labels, as the program makes them: bound by the panel's data exchange,
+// sized to their texts, and handing their texts unchanged to the shell.
+
+#include "hyperlink/HyperLink.h"
+#include "panel/VorandelMFCCircular2ExampleDlg.h"
+#include "platform/Registry.h"
+#include "platform/Resources.h"
+#include "platform/Shell.h"
+#include "platform/Window.h"
+#include "res/Resource.h"
+
+#include <QCursor>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+struct HyperLinkProbe {
+    static const CString& target(const CHyperLink& link) { return link.m_target; }
+    static const CToolTipCtrl& tip(const CHyperLink& link) { return link.m_tip; }
+};
+
+namespace {
+
+class NoKeys final : public platform::RegistryView {
+    bool hasKey(const std::wstring&) const override { return false; }
+    std::optional<std::wstring> defaultValue(const std::wstring&) const override { return std::nullopt; }
+};
+
+TEST(PanelLinksTest, LabelsAreBoundSizedToTheirTextsAndOpenTheirTexts)
+{
+    std::vector<std::wstring> opened;
+    platform::SetShellExecuteHandler([&](const platform::ShellExecuteRequest& request) {
+        opened.push_back(request.file);
+        return 42u;
+    });
+    platform::SetRegistryView(std::make_unique<NoKeys>());
+
+    CVorandelMFCCircular2ExampleDlg panel;
+    // The checks run inside the panel's modal loop; the panel ends whatever they find.
+    const auto check = [&] {
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(panel.m_hWnd->widget));
+        const DialogTemplate* dialog = platform::Resources().dialog(IDD_GAUGE_PANEL);
+        ASSERT_NE(dialog, nullptr);
+        const platform::DialogUnits units = platform::DialogUnitsFor(*dialog);
+
+        struct Label {
+            int id;
+            const wchar_t* text;
+            int y;   // dialog units
+        };
+        for (const Label& expected : { Label { IDC_LINK_WEB, VORANDEL_WEB_ADDRESS, 342 }, Label { IDC_LINK_MAIL, VORANDEL_MAIL_ADDRESS, 356 } }) {
+            SCOPED_TRACE(expected.id);
+            HWND hwnd = GetDlgItem(panel.m_hWnd, expected.id);
+            ASSERT_NE(hwnd, nullptr);
+            const auto* link = dynamic_cast<CHyperLink*>(CWnd::FromHandlePermanent(hwnd));
+            ASSERT_NE(link, nullptr);
+            EXPECT_EQ(HyperLinkProbe::target(*link), CString(expected.text));
+            CString tip;
+            HyperLinkProbe::tip(*link).GetText(tip, const_cast<CHyperLink*>(link), 1);
+            EXPECT_EQ(tip, CString(expected.text));
+            EXPECT_TRUE(GetWindowLongW(hwnd, GWL_STYLE) & SS_NOTIFY);
+
+            // Left and top where the template puts them; the size of the text in the underlined font.
+            LOGFONTW lf;
+            GetObjectW(panel.m_hWnd->font, sizeof lf, &lf);
+            lf.lfUnderline = TRUE;
+            CFont underlined;
+            underlined.CreateFontIndirect(&lf);
+            HDC dc = GetDC(hwnd);
+            SelectObject(dc, underlined.GetSafeHandle());
+            SIZE extent;
+            GetTextExtentPoint32W(dc, expected.text, static_cast<int>(std::wcslen(expected.text)), &extent);
+            ReleaseDC(hwnd, dc);
+            const QRect geometry = hwnd->widget->geometry();
+            EXPECT_EQ(geometry.topLeft(), QPoint(units.toPixelsX(5), units.toPixelsY(expected.y)));
+            EXPECT_EQ(geometry.size(), QSize(extent.cx, extent.cy));
+            EXPECT_LT(geometry.width(), units.toPixelsX(196));
+
+            QCursor::setPos(hwnd->widget->mapToGlobal(QPoint(3, 3)));
+            QTest::mouseClick(hwnd->widget, Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));
+            QCoreApplication::processEvents();
+        }
+        EXPECT_EQ(opened, (std::vector<std::wstring> { L"www.vorandel.example", L"support@vorandel.example" }));
+    };
+    QTimer::singleShot(0, [&] {
+        check();
+        panel.EndDialog(IDOK);
+    });
+    EXPECT_EQ(panel.DoModal(), IDOK);
+    platform::SetShellExecuteHandler({});
+    platform::SetRegistryView(nullptr);
+}
+
+} // namespace
