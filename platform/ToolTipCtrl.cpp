@@ -122,12 +122,11 @@ void onTimer(HWND hwnd, ToolTipState& state, UINT_PTR id)
         state.state = TipState::Showing;
         SetTimer(hwnd, kAutoPopTimer, initialDelayMs() * 10, nullptr);
     } else if (id == kAutoPopTimer) {
-        // The tip has been up long enough; it shows again only after the pointer comes back.
+        // The tip has been up long enough. The tool stays current, so that moves inside it do not
+        // bring the tip back; it shows again only after the pointer has left the tool and come back.
         KillTimer(hwnd, kAutoPopTimer);
-        KillTimer(hwnd, kLeaveTimer);
         QToolTip::hideText();
         state.state = TipState::Idle;
-        state.current = nullptr;
     }
 }
 
