@@ -262,8 +262,14 @@ private:
     static bool isFirstDelivery(QWidget* widget, QEvent* e)
     {
         if (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) {
+            // Keys go to the application's focus item, or to the window without one. While the
+            // application still counts another window as active (a dialog that has just opened
+            // takes its keys first), they go to this window's own focus item.
+            QWidget* window = widget->window();
             QWidget* focus = QApplication::focusWidget();
-            return widget == (focus ? focus : widget->window());
+            if (focus && focus->window() != window)
+                focus = window->focusWidget();
+            return widget == (focus ? focus : window);
         }
         const auto* mouse = static_cast<QMouseEvent*>(e);
         return widget->childAt(mouse->position().toPoint()) == nullptr || QWidget::mouseGrabber() == widget;

@@ -50,6 +50,13 @@ HWND aboutBox()
     return visibleWindowTitled(kAboutCaption);
 }
 
+// Where Qt delivers a window's keys: its focus item, or the window itself.
+QWidget* keyTarget(HWND window)
+{
+    QWidget* focus = window->widget->focusWidget();
+    return focus ? focus : window->widget;
+}
+
 std::wstring windowText(HWND hwnd)
 {
     wchar_t buffer[260];
@@ -353,8 +360,8 @@ TEST_F(AboutBoxTest, OkEnterEscapeAndTheCloseCommandsCloseTheBox)
 {
     const std::pair<const char*, std::function<void(HWND)>> ways[] = {
         { "OK button", [](HWND box) { QTest::mouseClick(platform::ChildWindows(box)[3]->widget, Qt::LeftButton); } },
-        { "Enter", [](HWND box) { QTest::keyClick(box->widget->focusWidget() ? box->widget->focusWidget() : box->widget, Qt::Key_Return); } },
-        { "Escape", [](HWND box) { QTest::keyClick(box->widget->focusWidget() ? box->widget->focusWidget() : box->widget, Qt::Key_Escape); } },
+        { "Enter", [](HWND box) { QTest::keyClick(keyTarget(box), Qt::Key_Return); } },
+        { "Escape", [](HWND box) { QTest::keyClick(keyTarget(box), Qt::Key_Escape); } },
         { "close button", [](HWND box) { box->widget->close(); } },
         { "system menu Close", [](HWND box) { SendMessageW(box, WM_SYSCOMMAND, SC_CLOSE, 0); } },
     };
@@ -376,12 +383,31 @@ TEST_F(AboutBoxTest, OkEnterEscapeAndTheCloseCommandsCloseTheBox)
     }
 }
 
+TEST_F(AboutBoxTest, KeysReachTheBoxWhileTheApplicationStillCallsThePanelActive)
+{
+    // The window system may hand the box its keys before the application has moved its idea of
+    // the active window off the panel: the keys go to the box's focus item all the same.
+    runPanel([](HWND panel) {
+        bool closed = false;
+        systemCommandOpensAbout(panel, IDM_ABOUTBOX, [&](HWND box) {
+            panel->widget->activateWindow();
+            QCoreApplication::processEvents();
+            QWidget* stale = QApplication::focusWidget();
+            ASSERT_TRUE(stale && stale->window() == panel->widget) << "the panel did not become the active window";
+            QTest::keyClick(keyTarget(box), Qt::Key_Return);
+            QCoreApplication::processEvents();
+            closed = !IsWindow(box) || !IsWindowVisible(box);
+        });
+        EXPECT_TRUE(closed);
+    });
+}
+
 TEST_F(AboutBoxTest, RightClickAltSpaceAndMenuKeyPopUpTheSystemMenu)
 {
     const std::pair<const char*, std::function<void(HWND)>> requests[] = {
         { "right click", [](HWND panel) { QTest::mouseClick(panel->widget->windowHandle(), Qt::RightButton, {}, QPoint(200, 150)); } },
-        { "Alt+Space", [](HWND panel) { QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : panel->widget, Qt::Key_Space, Qt::AltModifier); } },
-        { "Menu key", [](HWND panel) { QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : panel->widget, Qt::Key_Menu); } },
+        { "Alt+Space", [](HWND panel) { QTest::keyClick(keyTarget(panel), Qt::Key_Space, Qt::AltModifier); } },
+        { "Menu key", [](HWND panel) { QTest::keyClick(keyTarget(panel), Qt::Key_Menu); } },
     };
     for (const auto& [name, request] : requests) {
         SCOPED_TRACE(name);
