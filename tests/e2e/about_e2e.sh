@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The About box in a real X server, reached as a person reaches it: a right click on the panel pops up
+# The About box in a real X server, reached as a person reaches it. The panel's window shows the
+# application icon and the window class of its desktop entry. A right click on the panel pops up
 # its system menu, A chooses the About item, the box appears centred over the panel while the needles
 # go on moving and the panel takes no clicks, Enter closes it and the panel carries on. Alt+Space
 # brings the menu back for a second, fresh box, which Escape closes.
@@ -62,6 +63,16 @@ wait_gone() {
 
 win=$(wait_titled "$title") || e2e_fail "the panel did not appear"
 read -r px py pw ph < <(geometry_of "$win")
+
+# The window carries the application icon at the sizes the taskbar and the title bar ask for, and
+# the window class that the desktop entry names, so that the taskbar matches the window to it.
+icons=$(xprop -id "$win" _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)' | sort -u | tr '\n' ' ')
+for size in 16 32 48; do
+  grep -q "Icon ($size x $size)" <<<"$icons" || e2e_fail "the window has no ${size}-pixel icon (it has: $icons)"
+done
+wm_class=$(xprop -id "$win" WM_CLASS | sed -n 's/.*", "\(.*\)"$/\1/p')
+entry_class=$(sed -n 's/^StartupWMClass=//p' "$here/../../dist/example.vorandel.MFCCircular2Example.desktop")
+[ "$wm_class" = "$entry_class" ] || e2e_fail "window class \"$wm_class\" is not the desktop entry's \"$entry_class\""
 
 # A right click in the client area pops up the system menu.
 before=$(visible_windows)
