@@ -247,6 +247,10 @@ protected:
         const HWND hwnd = WindowAtOrAbove(widget);
         if (!hwnd)
             return false;
+        // A window of Qt's own (a message box, a menu) keeps its input, also when its parent widget
+        // belongs to a window of the layer.
+        if (hwnd->widget && hwnd->widget->window() != widget->window())
+            return false;
         const HWND top = topLevelOf(hwnd);
         if (top && (top->style & WS_DISABLED))
             return true;

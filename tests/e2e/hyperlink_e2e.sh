@@ -5,7 +5,8 @@
 #      exactly its address in the browser and leaves it purple; the e-mail label reaches the mail client;
 #   2. with only a handler for web pages: both labels fall back to the web-page command, which gets
 #      the label's text unchanged;
-#   3. with no handler at all: a click brings up the failure box, and the panel stays usable after it.
+#   3. with no handler at all: a click brings up the failure box, and the panel stays usable after it
+#      is closed, with the keyboard or the mouse.
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
 program=$1
@@ -136,7 +137,8 @@ expect_recording browser "support@vorandel.example"
 [ "$(visible_windows)" = "$win" ] || e2e_fail "a failure was reported although the web-page command ran"
 finish
 
-# 3. Nothing can open the addresses: the failure box, closed with its OK button, twice; then the panel ends.
+# 3. Nothing can open the addresses: the failure box, closed once with Enter and once with its OK
+#    button; then the panel ends.
 desktop 3
 start
 for target in "$web_x $web_y" "$mail_x $mail_y"; do
@@ -149,11 +151,17 @@ for target in "$web_x $web_y" "$mail_x $mail_y"; do
   done
   [ -n "$box" ] || e2e_fail "no failure box appeared for the label at $target"
   [ "$(xdotool getwindowname "$box")" = "$title" ] || e2e_fail "the failure box has the wrong caption"
-  # Its one button, OK, sits at the bottom right.
-  geometry=$(xdotool getwindowgeometry "$box" | awk '/Geometry:/ { print $2 }')
-  xdotool mousemove --window "$box" $((${geometry%x*} - 51)) $((${geometry#*x} - 23))
-  sleep 0.2
-  xdotool click 1
+  if [ "$target" = "$web_x $web_y" ]; then
+    # Enter presses its one button, and reaches neither the panel nor the label.
+    xdotool windowfocus --sync "$box" 2>/dev/null || true
+    xdotool key --clearmodifiers Return
+  else
+    # Its one button, OK, sits at the bottom right.
+    geometry=$(xdotool getwindowgeometry "$box" | awk '/Geometry:/ { print $2 }')
+    xdotool mousemove --window "$box" $((${geometry%x*} - 51)) $((${geometry#*x} - 23))
+    sleep 0.2
+    xdotool click 1
+  fi
   for _ in $(seq 1 30); do [ "$(visible_windows)" = "$win" ] && break; sleep 0.1; done
   [ "$(visible_windows)" = "$win" ] || e2e_fail "the failure box did not close, or the panel went with it"
 done
