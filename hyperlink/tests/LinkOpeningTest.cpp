@@ -18,8 +18,17 @@ namespace {
 // Keys by full path, each with its default value or none.
 class FakeRegistry final : public platform::RegistryView {
 public:
-    explicit FakeRegistry(std::map<std::wstring, std::optional<std::wstring>> keys) : m_keys(std::move(keys)) { }
-    bool hasKey(const std::wstring& path) const override { return m_keys.count(path) != 0; }
+    explicit FakeRegistry(std::map<std::wstring, std::optional<std::wstring>> keys, int* lookups = nullptr)
+        : m_keys(std::move(keys))
+        , m_lookups(lookups)
+    {
+    }
+    bool hasKey(const std::wstring& path) const override
+    {
+        if (m_lookups)
+            ++*m_lookups;
+        return m_keys.count(path) != 0;
+    }
     std::optional<std::wstring> defaultValue(const std::wstring& path) const override
     {
         const auto it = m_keys.find(path);
@@ -28,6 +37,7 @@ public:
 
 private:
     std::map<std::wstring, std::optional<std::wstring>> m_keys;
+    int* m_lookups;
 };
 
 struct Launch {
@@ -73,8 +83,13 @@ protected:
 TEST_F(LinkOpeningTest, ShellSuccessIsReturnedAndNothingElseRuns)
 {
     shellCode = 42;
-    browserCommand(L"/usr/bin/browser \"%1\"");
+    int lookups = 0;
+    platform::SetRegistryView(std::make_unique<FakeRegistry>(
+        std::map<std::wstring, std::optional<std::wstring>> { { L".htm", L"browser.desktop" },
+                                                              { L"browser.desktop\\shell\\open\\command", L"/usr/bin/browser \"%1\"" } },
+        &lookups));
     EXPECT_EQ(OpenTarget(L"www.vorandel.example"), 42u);
+    EXPECT_EQ(lookups, 0);
     ASSERT_EQ(requests.size(), 1u);
     // The label's text goes to the shell exactly as it reads: no scheme added, nothing quoted.
     EXPECT_EQ(requests[0].operation, L"open");
@@ -83,7 +98,6 @@ TEST_F(LinkOpeningTest, ShellSuccessIsReturnedAndNothingElseRuns)
     EXPECT_EQ(requests[0].directory, L"");
     EXPECT_EQ(requests[0].showCommand, SW_SHOW);
     EXPECT_TRUE(launches.empty());
-    EXPECT_EQ(platform::OpenRegistryKeyCount(), 0);
 }
 
 TEST_F(LinkOpeningTest, BrowserCommandTakesTheTargetInPlaceOfThePlaceholder)
