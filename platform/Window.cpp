@@ -437,10 +437,12 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         DestroyWindow(hwnd);
         return 0;
     case WM_SYSCOMMAND:
-        // The standard window commands: the layer carries out Close; the window manager owns
-        // moving and sizing on this desktop.
+        // The standard window commands. The window manager owns the frame on this desktop: Move
+        // asks it to let the user move the window, as far as it supports that.
         if ((wParam & 0xFFF0) == SC_CLOSE)
             SendMessageW(hwnd, WM_CLOSE, 0, 0);
+        else if ((wParam & 0xFFF0) == SC_MOVE && hwnd->widget && hwnd->widget->windowHandle())
+            hwnd->widget->windowHandle()->startSystemMove();
         else if ((wParam & 0xFFF0) == SC_MINIMIZE && hwnd->widget)
             hwnd->widget->showMinimized();
         else if ((wParam & 0xFFF0) == SC_RESTORE && hwnd->widget)
