@@ -41,6 +41,7 @@ public:
 
     // Creates the control's window, owned by the top-level window of `parent`.
     BOOL Create(CWnd* parent, DWORD style = 0);
+    using CWnd::Create;
     // Adds a tool of `wnd`: `rect` in its client coordinates (nullptr: none), `text` copied.
     BOOL AddTool(CWnd* wnd, LPCWSTR text, const RECT* rect, UINT_PTR toolId);
     // Hands the control one message of the thread's message loop.

@@ -365,8 +365,10 @@ TEST_F(AboutBoxTest, OkEnterEscapeAndTheCloseCommandsCloseTheBox)
         { "close button", [](HWND box) { box->widget->close(); } },
         { "system menu Close", [](HWND box) { SendMessageW(box, WM_SYSCOMMAND, SC_CLOSE, 0); } },
     };
-    for (const auto& [name, close] : ways) {
-        SCOPED_TRACE(name);
+    // Plain pair members rather than structured bindings: clang 14 cannot capture a binding.
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.first);
+        const auto& close = way.second;
         runPanel([&close](HWND panel) {
             bool closed = false;
             systemCommandOpensAbout(panel, IDM_ABOUTBOX, [&](HWND box) {
@@ -409,8 +411,9 @@ TEST_F(AboutBoxTest, RightClickAltSpaceAndMenuKeyPopUpTheSystemMenu)
         { "Alt+Space", [](HWND panel) { QTest::keyClick(keyTarget(panel), Qt::Key_Space, Qt::AltModifier); } },
         { "Menu key", [](HWND panel) { QTest::keyClick(keyTarget(panel), Qt::Key_Menu); } },
     };
-    for (const auto& [name, request] : requests) {
-        SCOPED_TRACE(name);
+    for (const auto& entry : requests) {
+        SCOPED_TRACE(entry.first);
+        const auto& request = entry.second;
         runPanel([&request](HWND panel) {
             QStringList texts;
             bool shown = false;
