@@ -13,10 +13,11 @@ program=$1
 title="Vorandel MFC Circular 2 Example"
 
 # A private X server on a display that the server picks itself, so that tests running side by side
-# never share one.
+# never share one. It does not reset when its last client goes, so that the next copy of the program
+# never meets a server in the middle of a reset.
 start_x() {
   command -v Xvfb >/dev/null || { echo "SKIP: Xvfb is not installed"; exit 77; }
-  Xvfb -displayfd 5 -screen 0 1280x800x24 -nolisten tcp 5>"$E2E_TMP/display" >"$E2E_TMP/xvfb.log" 2>&1 &
+  Xvfb -displayfd 5 -noreset -screen 0 1280x800x24 -nolisten tcp 5>"$E2E_TMP/display" >"$E2E_TMP/xvfb.log" 2>&1 &
   E2E_PIDS+=($!)
   for _ in $(seq 1 100); do
     [ -s "$E2E_TMP/display" ] && break
