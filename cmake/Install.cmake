@@ -58,9 +58,12 @@ install(FILES ${PROJECT_BINARY_DIR}/VorandelGaugeConfig.cmake ${PROJECT_BINARY_D
 # ---- The check of all of it ---------------------------------------------------------------------
 
 # Installs into a temporary prefix, validates the desktop entry and the metadata, and builds the
-# example program of examples/ against that prefix alone.
-string(JOIN " " icon_sizes ${VORANDEL_ICON_THEME_SIZES})
-add_test(NAME install_tree
-  COMMAND bash ${PROJECT_SOURCE_DIR}/tests/e2e/about_install.sh ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR}
-          ${VORANDEL_APP_ID} ${icon_sizes})
-set_tests_properties(install_tree PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77)
+# example program of examples/ against that prefix alone. Not in a sanitizer build: its installed
+# libraries are instrumented, and the example, built as a user would build it, is not.
+if(NOT VORANDEL_SANITIZE)
+  string(JOIN " " icon_sizes ${VORANDEL_ICON_THEME_SIZES})
+  add_test(NAME install_tree
+    COMMAND bash ${PROJECT_SOURCE_DIR}/tests/e2e/about_install.sh ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR}
+            ${VORANDEL_APP_ID} ${icon_sizes})
+  set_tests_properties(install_tree PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77)
+endif()
