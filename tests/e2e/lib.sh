@@ -18,22 +18,23 @@ e2e_fail() {
   exit 1
 }
 
-# Starts Xvfb on a free display and exports DISPLAY. Exits 77 (skipped) when there is no Xvfb.
+# Starts Xvfb on a display it chooses itself and exports DISPLAY. Exits 77 (skipped) when there is
+# no Xvfb. -displayfd avoids racing other servers for a number; -noreset keeps the server up between
+# the programs of one test.
 e2e_start_x() {
   command -v Xvfb >/dev/null || { echo "SKIP: Xvfb is not installed"; exit 77; }
-  local n
-  for n in $(seq 90 140); do
-    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-    Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp >"$E2E_TMP/xvfb.log" 2>&1 &
-    E2E_PIDS+=($!)
-    export DISPLAY=":$n"
-    for _ in $(seq 1 50); do
-      xdpyinfo >/dev/null 2>&1 && return 0
-      sleep 0.1
-    done
-    kill "${E2E_PIDS[-1]}" 2>/dev/null || true
+  local fifo="$E2E_TMP/displayfd" n=""
+  mkfifo "$fifo"
+  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3>"$fifo" >"$E2E_TMP/xvfb.log" 2>&1 &
+  E2E_PIDS+=($!)
+  read -r -t 10 n <"$fifo" || true
+  [ -n "$n" ] || e2e_fail "no X server could be started: $(cat "$E2E_TMP/xvfb.log")"
+  export DISPLAY=":$n"
+  for _ in $(seq 1 50); do
+    xdpyinfo >/dev/null 2>&1 && return 0
+    sleep 0.1
   done
-  e2e_fail "no X server could be started"
+  e2e_fail "the X server on $DISPLAY does not answer"
 }
 
 # A home directory of the test's own, empty, with the XDG directories below it.
