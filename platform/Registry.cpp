@@ -3,7 +3,9 @@
 
 #include "platform/Registry.h"
 
+
 #include "platform/CodePage.h"
+#include "platform/DesktopExec.h"
 #include "platform/Shell.h"
 
 #include <gio/gdesktopappinfo.h>
@@ -113,88 +115,25 @@ std::string terminalEmulator()
     return {};
 }
 
-// A desktop entry's Exec line as a command line: its arguments quoted by WinExec's rules, the file or
-// URL field code as the quoted placeholder "%1", the other field codes expanded or dropped as the
-// desktop entry rules say. A program that asks for a terminal runs in the terminal emulator, as the
-// desktop's launcher runs it; without one it has no command.
+// A desktop entry's command line, for the registry's "shell\\open\\command" value.
 std::wstring commandLineFromExec(GDesktopAppInfo* app)
 {
     const char* exec = g_app_info_get_commandline(G_APP_INFO(app));
     if (!exec)
         return {};
-    std::string line;
-    if (g_desktop_app_info_get_boolean(app, G_KEY_FILE_DESKTOP_KEY_TERMINAL)) {
-        line = terminalEmulator();
-        if (line.empty())
-            return {};
-        line += " -e";
+    platform::DesktopEntryFields fields;
+    if (const char* name = g_app_info_get_name(G_APP_INFO(app)))
+        fields.name = name;
+    if (const char* file = g_desktop_app_info_get_filename(app))
+        fields.file = file;
+    if (char* icon = g_desktop_app_info_get_string(app, "Icon")) {
+        fields.icon = icon;
+        g_free(icon);
     }
-    int argc = 0;
-    char** argv = nullptr;
-    if (!g_shell_parse_argv(exec, &argc, &argv, nullptr))
-        return {};
-
-    bool placedFile = false;
-    for (int i = 0; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        const bool fileCode = arg == "%f" || arg == "%F" || arg == "%u" || arg == "%U";
-        if (fileCode) {
-            if (!placedFile)
-                line += line.empty() ? "\"%1\"" : " \"%1\"";
-            placedFile = true;
-            continue;
-        }
-        std::string expanded;
-        std::vector<std::string> extra;
-        bool codeOnly = arg.size() == 2 && arg[0] == '%';
-        for (size_t k = 0; k < arg.size(); ++k) {
-            if (arg[k] != '%' || k + 1 == arg.size()) {
-                expanded += arg[k];
-                continue;
-            }
-            const char code = arg[++k];
-            switch (code) {
-            case '%':
-                expanded += '%';
-                break;
-            case 'f':
-            case 'F':
-            case 'u':
-            case 'U':
-                if (!placedFile)
-                    expanded += "%1";
-                placedFile = true;
-                break;
-            case 'c':
-                if (const char* name = g_app_info_get_name(G_APP_INFO(app)))
-                    expanded += name;
-                break;
-            case 'k':
-                if (const char* file = g_desktop_app_info_get_filename(app))
-                    expanded += file;
-                break;
-            case 'i':
-                if (codeOnly) {
-                    if (char* icon = g_desktop_app_info_get_string(app, "Icon")) {
-                        extra = { "--icon", icon };
-                        g_free(icon);
-                    }
-                }
-                break;
-            default:
-                // Deprecated and unknown field codes stand for nothing.
-                break;
-            }
-        }
-        if (codeOnly && expanded.empty()) {
-            for (const std::string& each : extra)
-                line += (line.empty() ? "" : " ") + platform::QuoteCommandLineArgument(each, false);
-            continue;
-        }
-        line += (line.empty() ? "" : " ") + platform::QuoteCommandLineArgument(expanded, line.empty());
-    }
-    g_strfreev(argv);
-    return platform::FromUtf8(line);
+    fields.wantsTerminal = g_desktop_app_info_get_boolean(app, G_KEY_FILE_DESKTOP_KEY_TERMINAL);
+    if (fields.wantsTerminal)
+        fields.terminal = terminalEmulator();
+    return platform::FromUtf8(platform::CommandLineFromExec(exec, fields));
 }
 
 class DesktopRegistryView final : public platform::RegistryView {

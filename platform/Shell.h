@@ -38,6 +38,7 @@
 //   not enough memory or resources                         0
 // Success gives 33, as on Windows any value above 31.
 
+#include "platform/CommandLine.h"
 #include "platform/Types.h"
 #include "platform/WinError.h"
 
@@ -82,11 +83,6 @@ void SetShellExecuteHandler(std::function<UINT(const ShellExecuteRequest&)> hand
 using ProcessLauncher = std::function<UINT(std::string_view commandLine, const std::vector<std::string>& argv)>;
 void SetProcessLauncher(ProcessLauncher launcher);
 
-// The arguments of a command line, by the rules above.
-std::vector<std::string> SplitCommandLine(std::string_view commandLine);
-// Writes one argument so that SplitCommandLine gives it back: quoted when it is empty or holds a
-// blank, a tab or a double quote. A program name cannot hold a double quote.
-std::string QuoteCommandLineArgument(std::string_view argument, bool programName);
 
 // What a desktop shell opens for a target: a URI, or a file path when `isPath`.
 struct ShellTarget {
