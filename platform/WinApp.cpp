@@ -137,8 +137,8 @@ protected:
         auto* window = static_cast<QWidget*>(watched);
         // Reported once the paint and its children's are through.
         QTimer::singleShot(0, this, [this, window] {
-            std::fputs("first-paint\n", stdout);
-            std::fflush(stdout);
+            (void)std::fputs("first-paint\n", stdout);
+            (void)std::fflush(stdout);
             if (m_quit) {
                 if (HWND hwnd = platform::WindowFromWidget(window))
                     PostMessageW(hwnd, WM_CLOSE, 0, 0);

@@ -475,9 +475,8 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
         return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
     }
-    case WM_QUERYDRAGICON:
-        return 0;
     default:
+        // WM_QUERYDRAGICON among them: no icon of the window's own to drag.
         return 0;
     }
 }

@@ -182,7 +182,7 @@ std::optional<FixedFileInfo> decodeFixedFileInfo(std::span<const uint8_t> bytes)
                                        &info.fileDateMS, &info.fileDateLS };
     static_assert(13 * 4 == kFixedFileInfoSize);
     for (size_t i = 0; i < fields.size(); ++i)
-        *fields[i] = get32(bytes, 4 * i);
+        *fields[i] = get32(bytes, size_t { 4 } * i);
     if (info.signature != kFixedFileInfoSignature)
         return std::nullopt;
     return info;

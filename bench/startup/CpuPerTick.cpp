@@ -44,6 +44,7 @@ Child start(const std::string& path)
         env.emplace_back("QT_QPA_PLATFORM=offscreen");
     env.emplace_back("VORANDEL_REPORT_FIRST_PAINT=1");
     std::vector<char*> envp;
+    envp.reserve(env.size() + 1);
     for (auto& e : env)
         envp.push_back(e.data());
     envp.push_back(nullptr);
@@ -51,7 +52,7 @@ Child start(const std::string& path)
     char* argv[] = { arg0.data(), nullptr };
     Child child;
     if (posix_spawn(&child.pid, path.c_str(), &actions, nullptr, argv, envp.data()) != 0) {
-        std::fprintf(stderr, "cannot start %s\n", path.c_str());
+        (void)std::fprintf(stderr, "cannot start %s\n", path.c_str());
         std::exit(2);
     }
     posix_spawn_file_actions_destroy(&actions);
@@ -62,7 +63,7 @@ Child start(const std::string& path)
     while (seen.find("first-paint") == std::string::npos) {
         const ssize_t n = read(child.out, buffer, sizeof buffer);
         if (n <= 0) {
-            std::fprintf(stderr, "%s never painted\n", path.c_str());
+            (void)std::fprintf(stderr, "%s never painted\n", path.c_str());
             std::exit(2);
         }
         seen.append(buffer, static_cast<size_t>(n));
@@ -79,15 +80,23 @@ double cpuSeconds(pid_t pid)
         return 0;
     char line[2048] = {};
     const size_t n = std::fread(line, 1, sizeof line - 1, f);
-    std::fclose(f);
+    (void)std::fclose(f);
     line[n] = 0;
     // Fields after the command name, which is in parentheses and may hold blanks.
     const char* rest = std::strrchr(line, ')');
     if (!rest)
         return 0;
-    unsigned long utime = 0;
-    unsigned long stime = 0;
-    std::sscanf(rest + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &utime, &stime);
+    // utime and stime are the 12th and 13th fields after it.
+    const char* p = rest + 1;
+    for (int field = 0; field < 11 && *p; ++field) {
+        while (*p == ' ')
+            ++p;
+        while (*p && *p != ' ')
+            ++p;
+    }
+    char* end = nullptr;
+    const unsigned long utime = std::strtoul(p, &end, 10);
+    const unsigned long stime = std::strtoul(end, nullptr, 10);
     return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
@@ -108,10 +117,11 @@ double measure(const std::string& path, int seconds)
 int main(int argc, char** argv)
 {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s PROGRAM MINIMAL_DIALOG [SECONDS]\n", argv[0]);
+        (void)std::fprintf(stderr, "usage: %s PROGRAM MINIMAL_DIALOG [SECONDS]\n", argv[0]);
         return 2;
     }
-    const int seconds = argc > 3 ? std::atoi(argv[3]) : 60;
+    const long asked = argc > 3 ? std::strtol(argv[3], nullptr, 10) : 60;
+    const int seconds = asked > 0 && asked <= 3600 ? static_cast<int>(asked) : 60;
     const double panel = measure(argv[1], seconds);
     const double minimal = measure(argv[2], seconds);
     const double ticks = seconds * 10.0;

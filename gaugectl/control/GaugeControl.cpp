@@ -9,6 +9,7 @@
 #include <cstring>
 #include <cwchar>
 #include <string>
+#include <type_traits>
 
 namespace gaugectl {
 
@@ -27,7 +28,10 @@ std::string utf8FromWide(const wchar_t* text)
 {
     std::string out;
     for (; text && *text; ++text) {
-        const auto c = static_cast<uint32_t>(*text);
+        // A wide character outside Unicode, or a lone surrogate, becomes the replacement character.
+        auto c = static_cast<uint32_t>(static_cast<std::make_unsigned_t<wchar_t>>(*text));
+        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+            c = 0xFFFD;
         if (c < 0x80) {
             out += static_cast<char>(c);
         } else if (c < 0x800) {

@@ -12,7 +12,7 @@ namespace gaugestream {
 namespace {
 
 // Far above any stream or resource this tool deals with; a larger file is refused unread.
-constexpr std::streamoff kMaxInputSize = 64 * 1024 * 1024;
+constexpr std::streamoff kMaxInputSize = std::streamoff { 64 } * 1024 * 1024;
 
 uint32_t le32(std::span<const uint8_t> b)
 {

@@ -16,8 +16,12 @@ int main(int argc, char** argv)
         return 1;
     for (int i = 2; i < argc; ++i) {
         const std::string arg = argv[i];
-        std::fwrite(arg.c_str(), 1, arg.size() + 1, file);
+        if (std::fwrite(arg.c_str(), 1, arg.size() + 1, file) != arg.size() + 1) {
+            (void)std::fclose(file);
+            return 1;
+        }
     }
-    std::fclose(file);
+    if (std::fclose(file) != 0)
+        return 1;
     return std::rename(partial.c_str(), out.c_str()) == 0 ? 0 : 1;
 }
