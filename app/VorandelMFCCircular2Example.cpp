@@ -27,6 +27,8 @@ BOOL CVorandelMFCCircular2ExampleApp::InitInstance()
     SetRegistryKey(L"Local AppWizard-Generated Applications");
 
     CVorandelMFCCircular2ExampleDlg dlg;
+    // The framework forgets its main window as the panel goes, so this never outlives dlg.
+    // cppcheck-suppress danglingLifetime
     m_pMainWnd = &dlg;
     dlg.DoModal();
 

@@ -213,7 +213,7 @@ public:
                 if (x == times->end() || y == times->end() || y->second <= 0)
                     return std::string("n/a");
                 char text[32];
-                std::snprintf(text, sizeof text, "%.2f", x->second / y->second);
+                (void)std::snprintf(text, sizeof text, "%.2f", x->second / y->second);
                 return std::string(text);
             };
             std::printf("  %s  DPR 1: uncached/tick %s   tick/floor %s   DPR 2: uncached/tick %s   tick/floor %s\n",

@@ -1,5 +1,6 @@
 #include "platform/CodePage.h"
 
+#include <type_traits>
 #include <cstring>
 #include <cwchar>
 #include <string>
@@ -10,7 +11,7 @@ namespace {
 
 bool isScalarValue(wchar_t c)
 {
-    const auto v = static_cast<uint32_t>(c);
+    const auto v = static_cast<uint32_t>(static_cast<std::make_unsigned_t<wchar_t>>(c));
     return v <= 0x10FFFF && (v < 0xD800 || v > 0xDFFF);
 }
 
@@ -107,6 +108,7 @@ int WideCharToMultiByte(UINT codePage, DWORD, LPCWSTR wide, int wideCount, char*
         return static_cast<int>(converted.size());
     if (converted.size() > static_cast<size_t>(outBytes))
         return 0;
-    std::memcpy(out, converted.data(), converted.size());
+    // As WideCharToMultiByte: the bytes converted, the terminator among them only when the input held one.
+    std::memcpy(out, converted.data(), converted.size()); // NOLINT(bugprone-not-null-terminated-result)
     return static_cast<int>(converted.size());
 }

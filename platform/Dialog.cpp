@@ -123,6 +123,9 @@ CDialog::~CDialog()
 {
     if (IsWindow(m_hWnd))
         ::DestroyWindow(m_hWnd);
+    // A dialog that never made its window is forgotten as the main window here.
+    if (AfxGetMainWnd() == this)
+        AfxClearMainWnd();
 }
 
 bool CDialog::CreateFromTemplate(const DialogTemplate& dialog, HWND owner)

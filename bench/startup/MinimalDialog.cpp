@@ -23,8 +23,8 @@ protected:
         m_done = true;
         auto* window = static_cast<QWidget*>(watched);
         QTimer::singleShot(0, this, [this, window] {
-            std::fputs("first-paint\n", stdout);
-            std::fflush(stdout);
+            (void)std::fputs("first-paint\n", stdout);
+            (void)std::fflush(stdout);
             if (m_quit)
                 window->close();
         });

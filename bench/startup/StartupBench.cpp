@@ -50,6 +50,7 @@ Run startOnce(const std::string& path)
     env.emplace_back("QT_QPA_PLATFORM=offscreen");
     env.emplace_back("VORANDEL_REPORT_FIRST_PAINT=quit");
     std::vector<char*> envp;
+    envp.reserve(env.size() + 1);
     for (auto& e : env)
         envp.push_back(e.data());
     envp.push_back(nullptr);
@@ -119,7 +120,7 @@ public:
 int main(int argc, char** argv)
 {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s PROGRAM MINIMAL_DIALOG [benchmark flags]\n", argv[0]);
+        (void)std::fprintf(stderr, "usage: %s PROGRAM MINIMAL_DIALOG [benchmark flags]\n", argv[0]);
         return 2;
     }
     g_program = argv[1];

@@ -8,14 +8,14 @@ namespace gaugectl {
 
 GaugeGeometry::GaugeGeometry(const gaugefmt::LayerPayload& layer, const QSizeF& size)
     : m_bounds(QPointF(0, 0), size)
+    , m_dialRect(size.width() * layer.left / 100.0, size.height() * layer.top / 100.0,
+                 size.width() * layer.width / 100.0, size.height() * layer.height / 100.0)
     , m_start(layer.startAngle)
     , m_sweep(layer.sweep)
     , m_minimum(layer.minimum)
     , m_maximum(layer.maximum)
     , m_majorCount(static_cast<int>(std::min<uint32_t>(layer.majorCount, 1000)))
 {
-    m_dialRect = QRectF(size.width() * layer.left / 100.0, size.height() * layer.top / 100.0,
-                        size.width() * layer.width / 100.0, size.height() * layer.height / 100.0);
     m_centre = m_dialRect.center();
     // A circular dial in a rectangle that is not square takes the rectangle's shorter side.
     m_unit = std::max(0.0, std::min(std::abs(m_dialRect.width()), std::abs(m_dialRect.height()))) / 100.0;

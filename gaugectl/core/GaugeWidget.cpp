@@ -225,7 +225,9 @@ void GaugeWidget::drawTurned(QPainter& painter, const QImage& image, const QPoin
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
     const QTransform base = painter.transform();
-    for (double top = covered.top(); top < covered.bottom(); top += band) {
+    const int bands = std::max(1, static_cast<int>(std::ceil(covered.height() / band)));
+    for (int i = 0; i < bands; ++i) {
+        const double top = covered.top() + i * band;
         const bool banded = covered.height() > band;
         if (banded) {
             painter.save();

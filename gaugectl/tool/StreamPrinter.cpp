@@ -19,7 +19,7 @@ std::string shortest(Float value)
 std::string hex(uint32_t value, int digits)
 {
     std::array<char, 16> buffer {};
-    std::snprintf(buffer.data(), buffer.size(), "%0*X", digits, static_cast<unsigned>(value));
+    (void)std::snprintf(buffer.data(), buffer.size(), "%0*X", digits, static_cast<unsigned>(value));
     return buffer.data();
 }
 

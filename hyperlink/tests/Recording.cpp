@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 #include <thread>
 
 namespace testsupport {
@@ -38,10 +39,13 @@ std::optional<std::vector<std::string>> WaitForRecording(const std::string& file
 std::string MakeTempDirectory(const char* prefix)
 {
     std::string pattern = (std::filesystem::temp_directory_path() / (std::string(prefix) + "XXXXXX")).string();
-    const std::string directory = mkdtemp(pattern.data());
+    const char* made_ = mkdtemp(pattern.data());
+    if (!made_)
+        throw std::runtime_error("cannot make a temporary directory");
+    std::string directory = made_;
     static std::vector<std::string> made;
     static const bool cleanup = [] {
-        std::atexit([] {
+        (void)std::atexit([] {
             for (const std::string& each : made)
                 std::filesystem::remove_all(each);
         });

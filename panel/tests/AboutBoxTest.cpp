@@ -284,7 +284,7 @@ TEST_F(AboutBoxTest, AboutBoxHasItsFourItemsAtTheirTemplatePositions)
 
             // The copyright notice is one line that fits its static in the dialog's font.
             const std::wstring notice = windowText(items[2]);
-            EXPECT_NE(notice.find(L"\u00A9"), std::wstring::npos);
+            EXPECT_NE(notice.find(L'\u00A9'), std::wstring::npos);
             const QFontMetrics metrics(items[2]->font->font);
             EXPECT_LE(metrics.horizontalAdvance(QString::fromStdWString(notice)), items[2]->widget->width());
             EXPECT_LE(metrics.height(), items[2]->widget->height());

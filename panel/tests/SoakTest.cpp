@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <unistd.h>
 
 struct PanelProbe {
@@ -35,20 +36,19 @@ constexpr bool kSanitized = false;
 
 long residentKib()
 {
+    // The second field of statm is the resident size in pages.
+    std::ifstream statm("/proc/self/statm");
     long pages = 0;
     long resident = 0;
-    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose(f);
-    }
+    if (!(statm >> pages >> resident))
+        resident = 0;
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
 int soakTicks()
 {
     if (const char* ticks = std::getenv("VORANDEL_SOAK_TICKS"))
-        return std::atoi(ticks);
+        return static_cast<int>(std::strtol(ticks, nullptr, 10));
     // Under the address sanitizer every allocation costs many times more; the invariants are still
     // walked, memory is measured only in the plain build.
     return kSanitized ? 10000 : 100000;

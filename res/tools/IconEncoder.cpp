@@ -162,6 +162,9 @@ std::vector<QRgb> medianCutPalette(const QImage& image, int colours)
             b += static_cast<long>(qBlue(list[i].rgb)) * list[i].count;
             n += list[i].count;
         }
+        // A box without colours has nothing to average.
+        if (n == 0)
+            continue;
         palette.push_back(qRgb(static_cast<int>((r + n / 2) / n), static_cast<int>((g + n / 2) / n),
                                static_cast<int>((b + n / 2) / n)));
     }

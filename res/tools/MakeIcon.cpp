@@ -32,7 +32,7 @@ bool writeFile(const QString& path, const std::vector<uint8_t>& bytes)
 
 int fail(const QString& message)
 {
-    std::fprintf(stderr, "make-icon: %s\n", qPrintable(message));
+    (void)std::fprintf(stderr, "make-icon: %s\n", qPrintable(message));
     return 1;
 }
 

@@ -46,7 +46,7 @@ void script()
 {
     CWnd* main = AfxGetMainWnd();
     if (!main || !IsWindow(main->m_hWnd)) {
-        std::fputs("leak run: no panel\n", stderr);
+        (void)std::fputs("leak run: no panel\n", stderr);
         return;
     }
     HWND panel = main->m_hWnd;

@@ -3,6 +3,7 @@
 #include "gaugectl/core/GaugeWidget.h"
 #include "gaugectl/format/GaugeStream.h"
 
+#include <cmath>
 #include <QApplication>
 #include <QPainter>
 #include <QScreen>
@@ -295,7 +296,7 @@ TEST_F(FocusedGaugeTest, FocusRingShowsOnScreenWithTheFocusInTheCurrentHighlight
 {
     auto w = showGauge(1000);
     const gaugectl::GaugeGeometry g = w->gauge->renderer()->geometry(QSizeF(w->gauge->size()));
-    const QPoint probe(static_cast<int>(g.centre().x()), static_cast<int>(g.centre().y() - 50 * g.unit() + 0.5));
+    const QPoint probe(static_cast<int>(g.centre().x()), static_cast<int>(std::lround(g.centre().y() - 50 * g.unit())));
     // What the window shows, as its backing store holds it: no repaint is forced.
     const auto onScreen = [&] {
         QCoreApplication::processEvents();

@@ -37,16 +37,16 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: gauge-grid OUT.png [--dpr N] [--value V] [--cached]\n");
+        (void)std::fprintf(stderr, "usage: gauge-grid OUT.png [--dpr N] [--value V] [--cached]\n");
         return 2;
     }
     double dpr = 1.0, value = 37.0;
     bool cached = false;
     for (int i = 2; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--dpr") && i + 1 < argc)
-            dpr = std::atof(argv[++i]);
+            dpr = std::strtod(argv[++i], nullptr);
         else if (!std::strcmp(argv[i], "--value") && i + 1 < argc)
-            value = std::atof(argv[++i]);
+            value = std::strtod(argv[++i], nullptr);
         else if (!std::strcmp(argv[i], "--cached"))
             cached = true;
     }
@@ -65,7 +65,7 @@ int main(int argc, char** argv)
                 const auto bytes = gaugefmt::writeGaugeState(gaugefmt::panelGaugeState(index));
                 std::string error;
                 if (!widget->load(bytes, &error)) {
-                    std::fprintf(stderr, "gauge %d: %s\n", 1000 + index, error.c_str());
+                    (void)std::fprintf(stderr, "gauge %d: %s\n", 1000 + index, error.c_str());
                     return 1;
                 }
                 widget->resize(kGaugeWidth, kGaugeHeight);
@@ -86,7 +86,7 @@ int main(int argc, char** argv)
     }
     painter.end();
     if (!image.save(QString::fromLocal8Bit(argv[1]))) {
-        std::fprintf(stderr, "cannot write %s\n", argv[1]);
+        (void)std::fprintf(stderr, "cannot write %s\n", argv[1]);
         return 1;
     }
     return 0;

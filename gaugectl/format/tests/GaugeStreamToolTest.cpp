@@ -63,7 +63,8 @@ protected:
         for (const auto& a : args)
             command += " " + quote(a);
         command += " >" + quote(file("stdout").string()) + " 2>" + quote(file("stderr").string());
-        const int status = std::system(command.c_str());
+        // The command is made of the test's own paths, each quoted; the shell only redirects.
+        const int status = std::system(command.c_str()); // NOLINT(cert-env33-c)
         ToolRun r;
         r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         r.out = slurp(file("stdout"));
