@@ -180,7 +180,7 @@ std::optional<FixedFileInfo> decodeFixedFileInfo(std::span<const uint8_t> bytes)
                                        &info.productVersionMS, &info.productVersionLS, &info.fileFlagsMask,
                                        &info.fileFlags, &info.fileOS, &info.fileType, &info.fileSubtype,
                                        &info.fileDateMS, &info.fileDateLS };
-    static_assert(13 * 4 == kFixedFileInfoSize);
+    static_assert(size_t { 13 } * 4 == kFixedFileInfoSize);
     for (size_t i = 0; i < fields.size(); ++i)
         *fields[i] = get32(bytes, size_t { 4 } * i);
     if (info.signature != kFixedFileInfoSignature)

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test against that build: first the plain build,
-# then the same suite built with clang's address and undefined-behaviour sanitizers, with short runs
-# of the fuzzers.
+# Installs what is missing, builds, and runs every test against that build: first the plain build
+# and the static analysis of our code, then the same suite built with clang's address and
+# undefined-behaviour sanitizers, with short runs of the fuzzers and the leak check.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 bash "$here/scripts/setup.sh"
@@ -10,6 +10,7 @@ jobs=$(nproc)
 build=${BUILD_DIR:-$here/build}
 bash "$here/scripts/build.sh"
 (cd "$build" && ctest --output-on-failure -j "$jobs" --timeout 600)
+BUILD_DIR="$build" bash "$here/scripts/analyze.sh"
 
 if [ "${VORANDEL_SKIP_SANITIZERS:-0}" != 1 ]; then
   san=${SAN_BUILD_DIR:-$here/build-sanitize}
