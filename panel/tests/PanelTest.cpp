@@ -285,7 +285,7 @@ TEST_F(PanelTest, UnregisteredControlEndsThePanelBeforeItsInitialisation)
 
 TEST_F(PanelTest, LoadFailureAtAnyPositionEndsThePanel)
 {
-    for (int position : { 0, 1, 11, 23 }) {
+    for (int position = 0; position < 24; ++position) {
         SCOPED_TRACE(position);
         g_behaviour.failLoadAt = position;
         g_created = 0;
