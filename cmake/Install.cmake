@@ -8,7 +8,6 @@
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
-set(VORANDEL_APP_ID example.vorandel.MFCCircular2Example)
 set(dist ${PROJECT_SOURCE_DIR}/dist)
 
 # ---- The program as a desktop application ----------------------------------------------------
