@@ -3,13 +3,13 @@
 #include "gaugectl/core/GaugeWidget.h"
 #include "gaugectl/format/GaugeLooks.h"
 #include "gaugectl/format/GaugeStream.h"
+#include "platform/CodePage.h"
 #include "platform/Window.h"
 
 #include <cmath>
 #include <cstring>
 #include <cwchar>
 #include <string>
-#include <type_traits>
 
 namespace gaugectl {
 
@@ -23,33 +23,6 @@ namespace {
 
 // The largest stream the control reads; a stream is a few kilobytes.
 constexpr ULONG kMaxStateBytes = 1u << 20;
-
-std::string utf8FromWide(const wchar_t* text)
-{
-    std::string out;
-    for (; text && *text; ++text) {
-        // A wide character outside Unicode, or a lone surrogate, becomes the replacement character.
-        auto c = static_cast<uint32_t>(static_cast<std::make_unsigned_t<wchar_t>>(*text));
-        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
-            c = 0xFFFD;
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
 
 HRESULT raise(EXCEPINFO* excepInfo, const std::wstring& description)
 {
@@ -188,7 +161,7 @@ HRESULT GaugeControl::setNeedleValue(DISPPARAMS* params, VARIANT* result, EXCEPI
             *argErr = 0;
         return raise(excepInfo, L"SetNeedleValue: the value must be a finite number.");
     }
-    if (!m_widget || !m_widget->setNeedleValue(utf8FromWide(name.bstrVal), number))
+    if (!m_widget || !m_widget->setNeedleValue(platform::ToUtf8(name.bstrVal), number))
         return raise(excepInfo, std::wstring(L"SetNeedleValue: the gauge has no needle named \"") + name.bstrVal + L"\".");
     if (result) {
         VariantClear(result);
