@@ -3,70 +3,30 @@
 // Usage: cpu_per_tick PROGRAM MINIMAL_DIALOG [SECONDS=60]
 // The platform is Qt's offscreen one unless QT_QPA_PLATFORM names another (xcb with a DISPLAY).
 
+#include "ProbedProcess.h"
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <vector>
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-extern char** environ;
-
 namespace {
 
-struct Child {
-    pid_t pid = 0;
-    int out = -1;
-};
-
-Child start(const std::string& path)
+// Starts `path` and waits for its first paint; ends the measurement when it cannot.
+ProbedProcess start(const std::string& path)
 {
-    int fds[2];
-    if (pipe(fds) != 0)
-        std::exit(2);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    std::vector<std::string> env;
-    bool platformSet = false;
-    for (char** e = environ; *e; ++e) {
-        platformSet = platformSet || std::strncmp(*e, "QT_QPA_PLATFORM=", 16) == 0;
-        env.emplace_back(*e);
-    }
-    if (!platformSet)
-        env.emplace_back("QT_QPA_PLATFORM=offscreen");
-    env.emplace_back("VORANDEL_REPORT_FIRST_PAINT=1");
-    std::vector<char*> envp;
-    envp.reserve(env.size() + 1);
-    for (auto& e : env)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::string arg0 = path;
-    char* argv[] = { arg0.data(), nullptr };
-    Child child;
-    if (posix_spawn(&child.pid, path.c_str(), &actions, nullptr, argv, envp.data()) != 0) {
+    const ProbedProcess child = startProbed(path, "1", true);
+    if (child.pid < 0) {
         (void)std::fprintf(stderr, "cannot start %s\n", path.c_str());
         std::exit(2);
     }
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    child.out = fds[0];
-    std::string seen;
-    char buffer[128];
-    while (seen.find("first-paint") == std::string::npos) {
-        const ssize_t n = read(child.out, buffer, sizeof buffer);
-        if (n <= 0) {
-            (void)std::fprintf(stderr, "%s never painted\n", path.c_str());
-            std::exit(2);
-        }
-        seen.append(buffer, static_cast<size_t>(n));
+    if (!waitForFirstPaint(child)) {
+        (void)std::fprintf(stderr, "%s never painted\n", path.c_str());
+        std::exit(2);
     }
     return child;
 }
@@ -102,7 +62,7 @@ double cpuSeconds(pid_t pid)
 
 double measure(const std::string& path, int seconds)
 {
-    Child child = start(path);
+    const ProbedProcess child = start(path);
     const double before = cpuSeconds(child.pid);
     sleep(static_cast<unsigned>(seconds));
     const double after = cpuSeconds(child.pid);

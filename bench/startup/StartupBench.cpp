@@ -2,12 +2,12 @@
 // a process on Qt's offscreen platform, in the same run. Also the peak resident memory of each.
 // Usage: startup_bench PROGRAM MINIMAL_DIALOG [benchmark flags]
 
+#include "ProbedProcess.h"
+
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <fcntl.h>
-#include <spawn.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -18,7 +18,6 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
 
 namespace {
 
@@ -33,53 +32,19 @@ struct Run {
 // Starts `path` with the first-paint probe set to quit, and times it to the "first-paint" line.
 Run startOnce(const std::string& path)
 {
-    int out[2];
-    if (pipe(out) != 0)
-        throw std::runtime_error("pipe");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-        if (std::strncmp(*e, "QT_QPA_PLATFORM=", 16) != 0 && std::strncmp(*e, "VORANDEL_REPORT_FIRST_PAINT=", 28) != 0)
-            env.emplace_back(*e);
-    }
-    env.emplace_back("QT_QPA_PLATFORM=offscreen");
-    env.emplace_back("VORANDEL_REPORT_FIRST_PAINT=quit");
-    std::vector<char*> envp;
-    envp.reserve(env.size() + 1);
-    for (auto& e : env)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::string arg0 = path;
-    char* argv[] = { arg0.data(), nullptr };
-
     const auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    if (posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, envp.data()) != 0)
+    const ProbedProcess child = startProbed(path, "quit", false);
+    if (child.pid < 0)
         throw std::runtime_error("cannot start " + path);
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-
-    std::string seen;
-    char buffer[256];
+    const bool painted = waitForFirstPaint(child);
     Run run;
-    while (seen.find("first-paint") == std::string::npos) {
-        const ssize_t n = read(out[0], buffer, sizeof buffer);
-        if (n <= 0)
-            break;
-        seen.append(buffer, static_cast<size_t>(n));
-    }
     run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    close(out[0]);
+    close(child.out);
     int status = 0;
     rusage usage {};
-    wait4(pid, &status, 0, &usage);
+    wait4(child.pid, &status, 0, &usage);
     run.maxRssKb = usage.ru_maxrss;
-    if (seen.find("first-paint") == std::string::npos)
+    if (!painted)
         throw std::runtime_error(path + " never reported its first paint");
     return run;
 }
