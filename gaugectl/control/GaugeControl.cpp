@@ -102,8 +102,8 @@ HRESULT GaugeControl::Load(const void* memory, ULONG size)
         return E_FAIL;
     m_state = std::move(bytes);
     m_loaded = true;
-    if (m_widget)
-        m_widget->load(m_state);
+    if (m_widget && m_widget->load(m_state))
+        m_widget->prepareCache();
     return S_OK;
 }
 
@@ -189,6 +189,8 @@ HRESULT GaugeControl::CreateControlWindow(HWND parent, const RECT& rect, int id,
     // Assistive technology tells the gauges apart by their control ids.
     widget->setAccessibleName(QStringLiteral("Gauge %1").arg(id));
     widget->setGeometry(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+    // Its images are drawn on another core while the window around it is still being set up.
+    widget->prepareCache();
     *out = platform::AttachForeignWidget(widget, parent, id, style);
     return *out ? S_OK : E_FAIL;
 }

@@ -7,8 +7,12 @@
 #include <QAccessible>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QThreadPool>
 
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
 
 namespace gaugectl {
 
@@ -47,8 +51,9 @@ bool GaugeWidget::load(std::span<const uint8_t> stream, std::string* error)
             *error = result.error().message;
         return false;
     }
-    m_renderer = std::make_unique<GaugeRenderer>(std::move(result).value());
+    m_renderer = std::make_shared<const GaugeRenderer>(std::move(result).value());
     m_cacheValid = false;
+    m_preparation.reset();
     m_focusRing = QImage();
     m_placement.reset();
     updateGeometry();
@@ -111,43 +116,101 @@ QRect GaugeWidget::needleRect(double value) const
     return needleBounds(value).toAlignedRect();
 }
 
-void GaugeWidget::ensureCache(const QSize& size, double dpr)
+// One background drawing of the cached images. Whoever claims it first draws it: a pool thread,
+// or the GUI thread when it needs the images before any pool thread has begun.
+struct GaugeWidget::Preparation {
+    std::shared_ptr<const GaugeRenderer> renderer;
+    QSize size;
+    double dpr = 0.0;
+    std::atomic<bool> claimed { false };
+    std::mutex mutex;
+    std::condition_variable drawn;
+    bool done = false;
+    CacheImages images;
+
+    void draw()
+    {
+        CacheImages result = drawCache(*renderer, size, dpr);
+        const std::lock_guard lock(mutex);
+        images = std::move(result);
+        done = true;
+        drawn.notify_all();
+    }
+
+    CacheImages take()
+    {
+        if (!claimed.exchange(true))
+            return drawCache(*renderer, size, dpr);
+        std::unique_lock lock(mutex);
+        drawn.wait(lock, [this] { return done; });
+        return std::move(images);
+    }
+};
+
+void GaugeWidget::prepareCache()
 {
-    if (m_cacheValid && size == m_cacheSize && dpr == m_cacheDpr)
+    const double dpr = devicePixelRatioF();
+    if (!m_renderer || size().isEmpty() || (m_cacheValid && size() == m_cacheSize && dpr == m_cacheDpr))
         return;
+    if (m_preparation && m_preparation->size == size() && m_preparation->dpr == dpr)
+        return;
+    auto preparation = std::make_shared<Preparation>();
+    preparation->renderer = m_renderer;
+    preparation->size = size();
+    preparation->dpr = dpr;
+    m_preparation = preparation;
+    QThreadPool::globalInstance()->start([preparation = std::move(preparation)] {
+        if (!preparation->claimed.exchange(true))
+            preparation->draw();
+    });
+}
+
+GaugeWidget::CacheImages GaugeWidget::drawCache(const GaugeRenderer& renderer, const QSize& size, double dpr)
+{
+    CacheImages cache;
     const QSizeF logical(size);
-    m_static = QImage(deviceCover(QRectF(QPointF(0, 0), logical), dpr).size(), QImage::Format_ARGB32_Premultiplied);
-    m_static.setDevicePixelRatio(dpr);
-    m_static.fill(Qt::transparent);
+    cache.staticLayers = QImage(deviceCover(QRectF(QPointF(0, 0), logical), dpr).size(), QImage::Format_ARGB32_Premultiplied);
+    cache.staticLayers.setDevicePixelRatio(dpr);
+    cache.staticLayers.fill(Qt::transparent);
     {
-        QPainter painter(&m_static);
-        m_renderer->paintStatic(painter, logical);
+        QPainter painter(&cache.staticLayers);
+        renderer.paintStatic(painter, logical);
     }
 
-    const QRect capPixels = deviceCover(m_renderer->capBounds(logical), dpr);
-    m_capOrigin = QPointF(capPixels.topLeft()) / dpr;
-    m_cap = QImage(capPixels.size().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
-    m_cap.setDevicePixelRatio(dpr);
-    m_cap.fill(Qt::transparent);
+    const QRect capPixels = deviceCover(renderer.capBounds(logical), dpr);
+    cache.capOrigin = QPointF(capPixels.topLeft()) / dpr;
+    cache.cap = QImage(capPixels.size().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+    cache.cap.setDevicePixelRatio(dpr);
+    cache.cap.fill(Qt::transparent);
     {
-        QPainter painter(&m_cap);
-        painter.translate(-m_capOrigin);
-        m_renderer->paintCap(painter, logical);
+        QPainter painter(&cache.cap);
+        painter.translate(-cache.capOrigin);
+        renderer.paintCap(painter, logical);
     }
 
-    const QSizeF logicalSize(size);
-    const QRect framePixels = deviceCover(m_renderer->needleFrame(logicalSize), dpr);
-    m_needleOrigin = QPointF(framePixels.topLeft()) / dpr;
+    const QRect framePixels = deviceCover(renderer.needleFrame(logical), dpr);
+    cache.needleOrigin = QPointF(framePixels.topLeft()) / dpr;
     for (const auto part : {GaugeRenderer::NeedlePart::Body, GaugeRenderer::NeedlePart::Shadow}) {
-        QImage& image = part == GaugeRenderer::NeedlePart::Body ? m_needle : m_needleShadow;
+        QImage& image = part == GaugeRenderer::NeedlePart::Body ? cache.needle : cache.needleShadow;
         image = QImage(framePixels.size().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
         image.setDevicePixelRatio(dpr);
         image.fill(Qt::transparent);
         QPainter painter(&image);
-        painter.translate(-m_needleOrigin);
-        m_renderer->paintNeedleFrame(painter, logicalSize, part);
+        painter.translate(-cache.needleOrigin);
+        renderer.paintNeedleFrame(painter, logical, part);
     }
+    return cache;
+}
 
+void GaugeWidget::ensureCache(const QSize& size, double dpr)
+{
+    if (m_cacheValid && size == m_cacheSize && dpr == m_cacheDpr)
+        return;
+    if (m_preparation && m_preparation->size == size && m_preparation->dpr == dpr)
+        m_cache = m_preparation->take();
+    else
+        m_cache = drawCache(*m_renderer, size, dpr);
+    m_preparation.reset();
     m_cacheSize = size;
     m_cacheDpr = dpr;
     m_cacheValid = true;
@@ -164,8 +227,8 @@ void GaugeWidget::paintGauge(QPainter& painter, const QRect& exposed)
     const double dpr = paint::devicePixelRatio(painter);
     ensureCache(size(), dpr);
 
-    const QRect source = deviceCover(QRectF(area), dpr).intersected(m_static.rect());
-    painter.drawImage(QRectF(QPointF(source.topLeft()) / dpr, QSizeF(source.size()) / dpr), m_static, QRectF(source));
+    const QRect source = deviceCover(QRectF(area), dpr).intersected(m_cache.staticLayers.rect());
+    painter.drawImage(QRectF(QPointF(source.topLeft()) / dpr, QSizeF(source.size()) / dpr), m_cache.staticLayers, QRectF(source));
 
     const QRectF needle = needleBounds(m_value);
     if (needle.intersects(area)) {
@@ -174,16 +237,16 @@ void GaugeWidget::paintGauge(QPainter& painter, const QRect& exposed)
             painter.setClipRect(area, Qt::IntersectClip);
         const NeedlePlacement& n = needlePlacement();
         const double angle = n.angle(m_value);
-        drawTurned(painter, m_needleShadow, n.geometry.centre() + n.shadowOffset, angle);
-        drawTurned(painter, m_needle, n.geometry.centre(), angle);
+        drawTurned(painter, m_cache.needleShadow, n.geometry.centre() + n.shadowOffset, angle);
+        drawTurned(painter, m_cache.needle, n.geometry.centre(), angle);
         painter.restore();
     }
 
     // Only the part of the cap inside the exposed area, so that its soft edge is never laid twice.
-    const QRect capPixels = QRect(deviceCover(QRectF(m_capOrigin, QSizeF(m_cap.size()) / dpr), dpr));
+    const QRect capPixels = QRect(deviceCover(QRectF(m_cache.capOrigin, QSizeF(m_cache.cap.size()) / dpr), dpr));
     const QRect capPart = capPixels.intersected(deviceCover(QRectF(area), dpr));
     if (!capPart.isEmpty()) {
-        painter.drawImage(QRectF(QPointF(capPart.topLeft()) / dpr, QSizeF(capPart.size()) / dpr), m_cap,
+        painter.drawImage(QRectF(QPointF(capPart.topLeft()) / dpr, QSizeF(capPart.size()) / dpr), m_cache.cap,
                           QRectF(capPart.translated(-capPixels.topLeft())));
     }
 
@@ -216,7 +279,7 @@ void GaugeWidget::drawTurned(QPainter& painter, const QImage& image, const QPoin
     QTransform turn;
     turn.translate(pivot.x(), pivot.y());
     turn.rotate(angle);
-    const QRectF logical(m_needleOrigin, QSizeF(image.size()) / image.devicePixelRatio());
+    const QRectF logical(m_cache.needleOrigin, QSizeF(image.size()) / image.devicePixelRatio());
     const QRectF covered = turn.mapRect(logical);
     const double dpr = paint::devicePixelRatio(painter);
     const double band = kRowsPerBlend / dpr;
@@ -234,7 +297,7 @@ void GaugeWidget::drawTurned(QPainter& painter, const QImage& image, const QPoin
             painter.setClipRect(QRectF(covered.left() - 1, top, covered.width() + 2, band), Qt::IntersectClip);
         }
         painter.setTransform(turn * base);
-        painter.drawImage(m_needleOrigin, image);
+        painter.drawImage(m_cache.needleOrigin, image);
         painter.setTransform(base);
         if (banded)
             painter.restore();

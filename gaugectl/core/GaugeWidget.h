@@ -7,6 +7,10 @@
 // static layers there, turning the needle's images to the value and blitting the cap over them.
 // With the keyboard focus the gauge shows a ring just inside its outer edge, drawn apart from the
 // static layers. Assistive technology sees the gauge through GaugeAccessible.
+//
+// prepareCache() draws those images on a worker thread ahead of the first paint, so that a window
+// of many gauges draws them on all cores while it is still being set up; the first paint takes them
+// over, or draws them itself when no worker has begun.
 
 #include "gaugectl/core/GaugeRenderer.h"
 
@@ -30,6 +34,10 @@ public:
     // Parses stream; on refusal returns false with the reason in *error and keeps what was loaded.
     bool load(std::span<const uint8_t> stream, std::string* error = nullptr);
     bool isLoaded() const { return m_renderer != nullptr; }
+
+    // Starts drawing the cached images for the widget's present size and device pixel ratio on
+    // Qt's global thread pool. A paint at another size or ratio, or after a new load, draws its own.
+    void prepareCache();
 
     // False when no needle element has that instance name; otherwise the needle shows value,
     // and assistive technology, where it is listening, is told of the new value.
@@ -68,19 +76,28 @@ private:
     const NeedlePlacement& needlePlacement() const;
     QRectF needleBounds(double value) const;
 
+    // The cached images at one logical size and device pixel ratio.
+    struct CacheImages {
+        QImage staticLayers;  // background to labels
+        QImage cap;           // the cap, device-pixel aligned at capOrigin
+        QPointF capOrigin;
+        QImage needle;        // the needle upright, pivot at needleOrigin's negation
+        QImage needleShadow;
+        QPointF needleOrigin; // top left of the needle images in the needle's frame
+    };
+    static CacheImages drawCache(const GaugeRenderer& renderer, const QSize& size, double dpr);
+    struct Preparation;
+
     void ensureCache(const QSize& size, double dpr);
     void drawTurned(QPainter& painter, const QImage& image, const QPointF& pivot, double angle) const;
     void ensureFocusRing(const QSize& size, double dpr);
 
-    std::unique_ptr<GaugeRenderer> m_renderer;
+    // Shared with a preparation that may outlive the widget.
+    std::shared_ptr<const GaugeRenderer> m_renderer;
     double m_value = 0.0;
 
-    QImage m_static;          // background to labels, at the cache's device pixel ratio
-    QImage m_cap;             // the cap, device-pixel aligned at m_capOrigin
-    QPointF m_capOrigin;
-    QImage m_needle;          // the needle upright, pivot at m_needleOrigin's negation
-    QImage m_needleShadow;
-    QPointF m_needleOrigin;   // top left of the needle images in the needle's frame
+    CacheImages m_cache;      // at m_cacheDpr
+    std::shared_ptr<Preparation> m_preparation;
     QSize m_cacheSize;
     double m_cacheDpr = 0.0;
     bool m_cacheValid = false;

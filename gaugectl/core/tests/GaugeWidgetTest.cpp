@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QTest>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -146,6 +147,55 @@ TEST_F(GaugeWidgetTest, CacheIsKeptForTheSameLogicalSizeAndPixelRatio)
     ASSERT_TRUE(widget.load(stream(1001)));   // a new state
     paintWidget(widget, 1);
     EXPECT_EQ(widget.cacheBuildCount(), 3);
+}
+
+TEST_F(GaugeWidgetTest, PreparedCacheDrawsWhatAPaintDraws)
+{
+    // Drawn on a pool thread, taken over by the paint whether the pool has finished, is still
+    // drawing or has not begun; or left aside when the widget changes size before its first paint.
+    enum class Before { PoolDone, NoWait, Resized };
+    for (const int id : {1000, 1006, 1012, 1019}) {
+        for (const Before before : {Before::PoolDone, Before::NoWait, Before::Resized}) {
+            GaugeWidget plain;
+            ASSERT_TRUE(plain.load(stream(id)));
+            plain.resize(before == Before::Resized ? QSize(150, 140) : QSize(132, 127));
+            const QImage expected = paintWidget(plain, plain.devicePixelRatioF());
+
+            GaugeWidget prepared;
+            ASSERT_TRUE(prepared.load(stream(id)));
+            prepared.resize(132, 127);
+            prepared.prepareCache();
+            if (before == Before::PoolDone)
+                QThreadPool::globalInstance()->waitForDone();
+            if (before == Before::Resized)
+                prepared.resize(150, 140);
+            EXPECT_EQ(differingFraction(paintWidget(prepared, prepared.devicePixelRatioF()), expected, 0), 0.0)
+                << id << " case " << static_cast<int>(before);
+            EXPECT_EQ(prepared.cacheBuildCount(), 1) << id;
+        }
+    }
+}
+
+TEST_F(GaugeWidgetTest, PreparationOutlivesItsWidgetAndItsState)
+{
+    // A preparation still running when its widget loads a new state or goes away draws into its
+    // own images only; the new state gets its own cache.
+    auto widget = std::make_unique<GaugeWidget>();
+    ASSERT_TRUE(widget->load(stream(1003)));
+    widget->resize(132, 127);
+    widget->prepareCache();
+    ASSERT_TRUE(widget->load(stream(1010)));
+    GaugeWidget plain;
+    ASSERT_TRUE(plain.load(stream(1010)));
+    plain.resize(132, 127);
+    EXPECT_EQ(differingFraction(paintWidget(*widget, 1), paintWidget(plain, 1), 0), 0.0);
+    for (int i = 0; i < 8; ++i) {
+        auto gone = std::make_unique<GaugeWidget>();
+        ASSERT_TRUE(gone->load(stream(1000 + i)));
+        gone->resize(132, 127);
+        gone->prepareCache();
+    }
+    QThreadPool::globalInstance()->waitForDone();
 }
 
 TEST_F(GaugeWidgetTest, CacheHoldsOnHiDpiWhereDevicePixelsDifferFromLogicalSize)
