@@ -1,9 +1,15 @@
 #include "platform/IconFile.h"
 
+#include <QIconEngine>
+#include <QPainter>
+#include <QPixmap>
 #include <QRgb>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <iterator>
+#include <memory>
 #include <optional>
 
 namespace platform {
@@ -190,6 +196,122 @@ std::vector<IconImage> IconImagesFromFile(std::span<const uint8_t> file)
         images.push_back(image);
     }
     return images;
+}
+
+namespace {
+
+// The images of one icon group, one per size, decoded on first use and shared by the engine's clones.
+class IconGroupImages {
+public:
+    explicit IconGroupImages(std::span<const IconImage> group)
+    {
+        std::vector<IconImage> images(group.begin(), group.end());
+        std::stable_sort(images.begin(), images.end(), [](const IconImage& a, const IconImage& b) {
+            return a.width != b.width ? a.width < b.width : a.bitCount > b.bitCount;
+        });
+        for (const IconImage& image : images) {
+            if (m_entries.empty() || m_entries.back().image.width != image.width)
+                m_entries.push_back({ image, {}, false });
+        }
+    }
+
+    QList<QSize> sizes() const
+    {
+        QList<QSize> sizes;
+        for (const Entry& entry : m_entries) {
+            if (!entry.failed)
+                sizes.push_back(QSize(entry.image.width, entry.image.height));
+        }
+        return sizes;
+    }
+
+    // The smallest image at least as wide as side that decodes, else the largest that does.
+    QPixmap best(int side)
+    {
+        auto first = std::find_if(m_entries.begin(), m_entries.end(), [side](const Entry& e) { return e.image.width >= side; });
+        for (auto it = first; it != m_entries.end(); ++it) {
+            if (decode(*it))
+                return it->pixmap;
+        }
+        for (auto it = std::make_reverse_iterator(first); it != m_entries.rend(); ++it) {
+            if (decode(*it))
+                return it->pixmap;
+        }
+        return {};
+    }
+
+private:
+    struct Entry {
+        IconImage image;
+        QPixmap pixmap;
+        bool failed;
+    };
+
+    static bool decode(Entry& entry)
+    {
+        if (entry.pixmap.isNull() && !entry.failed) {
+            const QImage decoded = DecodeIconImage(entry.image.data);
+            entry.failed = decoded.isNull();
+            if (!entry.failed)
+                entry.pixmap = QPixmap::fromImage(decoded);
+        }
+        return !entry.failed;
+    }
+
+    std::vector<Entry> m_entries;
+};
+
+class IconGroupEngine final : public QIconEngine {
+public:
+    explicit IconGroupEngine(std::shared_ptr<IconGroupImages> images) : m_images(std::move(images)) { }
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        QPixmap pixmap = m_images->best(std::max(size.width(), size.height()));
+        if (pixmap.isNull())
+            return pixmap;
+        // Never larger than asked for.
+        if (pixmap.width() > size.width() || pixmap.height() > size.height())
+            pixmap = pixmap.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        // The desktop's look for a disabled or selected icon comes with an icon of the pixmap.
+        return mode == QIcon::Normal ? pixmap : QIcon(pixmap).pixmap(pixmap.size(), mode, state);
+    }
+
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return pixmap(size, mode, state).size();
+    }
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        const double dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        QPixmap image = pixmap(QSize(qRound(rect.width() * dpr), qRound(rect.height() * dpr)), mode, state);
+        if (image.isNull())
+            return;
+        image.setDevicePixelRatio(dpr);
+        const QSizeF shown = QSizeF(image.size()) / dpr;
+        const QRectF target(rect.x() + (rect.width() - shown.width()) / 2, rect.y() + (rect.height() - shown.height()) / 2,
+                            shown.width(), shown.height());
+        painter->drawPixmap(target, image, QRectF(image.rect()));
+    }
+
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override { return m_images->sizes(); }
+    bool isNull() override { return m_images->sizes().isEmpty(); }
+    QString key() const override { return QStringLiteral("platform.icongroup"); }
+    QIconEngine* clone() const override { return new IconGroupEngine(m_images); }
+
+private:
+    std::shared_ptr<IconGroupImages> m_images;
+};
+
+} // namespace
+
+QIcon IconFromGroup(std::span<const IconImage> group, int preferredSide)
+{
+    auto images = std::make_shared<IconGroupImages>(group);
+    if (images->best(preferredSide).isNull())
+        return {};
+    return QIcon(new IconGroupEngine(std::move(images)));
 }
 
 QImage DecodeIconImage(std::span<const uint8_t> data)

@@ -5,6 +5,7 @@
 
 #include "platform/Resources.h"
 
+#include <QIcon>
 #include <QImage>
 
 #include <cstdint>
@@ -22,5 +23,13 @@ std::vector<IconImage> IconImagesFromFile(std::span<const uint8_t> file);
 // when the data is malformed: a header that does not add up, a palette index past the palette, or
 // bytes missing or left over.
 QImage DecodeIconImage(std::span<const uint8_t> data);
+
+// An icon of an icon group's images, decoded when a size is first asked for: of the images of one
+// size the deepest colour stands for it, and a size not in the group is drawn from the nearest
+// larger image. An image that does not decode is passed over for the next. The group's data must
+// outlive the icon. Only the image that stands for preferredSide is decoded here; a null icon when
+// no image of the group decodes.
+QIcon IconFromGroup(std::span<const IconImage> group, int preferredSide);
+
 
 } // namespace platform

@@ -3,6 +3,7 @@
 #include "platform/Gdi.h"
 #include "platform/IconFile.h"
 #include "platform/String.h"
+#include "platform/Window.h"
 
 #include <algorithm>
 #include <memory>
@@ -54,19 +55,8 @@ HICON LoadIconW(HINSTANCE, LPCWSTR name)
         return nullptr;
     auto icon = std::make_unique<HICON__>();
     icon->shared = true;
-    // Of the images of one size, the deepest colour stands for that size.
-    std::vector<IconImage> images(group->begin(), group->end());
-    std::stable_sort(images.begin(), images.end(), [](const IconImage& a, const IconImage& b) { return a.bitCount > b.bitCount; });
-    std::vector<int> seen;
-    for (const IconImage& image : images) {
-        if (std::find(seen.begin(), seen.end(), image.width) != seen.end())
-            continue;
-        const QImage decoded = platform::DecodeIconImage(image.data);
-        if (decoded.isNull())
-            continue;
-        seen.push_back(image.width);
-        icon->icon.addPixmap(QPixmap::fromImage(decoded));
-    }
+    // Decoded size by size as they are asked for, beginning with the system's icon size.
+    icon->icon = platform::IconFromGroup(*group, GetSystemMetrics(SM_CXICON));
     if (icon->icon.isNull())
         return nullptr;
     return (loaded[id] = std::move(icon)).get();

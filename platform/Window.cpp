@@ -420,14 +420,19 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         HICON old = slot;
         slot = icon;
         if (hwnd->widget && !(hwnd->style & WS_CHILD)) {
-            QIcon combined;
-            for (HICON each : { hwnd->iconBig, hwnd->iconSmall }) {
-                if (!each)
-                    continue;
-                for (const QSize& size : each->icon.availableSizes())
-                    combined.addPixmap(each->icon.pixmap(size));
+            HICON big = hwnd->iconBig, small = hwnd->iconSmall;
+            if (!big || !small || big == small) {
+                // One icon for every size: it stays as it is, decoded only as far as it is drawn.
+                HICON only = big ? big : small;
+                hwnd->widget->setWindowIcon(only ? only->icon : QIcon());
+            } else {
+                QIcon combined;
+                for (HICON each : { big, small }) {
+                    for (const QSize& size : each->icon.availableSizes())
+                        combined.addPixmap(each->icon.pixmap(size));
+                }
+                hwnd->widget->setWindowIcon(combined);
             }
-            hwnd->widget->setWindowIcon(combined);
         }
         return reinterpret_cast<LRESULT>(old);
     }

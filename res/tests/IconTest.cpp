@@ -10,7 +10,9 @@
 #include "platform/Resources.h"
 #include "res/Resource.h"
 
+#include <QIcon>
 #include <QImage>
+#include <QPixmap>
 
 #include <gtest/gtest.h>
 
@@ -147,6 +149,40 @@ TEST(MainFrameIcon, LoadIconOffersEverySize)
     EXPECT_EQ(sides, (std::set<int> { 16, 24, 32, 48, 256 }));
     // The deepest image of a size stands for it.
     EXPECT_EQ(icon->icon.pixmap(48).toImage().convertToFormat(QImage::Format_ARGB32), iconart::renderIcon(48));
+}
+
+TEST(MainFrameIcon, GroupDecodesSizesAsAskedAndPassesOverBadImages)
+{
+    // The group with its 16 and 256 images spoilt: neither is decoded until a size asks for it,
+    // then each gives way to the nearest image that decodes, never larger than asked for.
+    const std::vector<uint8_t> junk(64, 0x5A);
+    std::vector<IconImage> group = mainFrame();
+    ASSERT_FALSE(group.empty());
+    for (IconImage& image : group) {
+        if (image.width == 16 || image.width == 256)
+            image.data = junk;
+    }
+    const QIcon icon = platform::IconFromGroup(group, 32);
+    ASSERT_FALSE(icon.isNull());
+    const auto sides = [&] {
+        std::set<int> all;
+        for (const QSize& size : icon.availableSizes())
+            all.insert(size.width());
+        return all;
+    };
+    EXPECT_EQ(sides(), (std::set<int> { 16, 24, 32, 48, 256 }));
+
+    const std::pair<int, int> asked[] = { { 256, 48 }, { 16, 16 }, { 20, 20 }, { 48, 48 }, { 32, 32 } };
+    for (const auto& [side, given] : asked) {
+        const QPixmap pixmap = icon.pixmap(side);
+        EXPECT_EQ(pixmap.size(), QSize(given, given)) << side;
+    }
+    EXPECT_EQ(icon.pixmap(48).toImage().convertToFormat(QImage::Format_ARGB32), iconart::renderIcon(48));
+    EXPECT_EQ(sides(), (std::set<int> { 24, 32, 48 }));
+
+    for (IconImage& image : group)
+        image.data = junk;
+    EXPECT_TRUE(platform::IconFromGroup(group, 32).isNull());
 }
 
 // A small image with a hard edge, an odd width (rows padded), eight colours and transparent pixels.
