@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <ranges>
 #include <utility>
 
 namespace gaugectl {
@@ -91,15 +92,28 @@ void GaugeRenderer::paint(QPainter& painter, const QSizeF& size, double value) c
     paintCap(painter, size);
 }
 
-void GaugeRenderer::paintStatic(QPainter& painter, const QSizeF& size) const
+bool GaugeRenderer::hasStaticText() const
+{
+    return std::any_of(m_look.staticOrder.begin(), m_look.staticOrder.end(),
+                       [](const LayerItem& item) { return item.kind == LayerItem::Kind::Labels; });
+}
+
+void GaugeRenderer::paintStatic(QPainter& painter, const QSizeF& size, StaticPart part) const
 {
     const GaugeGeometry g = geometry(size);
     if (!m_look.hasLayer || g.unit() <= 0)
         return;
+    const auto& order = m_look.staticOrder;
+    const auto firstText = std::find_if(order.begin(), order.end(),
+                                        [](const LayerItem& item) { return item.kind == LayerItem::Kind::Labels; });
+    const auto begin = part == StaticPart::FromText ? firstText : order.begin();
+    const auto end = part == StaticPart::BeneathText ? firstText : order.end();
+    if (begin == end)
+        return;
     painter.save();
     painter.setClipRect(g.bounds(), Qt::IntersectClip);
     painter.setRenderHint(QPainter::Antialiasing);
-    for (const LayerItem& item : m_look.staticOrder) {
+    for (const LayerItem& item : std::ranges::subrange(begin, end)) {
         switch (item.kind) {
         case LayerItem::Kind::Background:
             GaugeFace(m_look.backgrounds[item.index], g, hubRadius()).paint(painter);

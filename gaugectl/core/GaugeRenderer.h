@@ -39,8 +39,13 @@ public:
     // The whole gauge into (0, 0, size), with the needle at value; nothing is cached.
     void paint(QPainter& painter, const QSizeF& size, double value) const;
 
-    // What does not move: background, scale background, range, marks and labels.
-    void paintStatic(QPainter& painter, const QSizeF& size) const;
+    // What does not move: background, scale background, range, marks and labels. It can be drawn
+    // in two steps, onto the same device: the layers beneath the first labels, which need no
+    // fonts, then the rest from those labels up.
+    enum class StaticPart { All, BeneathText, FromText };
+    void paintStatic(QPainter& painter, const QSizeF& size, StaticPart part = StaticPart::All) const;
+    // Whether the static layers hold text, so that StaticPart::FromText draws anything.
+    bool hasStaticText() const;
     // The needle at value (clamped to the scale), with its shadow.
     void paintNeedle(QPainter& painter, const QSizeF& size, double value) const;
     // The cap on the pivot, with its shadow; it does not turn.

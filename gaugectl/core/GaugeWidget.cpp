@@ -7,11 +7,12 @@
 #include <QAccessible>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QThread>
 #include <QThreadPool>
 
-#include <atomic>
 #include <cmath>
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 
 namespace gaugectl {
@@ -116,36 +117,159 @@ QRect GaugeWidget::needleRect(double value) const
     return needleBounds(value).toAlignedRect();
 }
 
-// One background drawing of the cached images. Whoever claims it first draws it: a pool thread,
-// or the GUI thread when it needs the images before any pool thread has begun.
+// One background drawing of the cached images, in two steps: first what needs no fonts, then
+// the text. Each step is drawn by whoever claims it: a pool thread, or the GUI thread when it
+// needs the images before a pool thread has begun that step.
 struct GaugeWidget::Preparation {
+    enum class Step { Queued, DrawingBase, BaseDrawn, DrawingText, Done };
+
     std::shared_ptr<const GaugeRenderer> renderer;
     QSize size;
     double dpr = 0.0;
-    std::atomic<bool> claimed { false };
     std::mutex mutex;
-    std::condition_variable drawn;
-    bool done = false;
+    std::condition_variable stepped;
+    Step step = Step::Queued;
     CacheImages images;
 
-    void draw()
+    // On a pool thread: the first step, if nobody has begun it. True when the text is left to do.
+    bool drawBase()
     {
-        CacheImages result = drawCache(*renderer, size, dpr);
-        const std::lock_guard lock(mutex);
-        images = std::move(result);
-        done = true;
-        drawn.notify_all();
+        if (!claim(Step::Queued, Step::DrawingBase))
+            return false;
+        CacheImages base = drawCache(*renderer, size, dpr, GaugeRenderer::StaticPart::BeneathText);
+        const bool text = renderer->hasStaticText();
+        finish(std::move(base), text ? Step::BaseDrawn : Step::Done);
+        return text;
     }
 
+    // On a pool thread: the second step, if nobody has begun it.
+    void drawText()
+    {
+        if (!claim(Step::BaseDrawn, Step::DrawingText))
+            return;
+        CacheImages cache = takeImages();
+        drawStaticText(*renderer, cache, size);
+        finish(std::move(cache), Step::Done);
+    }
+
+    // On the GUI thread: the images, drawing here whatever no pool thread has begun.
     CacheImages take()
     {
-        if (!claimed.exchange(true))
-            return drawCache(*renderer, size, dpr);
         std::unique_lock lock(mutex);
-        drawn.wait(lock, [this] { return done; });
+        if (step == Step::Queued) {
+            step = Step::Done;
+            lock.unlock();
+            return drawCache(*renderer, size, dpr, GaugeRenderer::StaticPart::All);
+        }
+        stepped.wait(lock, [this] { return step != Step::DrawingBase; });
+        if (step == Step::BaseDrawn) {
+            step = Step::DrawingText;
+            CacheImages cache = std::move(images);
+            lock.unlock();
+            drawStaticText(*renderer, cache, size);
+            return cache;
+        }
+        stepped.wait(lock, [this] { return step == Step::Done; });
         return std::move(images);
     }
+
+private:
+    bool claim(Step from, Step to)
+    {
+        const std::lock_guard lock(mutex);
+        if (step != from)
+            return false;
+        step = to;
+        return true;
+    }
+
+    CacheImages takeImages()
+    {
+        const std::lock_guard lock(mutex);
+        return std::move(images);
+    }
+
+    void finish(CacheImages drawn, Step next)
+    {
+        const std::lock_guard lock(mutex);
+        images = std::move(drawn);
+        step = next;
+        stepped.notify_all();
+    }
 };
+
+namespace {
+
+// The preparations waiting for a pool thread. They are drawn by one pool thread fewer than there
+// are cores, so that the GUI thread keeps a core while it sets up and paints the window, and in an
+// order that suits a window of gauges being set up:
+// - the latest first, since the GUI thread paints the gauges in the order they were made and draws
+//   for itself the ones no pool thread has begun;
+// - every first step before any text, so that the pool works on while the desktop's fonts are
+//   still being read on the GUI thread, which text would have to wait for.
+// A preparation whose widget has let it go is passed over.
+class PreparationQueue {
+public:
+    using Preparation = std::shared_ptr<GaugeWidget::Preparation>;
+
+    static PreparationQueue& instance()
+    {
+        // Never destroyed: a pool thread may still be leaving drain() as the program ends.
+        static auto* queue = new PreparationQueue;
+        return *queue;
+    }
+
+    void addBase(const Preparation& p) { add(m_bases, p); }
+    void addText(const Preparation& p) { add(m_texts, p); }
+
+private:
+    using List = std::deque<std::weak_ptr<GaugeWidget::Preparation>>;
+
+    void add(List& list, const Preparation& p)
+    {
+        const std::lock_guard lock(m_mutex);
+        list.push_back(p);
+        if (m_drainers < std::max(1, QThread::idealThreadCount() - 1)) {
+            ++m_drainers;
+            QThreadPool::globalInstance()->start([this] { drain(); });
+        }
+    }
+
+    void drain()
+    {
+        for (;;) {
+            Preparation p;
+            bool base = false;
+            {
+                const std::lock_guard lock(m_mutex);
+                if (!m_bases.empty()) {
+                    p = m_bases.back().lock();
+                    m_bases.pop_back();
+                    base = true;
+                } else if (!m_texts.empty()) {
+                    p = m_texts.front().lock();
+                    m_texts.pop_front();
+                } else {
+                    --m_drainers;
+                    return;
+                }
+            }
+            if (!p)
+                continue;
+            if (!base)
+                p->drawText();
+            else if (p->drawBase())
+                addText(p);
+        }
+    }
+
+    std::mutex m_mutex;
+    List m_bases;
+    List m_texts;
+    int m_drainers = 0;
+};
+
+} // namespace
 
 void GaugeWidget::prepareCache()
 {
@@ -154,18 +278,21 @@ void GaugeWidget::prepareCache()
         return;
     if (m_preparation && m_preparation->size == size() && m_preparation->dpr == dpr)
         return;
-    auto preparation = std::make_shared<Preparation>();
-    preparation->renderer = m_renderer;
-    preparation->size = size();
-    preparation->dpr = dpr;
-    m_preparation = preparation;
-    QThreadPool::globalInstance()->start([preparation = std::move(preparation)] {
-        if (!preparation->claimed.exchange(true))
-            preparation->draw();
-    });
+    m_preparation = std::make_shared<Preparation>();
+    m_preparation->renderer = m_renderer;
+    m_preparation->size = size();
+    m_preparation->dpr = dpr;
+    PreparationQueue::instance().addBase(m_preparation);
 }
 
-GaugeWidget::CacheImages GaugeWidget::drawCache(const GaugeRenderer& renderer, const QSize& size, double dpr)
+void GaugeWidget::drawStaticText(const GaugeRenderer& renderer, CacheImages& cache, const QSize& size)
+{
+    QPainter painter(&cache.staticLayers);
+    renderer.paintStatic(painter, QSizeF(size), GaugeRenderer::StaticPart::FromText);
+}
+
+GaugeWidget::CacheImages GaugeWidget::drawCache(const GaugeRenderer& renderer, const QSize& size, double dpr,
+                                                GaugeRenderer::StaticPart part)
 {
     CacheImages cache;
     const QSizeF logical(size);
@@ -174,7 +301,7 @@ GaugeWidget::CacheImages GaugeWidget::drawCache(const GaugeRenderer& renderer, c
     cache.staticLayers.fill(Qt::transparent);
     {
         QPainter painter(&cache.staticLayers);
-        renderer.paintStatic(painter, logical);
+        renderer.paintStatic(painter, logical, part);
     }
 
     const QRect capPixels = deviceCover(renderer.capBounds(logical), dpr);
@@ -209,7 +336,7 @@ void GaugeWidget::ensureCache(const QSize& size, double dpr)
     if (m_preparation && m_preparation->size == size && m_preparation->dpr == dpr)
         m_cache = m_preparation->take();
     else
-        m_cache = drawCache(*m_renderer, size, dpr);
+        m_cache = drawCache(*m_renderer, size, dpr, GaugeRenderer::StaticPart::All);
     m_preparation.reset();
     m_cacheSize = size;
     m_cacheDpr = dpr;

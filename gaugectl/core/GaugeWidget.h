@@ -36,7 +36,8 @@ public:
     bool isLoaded() const { return m_renderer != nullptr; }
 
     // Starts drawing the cached images for the widget's present size and device pixel ratio on
-    // Qt's global thread pool. A paint at another size or ratio, or after a new load, draws its own.
+    // Qt's global thread pool. A paint at another size or ratio, or after a new load, draws its own;
+    // a paint that comes before the pool has finished draws what the pool has not begun.
     void prepareCache();
 
     // False when no needle element has that instance name; otherwise the needle shows value,
@@ -85,8 +86,14 @@ private:
         QImage needleShadow;
         QPointF needleOrigin; // top left of the needle images in the needle's frame
     };
-    static CacheImages drawCache(const GaugeRenderer& renderer, const QSize& size, double dpr);
-    struct Preparation;
+    // The images with the static layers in full or only beneath the text; drawStaticText adds the rest.
+    static CacheImages drawCache(const GaugeRenderer& renderer, const QSize& size, double dpr, GaugeRenderer::StaticPart part);
+    static void drawStaticText(const GaugeRenderer& renderer, CacheImages& cache, const QSize& size);
+
+public:
+    struct Preparation;   // drawn on a pool thread; only GaugeWidget.cpp knows it
+
+private:
 
     void ensureCache(const QSize& size, double dpr);
     void drawTurned(QPainter& painter, const QImage& image, const QPointF& pivot, double angle) const;

@@ -96,6 +96,30 @@ INSTANTIATE_TEST_SUITE_P(Looks, GaugeReferenceTest,
 
 // ---- Styles ----------------------------------------------------------------------------------
 
+TEST_F(GaugeRendererTest, StaticLayersInTwoStepsAreTheLayersInOne)
+{
+    // Beneath the text, then from the text up, onto the same image: the very same pixels. The
+    // first step holds no text: without the second, the labels are missing.
+    using Part = GaugeRenderer::StaticPart;
+    for (int id = 1000; id <= 1023; ++id) {
+        const GaugeRenderer renderer(panelState(id));
+        for (const double dpr : {1.0, 1.5}) {
+            const QImage whole = renderImage(kGaugeSize, dpr, [&](QPainter& p) { renderer.paintStatic(p, kGaugeSize); });
+            QImage stepped = renderImage(kGaugeSize, dpr, [&](QPainter& p) { renderer.paintStatic(p, kGaugeSize, Part::BeneathText); });
+            const QImage beneath = stepped;
+            {
+                QPainter painter(&stepped);
+                renderer.paintStatic(painter, kGaugeSize, Part::FromText);
+            }
+            EXPECT_EQ(stepped, whole) << id << " at " << dpr;
+            if (renderer.hasStaticText())
+                EXPECT_GT(differingFraction(beneath, whole, 24), 0.002) << id << " at " << dpr;
+            else
+                EXPECT_EQ(beneath, whole) << id << " at " << dpr;
+        }
+    }
+}
+
 TEST_F(GaugeRendererTest, FullDialsDifferExceptWhereTheyShareAStyle)
 {
     std::vector<QImage> faces;
