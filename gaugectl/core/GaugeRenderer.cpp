@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
-#include <ranges>
 #include <utility>
 
 namespace gaugectl {
@@ -92,10 +91,18 @@ void GaugeRenderer::paint(QPainter& painter, const QSizeF& size, double value) c
     paintCap(painter, size);
 }
 
+namespace {
+
+bool isText(const LayerItem& item)
+{
+    return item.kind == LayerItem::Kind::Labels;
+}
+
+} // namespace
+
 bool GaugeRenderer::hasStaticText() const
 {
-    return std::any_of(m_look.staticOrder.begin(), m_look.staticOrder.end(),
-                       [](const LayerItem& item) { return item.kind == LayerItem::Kind::Labels; });
+    return std::any_of(m_look.staticOrder.begin(), m_look.staticOrder.end(), isText);
 }
 
 void GaugeRenderer::paintStatic(QPainter& painter, const QSizeF& size, StaticPart part) const
@@ -104,8 +111,7 @@ void GaugeRenderer::paintStatic(QPainter& painter, const QSizeF& size, StaticPar
     if (!m_look.hasLayer || g.unit() <= 0)
         return;
     const auto& order = m_look.staticOrder;
-    const auto firstText = std::find_if(order.begin(), order.end(),
-                                        [](const LayerItem& item) { return item.kind == LayerItem::Kind::Labels; });
+    const auto firstText = std::find_if(order.begin(), order.end(), isText);
     const auto begin = part == StaticPart::FromText ? firstText : order.begin();
     const auto end = part == StaticPart::BeneathText ? firstText : order.end();
     if (begin == end)
@@ -113,7 +119,8 @@ void GaugeRenderer::paintStatic(QPainter& painter, const QSizeF& size, StaticPar
     painter.save();
     painter.setClipRect(g.bounds(), Qt::IntersectClip);
     painter.setRenderHint(QPainter::Antialiasing);
-    for (const LayerItem& item : std::ranges::subrange(begin, end)) {
+    for (auto it = begin; it != end; ++it) {
+        const LayerItem& item = *it;
         switch (item.kind) {
         case LayerItem::Kind::Background:
             GaugeFace(m_look.backgrounds[item.index], g, hubRadius()).paint(painter);
