@@ -16,6 +16,8 @@
 #include <QCursor>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QProxyStyle>
+#include <QStyleFactory>
 #include <QTest>
 #include <QTimer>
 #include <QToolTip>
@@ -364,6 +366,43 @@ TEST_F(HyperLinkTest, TargetIsTheTextAndTheTooltipShowsIt)
         EXPECT_EQ(GetWindowTextLengthW(empty), 0);
         DestroyWindow(empty);
     });
+}
+
+// The desktop style with a short tooltip delay, so that a tip's whole life fits in a test.
+class ShortTipStyle final : public QProxyStyle {
+public:
+    static constexpr int kDelayMs = 40;
+    using QProxyStyle::QProxyStyle;
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget, QStyleHintReturn* data) const override
+    {
+        return hint == SH_ToolTip_WakeUpDelay ? kDelayMs : QProxyStyle::styleHint(hint, option, widget, data);
+    }
+};
+
+TEST_F(HyperLinkTest, TooltipGoesAfterTenTimesItsDelayAndComesBackOnlyAfterTheNextEntry)
+{
+    const QString styleName = QApplication::style()->name();
+    QApplication::setStyle(new ShortTipStyle(QStyleFactory::create(styleName)));
+    runInHost([&](HostDlg& dlg) {
+        HWND label = dlg.label();
+        // Timed from before the pointer enters: the tip waits its delay, then stays ten times as long.
+        QElapsedTimer entered;
+        entered.start();
+        movePointer(globalOf(label, 6, 4));
+        ASSERT_TRUE(waitFor([] { return QToolTip::isVisible(); }));
+        EXPECT_TRUE(waitFor([] { return !QToolTip::isVisible(); }, 5000));
+        EXPECT_GE(entered.elapsed(), 11 * ShortTipStyle::kDelayMs);
+
+        // Moving about inside the label does not bring it back ...
+        movePointer(globalOf(label, 12, 5));
+        EXPECT_FALSE(waitFor([] { return QToolTip::isVisible(); }, 6 * ShortTipStyle::kDelayMs));
+        // ... leaving and coming back does.
+        movePointer(globalOf(dlg.m_hWnd, 2, 2));
+        waitFor([] { return false; }, 3 * ShortTipStyle::kDelayMs);
+        movePointer(globalOf(label, 6, 4));
+        EXPECT_TRUE(waitFor([] { return QToolTip::isVisible(); }));
+    });
+    QApplication::setStyle(QStyleFactory::create(styleName));
 }
 
 TEST_F(HyperLinkTest, EnteringTurnsRedAndUnderlinedAtOnceAndTheNextTickNoticesLeaving)
