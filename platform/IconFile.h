@@ -31,5 +31,4 @@ QImage DecodeIconImage(std::span<const uint8_t> data);
 // no image of the group decodes.
 QIcon IconFromGroup(std::span<const IconImage> group, int preferredSide);
 
-
 } // namespace platform

@@ -198,8 +198,6 @@ private:
     }
 };
 
-namespace {
-
 // The preparations waiting for a pool thread. They are drawn by one pool thread fewer than there
 // are cores, so that the GUI thread keeps a core while it sets up and paints the window, and in an
 // order that suits a window of gauges being set up:
@@ -208,9 +206,9 @@ namespace {
 // - every first step before any text, so that the pool works on while the desktop's fonts are
 //   still being read on the GUI thread, which text would have to wait for.
 // A preparation whose widget has let it go is passed over.
-class PreparationQueue {
+class GaugeWidget::PreparationQueue {
 public:
-    using Preparation = std::shared_ptr<GaugeWidget::Preparation>;
+    using Shared = std::shared_ptr<Preparation>;
 
     static PreparationQueue& instance()
     {
@@ -219,13 +217,13 @@ public:
         return *queue;
     }
 
-    void addBase(const Preparation& p) { add(m_bases, p); }
-    void addText(const Preparation& p) { add(m_texts, p); }
+    void addBase(const Shared& p) { add(m_bases, p); }
+    void addText(const Shared& p) { add(m_texts, p); }
 
 private:
-    using List = std::deque<std::weak_ptr<GaugeWidget::Preparation>>;
+    using List = std::deque<std::weak_ptr<Preparation>>;
 
-    void add(List& list, const Preparation& p)
+    void add(List& list, const Shared& p)
     {
         const std::lock_guard lock(m_mutex);
         list.push_back(p);
@@ -238,7 +236,7 @@ private:
     void drain()
     {
         for (;;) {
-            Preparation p;
+            Shared p;
             bool base = false;
             {
                 const std::lock_guard lock(m_mutex);
@@ -268,8 +266,6 @@ private:
     List m_texts;
     int m_drainers = 0;
 };
-
-} // namespace
 
 void GaugeWidget::prepareCache()
 {

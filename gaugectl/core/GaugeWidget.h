@@ -89,11 +89,9 @@ private:
     // The images with the static layers in full or only beneath the text; drawStaticText adds the rest.
     static CacheImages drawCache(const GaugeRenderer& renderer, const QSize& size, double dpr, GaugeRenderer::StaticPart part);
     static void drawStaticText(const GaugeRenderer& renderer, CacheImages& cache, const QSize& size);
-
-public:
-    struct Preparation;   // drawn on a pool thread; only GaugeWidget.cpp knows it
-
-private:
+    // One drawing of the images ahead of the first paint, and the queue of them for the pool.
+    struct Preparation;
+    class PreparationQueue;
 
     void ensureCache(const QSize& size, double dpr);
     void drawTurned(QPainter& painter, const QImage& image, const QPointF& pivot, double angle) const;
