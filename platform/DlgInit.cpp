@@ -1,19 +1,10 @@
 #include "DlgInit.h"
 
+#include "LittleEndian.h"
+
 namespace platform {
 
 namespace {
-
-uint16_t readU16(std::span<const uint8_t> b, size_t at)
-{
-    return static_cast<uint16_t>(b[at] | (b[at + 1] << 8));
-}
-
-uint32_t readU32(std::span<const uint8_t> b, size_t at)
-{
-    return static_cast<uint32_t>(b[at]) | (static_cast<uint32_t>(b[at + 1]) << 8)
-        | (static_cast<uint32_t>(b[at + 2]) << 16) | (static_cast<uint32_t>(b[at + 3]) << 24);
-}
 
 constexpr size_t kRecordHeader = 8;
 
@@ -28,7 +19,7 @@ DlgInitParse parseDlgInit(std::span<const uint8_t> resource)
             out.error = "control data: no terminating zero at offset " + std::to_string(at);
             return out;
         }
-        const uint16_t id = readU16(resource, at);
+        const uint16_t id = readLe16(resource, at);
         if (id == 0) {
             at += 2;
             if (at != resource.size())
@@ -39,13 +30,13 @@ DlgInitParse parseDlgInit(std::span<const uint8_t> resource)
             out.error = "control data: record header cut short at offset " + std::to_string(at);
             return out;
         }
-        const uint32_t length = readU32(resource, at + 4);
+        const uint32_t length = readLe32(resource, at + 4);
         if (length > resource.size() - at - kRecordHeader) {
             out.error = "control data: record at offset " + std::to_string(at) + " claims "
                 + std::to_string(length) + " bytes, past the end";
             return out;
         }
-        out.records.push_back({ id, readU16(resource, at + 2), at, resource.subspan(at + kRecordHeader, length) });
+        out.records.push_back({ id, readLe16(resource, at + 2), at, resource.subspan(at + kRecordHeader, length) });
         at += kRecordHeader + length;
     }
 }
@@ -57,7 +48,7 @@ std::span<const uint8_t> oleControlStream(std::span<const uint8_t> recordData, s
             *error = "control record: data shorter than its leading count";
         return {};
     }
-    const uint64_t skip = 4 + 2 * static_cast<uint64_t>(readU32(recordData, 0));
+    const uint64_t skip = 4 + 2 * static_cast<uint64_t>(readLe32(recordData, 0));
     if (skip > recordData.size()) {
         if (error)
             *error = "control record: leading characters run past the data";

@@ -1,8 +1,15 @@
 #include "res/VersionBlock.h"
 
+#include "platform/LittleEndian.h"
+
 #include <array>
 
 namespace programres {
+
+using platform::appendLe16;
+using platform::appendLe32;
+using platform::readLe16;
+using platform::readLe32;
 
 namespace {
 
@@ -11,38 +18,16 @@ size_t alignUp(size_t offset)
     return (offset + 3) & ~size_t { 3 };
 }
 
-void put16(std::vector<uint8_t>& out, uint32_t value)
-{
-    out.push_back(static_cast<uint8_t>(value));
-    out.push_back(static_cast<uint8_t>(value >> 8));
-}
-
-void put32(std::vector<uint8_t>& out, uint32_t value)
-{
-    put16(out, value & 0xFFFF);
-    put16(out, value >> 16);
-}
-
 void putText(std::vector<uint8_t>& out, std::u16string_view text)
 {
     for (char16_t c : text)
-        put16(out, c);
-    put16(out, 0);
+        appendLe16(out, c);
+    appendLe16(out, 0);
 }
 
 void padToWord(std::vector<uint8_t>& out)
 {
     out.resize(alignUp(out.size()), 0);
-}
-
-uint32_t get16(std::span<const uint8_t> bytes, size_t at)
-{
-    return static_cast<uint32_t>(bytes[at]) | static_cast<uint32_t>(bytes[at + 1]) << 8;
-}
-
-uint32_t get32(std::span<const uint8_t> bytes, size_t at)
-{
-    return get16(bytes, at) | get16(bytes, at + 2) << 16;
 }
 
 // Text nodes with children carry no value (the string tables and their parents); a text node
@@ -55,10 +40,10 @@ bool hasValue(const VersionNode& node)
 void writeNode(std::vector<uint8_t>& out, const VersionNode& node)
 {
     const size_t start = out.size();
-    put16(out, 0);   // the length, filled in below
+    appendLe16(out, 0);   // the length, filled in below
     const size_t valueLength = !hasValue(node) ? 0 : node.text ? node.textValue.size() + 1 : node.binaryValue.size();
-    put16(out, static_cast<uint32_t>(valueLength));
-    put16(out, node.text ? 1 : 0);
+    appendLe16(out, static_cast<uint32_t>(valueLength));
+    appendLe16(out, node.text ? 1 : 0);
     putText(out, node.key);
     padToWord(out);
     if (hasValue(node)) {
@@ -89,9 +74,9 @@ public:
             return fail("version block: node not on a 32-bit boundary", start);
         if (end - start < kNodeHeaderSize)
             return fail("version block: node header cut short", start);
-        length = get16(m_block, start);
-        const size_t valueLength = get16(m_block, start + 2);
-        const uint32_t type = get16(m_block, start + 4);
+        length = readLe16(m_block, start);
+        const size_t valueLength = readLe16(m_block, start + 2);
+        const uint32_t type = readLe16(m_block, start + 4);
         if (length < kNodeHeaderSize || length > end - start)
             return fail("version block: node length past its parent", start);
         if (type > 1)
@@ -140,7 +125,7 @@ private:
     bool readText(size_t& at, size_t end, std::u16string& text)
     {
         while (end >= 2 && at <= end - 2) {
-            const char16_t c = static_cast<char16_t>(get16(m_block, at));
+            const char16_t c = static_cast<char16_t>(readLe16(m_block, at));
             at += 2;
             if (c == 0)
                 return true;
@@ -167,7 +152,7 @@ std::vector<uint8_t> encodeFixedFileInfo(const FixedFileInfo& info)
     for (uint32_t field : { info.signature, info.structVersion, info.fileVersionMS, info.fileVersionLS,
                             info.productVersionMS, info.productVersionLS, info.fileFlagsMask, info.fileFlags,
                             info.fileOS, info.fileType, info.fileSubtype, info.fileDateMS, info.fileDateLS })
-        put32(out, field);
+        appendLe32(out, field);
     return out;
 }
 
@@ -182,7 +167,7 @@ std::optional<FixedFileInfo> decodeFixedFileInfo(std::span<const uint8_t> bytes)
                                        &info.fileDateMS, &info.fileDateLS };
     static_assert(size_t { 13 } * 4 == kFixedFileInfoSize);
     for (size_t i = 0; i < fields.size(); ++i)
-        *fields[i] = get32(bytes, size_t { 4 } * i);
+        *fields[i] = readLe32(bytes, size_t { 4 } * i);
     if (info.signature != kFixedFileInfoSignature)
         return std::nullopt;
     return info;

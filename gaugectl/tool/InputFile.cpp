@@ -3,6 +3,7 @@
 #include "gaugectl/format/DlgInitWriter.h"
 #include "gaugectl/format/GaugeStream.h"
 #include "platform/DlgInit.h"
+#include "platform/LittleEndian.h"
 
 #include <fstream>
 #include <iterator>
@@ -14,21 +15,15 @@ namespace {
 // Far above any stream or resource this tool deals with; a larger file is refused unread.
 constexpr std::streamoff kMaxInputSize = std::streamoff { 64 } * 1024 * 1024;
 
-uint32_t le32(std::span<const uint8_t> b)
-{
-    return static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 | static_cast<uint32_t>(b[2]) << 16
-        | static_cast<uint32_t>(b[3]) << 24;
-}
-
 } // namespace
 
 InputKind classifyInput(std::span<const uint8_t> bytes)
 {
     if (bytes.size() == 2 && bytes[0] == 0 && bytes[1] == 0)
         return InputKind::Resource;
-    if (bytes.size() < 4 || le32(bytes) == gaugefmt::kFormatVersion)
+    if (bytes.size() < 4 || platform::readLe32(bytes, 0) == gaugefmt::kFormatVersion)
         return InputKind::Stream;
-    const uint16_t message = static_cast<uint16_t>(bytes[2] | bytes[3] << 8);
+    const uint16_t message = platform::readLe16(bytes, 2);
     return message == gaugefmt::kDlgInitOleControlMessage ? InputKind::Resource : InputKind::Stream;
 }
 

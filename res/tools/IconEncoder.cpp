@@ -1,5 +1,7 @@
 #include "IconEncoder.h"
 
+#include "platform/LittleEndian.h"
+
 #include <QBuffer>
 
 #include <algorithm>
@@ -9,24 +11,15 @@
 
 namespace iconart {
 
+using platform::appendLe16;
+using platform::appendLe32;
+
 namespace {
 
 constexpr uint32_t kInfoHeaderSize = 40;
 constexpr size_t kFileHeaderSize = 6;
 constexpr size_t kFileEntrySize = 16;
 constexpr int kOpaqueFrom = 128;   // alpha at which a pixel counts as opaque for the mask
-
-void put16(std::vector<uint8_t>& out, uint32_t value)
-{
-    out.push_back(static_cast<uint8_t>(value));
-    out.push_back(static_cast<uint8_t>(value >> 8));
-}
-
-void put32(std::vector<uint8_t>& out, uint32_t value)
-{
-    put16(out, value & 0xFFFF);
-    put16(out, value >> 16);
-}
 
 // Rows of a bitmap are padded to whole 32-bit words.
 size_t rowStride(int width, int bitCount)
@@ -189,17 +182,17 @@ std::vector<uint8_t> encodeIconBitmap(const QImage& image, int bitCount)
 
     std::vector<uint8_t> out;
     out.reserve(kInfoHeaderSize + paletteEntries * 4 + imageSize);
-    put32(out, kInfoHeaderSize);
-    put32(out, static_cast<uint32_t>(width));
-    put32(out, static_cast<uint32_t>(2 * height));   // the colour rows and the mask rows
-    put16(out, 1);                                   // planes
-    put16(out, static_cast<uint32_t>(bitCount));
-    put32(out, 0);                                   // BI_RGB
-    put32(out, static_cast<uint32_t>(imageSize));
-    put32(out, 0);
-    put32(out, 0);
-    put32(out, 0);                                   // colours used: all of the palette
-    put32(out, 0);
+    appendLe32(out, kInfoHeaderSize);
+    appendLe32(out, static_cast<uint32_t>(width));
+    appendLe32(out, static_cast<uint32_t>(2 * height));   // the colour rows and the mask rows
+    appendLe16(out, 1);                                   // planes
+    appendLe16(out, static_cast<uint32_t>(bitCount));
+    appendLe32(out, 0);                                   // BI_RGB
+    appendLe32(out, static_cast<uint32_t>(imageSize));
+    appendLe32(out, 0);
+    appendLe32(out, 0);
+    appendLe32(out, 0);                                   // colours used: all of the palette
+    appendLe32(out, 0);
     for (QRgb entry : palette) {
         out.push_back(static_cast<uint8_t>(qBlue(entry)));
         out.push_back(static_cast<uint8_t>(qGreen(entry)));
@@ -255,9 +248,9 @@ std::vector<uint8_t> encodePng(const QImage& image)
 std::vector<uint8_t> writeIconFile(const std::vector<IconFileImage>& images)
 {
     std::vector<uint8_t> out;
-    put16(out, 0);   // reserved
-    put16(out, 1);   // an icon, not a cursor
-    put16(out, static_cast<uint32_t>(images.size()));
+    appendLe16(out, 0);   // reserved
+    appendLe16(out, 1);   // an icon, not a cursor
+    appendLe16(out, static_cast<uint32_t>(images.size()));
     size_t offset = kFileHeaderSize + kFileEntrySize * images.size();
     for (const IconFileImage& image : images) {
         // A side of 256 is stored as 0 in the entry's byte.
@@ -265,10 +258,10 @@ std::vector<uint8_t> writeIconFile(const std::vector<IconFileImage>& images)
         out.push_back(static_cast<uint8_t>(image.height & 0xFF));
         out.push_back(static_cast<uint8_t>(image.bitCount < 8 ? 1 << image.bitCount : 0));
         out.push_back(0);
-        put16(out, 1);   // planes
-        put16(out, static_cast<uint32_t>(image.bitCount));
-        put32(out, static_cast<uint32_t>(image.data.size()));
-        put32(out, static_cast<uint32_t>(offset));
+        appendLe16(out, 1);   // planes
+        appendLe16(out, static_cast<uint32_t>(image.bitCount));
+        appendLe32(out, static_cast<uint32_t>(image.data.size()));
+        appendLe32(out, static_cast<uint32_t>(offset));
         offset += image.data.size();
     }
     for (const IconFileImage& image : images)
