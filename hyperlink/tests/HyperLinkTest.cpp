@@ -1,6 +1,8 @@
 // The hyperlink label in a dialog on the offscreen platform, driven by the messages the system sends:
 // the pointer is moved with QCursor, which the offscreen platform turns into mouse events.
 
+#include "LinkTestSupport.h"
+
 #include "hyperlink/HyperLink.h"
 
 #include "platform/DataExchange.h"
@@ -30,16 +32,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-struct HyperLinkProbe {
-    static BOOL pointerOver(const CHyperLink& link) { return link.m_bPointerOver; }
-    static BOOL wasOpened(const CHyperLink& link) { return link.m_bWasOpened; }
-    static const CString& target(const CHyperLink& link) { return link.m_target; }
-    static HFONT underlinedFont(const CHyperLink& link) { return link.m_fontUnderlined; }
-    static HFONT plainFont(const CHyperLink& link) { return link.m_fontPlain; }
-    static HCURSOR handCursor(const CHyperLink& link) { return link.m_hHandCursor; }
-    static const CToolTipCtrl& tip(const CHyperLink& link) { return link.m_tip; }
-};
 
 namespace {
 
@@ -220,22 +212,6 @@ QRect windowRectInParent(HWND hwnd)
     return QRect(topLeft.x, topLeft.y, r.right - r.left, r.bottom - r.top);
 }
 
-// The extent of a text in the underlined copy of a font, measured on the window's device context.
-SIZE underlinedExtent(HWND hwnd, HFONT font, const std::wstring& text)
-{
-    LOGFONTW lf;
-    GetObjectW(font, sizeof lf, &lf);
-    lf.lfUnderline = TRUE;
-    CFont underlined;
-    underlined.CreateFontIndirect(&lf);
-    HDC dc = GetDC(hwnd);
-    SelectObject(dc, underlined.GetSafeHandle());
-    SIZE extent;
-    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
-    ReleaseDC(hwnd, dc);
-    return extent;
-}
-
 class HyperLinkTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -248,7 +224,7 @@ protected:
                 shellCodes.erase(shellCodes.begin());
             return code;
         });
-        platform::SetRegistryView(std::make_unique<NoKeys>());
+        platform::SetRegistryView(std::make_unique<linktest::NoKeys>());
         platform::SetMessageBeepHandler([this](UINT type) { events.push_back("beep " + std::to_string(type)); });
         platform::SetMessageBoxHandler([this](const platform::MessageBoxRequest& request) {
             events.push_back("box " + std::to_string(request.type));
@@ -264,11 +240,6 @@ protected:
         platform::SetMessageBoxHandler({});
         QToolTip::hideText();
     }
-
-    class NoKeys final : public platform::RegistryView {
-        bool hasKey(const std::wstring&) const override { return false; }
-        std::optional<std::wstring> defaultValue(const std::wstring&) const override { return std::nullopt; }
-    };
 
     // A click on the label as the user makes it, at a point inside.
     static void click(HWND label)
@@ -308,7 +279,7 @@ TEST_F(HyperLinkTest, SubclassingSizesTheLabelToItsText)
         const std::wstring text = L"www.vorandel.example";
         HFONT dialogFont = dlg.m_hWnd->font;
         ASSERT_NE(dialogFont, nullptr);
-        const SIZE extent = underlinedExtent(dlg.m_hWnd, dialogFont, text);
+        const SIZE extent = linktest::underlinedExtent(dlg.m_hWnd, dialogFont, text);
         ASSERT_GT(extent.cx, 40);
         ASSERT_GT(extent.cy, 5);
         for (const Case& c : cases) {

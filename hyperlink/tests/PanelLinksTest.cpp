@@ -1,6 +1,8 @@
 // The gauge panel's two address labels, as the program makes them: bound by the panel's data exchange,
 // sized to their texts, and handing their texts unchanged to the shell.
 
+#include "LinkTestSupport.h"
+
 #include "hyperlink/HyperLink.h"
 #include "panel/VorandelMFCCircular2ExampleDlg.h"
 #include "platform/Registry.h"
@@ -19,17 +21,7 @@
 #include <string>
 #include <vector>
 
-struct HyperLinkProbe {
-    static const CString& target(const CHyperLink& link) { return link.m_target; }
-    static const CToolTipCtrl& tip(const CHyperLink& link) { return link.m_tip; }
-};
-
 namespace {
-
-class NoKeys final : public platform::RegistryView {
-    bool hasKey(const std::wstring&) const override { return false; }
-    std::optional<std::wstring> defaultValue(const std::wstring&) const override { return std::nullopt; }
-};
 
 TEST(PanelLinksTest, LabelsAreBoundSizedToTheirTextsAndOpenTheirTexts)
 {
@@ -38,7 +30,7 @@ TEST(PanelLinksTest, LabelsAreBoundSizedToTheirTextsAndOpenTheirTexts)
         opened.push_back(request.file);
         return 42u;
     });
-    platform::SetRegistryView(std::make_unique<NoKeys>());
+    platform::SetRegistryView(std::make_unique<linktest::NoKeys>());
 
     CVorandelMFCCircular2ExampleDlg panel;
     // The checks run inside the panel's modal loop; the panel ends whatever they find.
@@ -66,16 +58,7 @@ TEST(PanelLinksTest, LabelsAreBoundSizedToTheirTextsAndOpenTheirTexts)
             EXPECT_TRUE(GetWindowLongW(hwnd, GWL_STYLE) & SS_NOTIFY);
 
             // Left and top where the template puts them; the size of the text in the underlined font.
-            LOGFONTW lf;
-            GetObjectW(panel.m_hWnd->font, sizeof lf, &lf);
-            lf.lfUnderline = TRUE;
-            CFont underlined;
-            underlined.CreateFontIndirect(&lf);
-            HDC dc = GetDC(hwnd);
-            SelectObject(dc, underlined.GetSafeHandle());
-            SIZE extent;
-            GetTextExtentPoint32W(dc, expected.text, static_cast<int>(std::wcslen(expected.text)), &extent);
-            ReleaseDC(hwnd, dc);
+            const SIZE extent = linktest::underlinedExtent(hwnd, panel.m_hWnd->font, expected.text);
             const QRect geometry = hwnd->widget->geometry();
             EXPECT_EQ(geometry.topLeft(), QPoint(units.toPixelsX(5), units.toPixelsY(expected.y)));
             EXPECT_EQ(geometry.size(), QSize(extent.cx, extent.cy));
