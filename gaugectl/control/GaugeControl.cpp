@@ -96,14 +96,14 @@ HRESULT GaugeControl::Load(const void* memory, ULONG size)
 {
     if (!memory || size == 0 || size > kMaxStateBytes)
         return E_INVALIDARG;
-    std::vector<uint8_t> bytes(static_cast<const uint8_t*>(memory), static_cast<const uint8_t*>(memory) + size);
-    const auto parsed = gaugefmt::readGaugeState(bytes);
+    auto parsed = gaugefmt::readGaugeState(std::span(static_cast<const uint8_t*>(memory), size));
     if (!parsed)
         return E_FAIL;
-    m_state = std::move(bytes);
-    m_loaded = true;
-    if (m_widget && m_widget->load(m_state))
+    m_state = std::move(parsed).value();
+    if (m_widget) {
+        m_widget->load(*m_state);
         m_widget->prepareCache();
+    }
     return S_OK;
 }
 
@@ -176,15 +176,12 @@ HRESULT GaugeControl::CreateControlWindow(HWND parent, const RECT& rect, int id,
     if (!out)
         return E_POINTER;
     *out = nullptr;
-    if (!IsWindow(parent) || !parent->widget || !m_loaded)
+    if (!IsWindow(parent) || !parent->widget || !m_state)
         return E_UNEXPECTED;
     if (m_widget)
         return E_UNEXPECTED;
     auto* widget = new GaugeWidget(parent->widget);
-    if (!widget->load(m_state)) {
-        delete widget;
-        return E_FAIL;
-    }
+    widget->load(*m_state);
     m_widget = widget;
     // Assistive technology tells the gauges apart by their control ids.
     widget->setAccessibleName(QStringLiteral("Gauge %1").arg(id));

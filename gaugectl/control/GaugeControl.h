@@ -4,10 +4,12 @@
 // that loads a gauge state stream through IPersistMemory or IPersistStreamInit, makes its window
 // inside a container's window, and answers one dispatch member, which sets a named needle.
 
+#include "gaugectl/format/GaugeState.h"
 #include "platform/Ole.h"
 
 #include <QPointer>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,8 +51,7 @@ private:
     HRESULT setNeedleValue(DISPPARAMS* params, VARIANT* result, EXCEPINFO* excepInfo, UINT* argErr);
 
     ULONG m_refs = 1;
-    std::vector<uint8_t> m_state;     // the stream loaded, until the window is made
-    bool m_loaded = false;
+    std::optional<gaugefmt::GaugeState> m_state;   // the state loaded, read once
     QPointer<GaugeWidget> m_widget;
 };
 

@@ -52,14 +52,19 @@ bool GaugeWidget::load(std::span<const uint8_t> stream, std::string* error)
             *error = result.error().message;
         return false;
     }
-    m_renderer = std::make_shared<const GaugeRenderer>(std::move(result).value());
+    load(std::move(result).value());
+    return true;
+}
+
+void GaugeWidget::load(gaugefmt::GaugeState state)
+{
+    m_renderer = std::make_shared<const GaugeRenderer>(std::move(state));
     m_cacheValid = false;
     m_preparation.reset();
     m_focusRing = QImage();
     m_placement.reset();
     updateGeometry();
     update();
-    return true;
 }
 
 bool GaugeWidget::setNeedleValue(std::string_view instanceName, double value)

@@ -33,6 +33,8 @@ public:
 
     // Parses stream; on refusal returns false with the reason in *error and keeps what was loaded.
     bool load(std::span<const uint8_t> stream, std::string* error = nullptr);
+    // Shows a state already read.
+    void load(gaugefmt::GaugeState state);
     bool isLoaded() const { return m_renderer != nullptr; }
 
     // Starts drawing the cached images for the widget's present size and device pixel ratio on
