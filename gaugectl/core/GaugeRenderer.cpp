@@ -394,6 +394,7 @@ GaugeRenderer::LabelLayout GaugeRenderer::layoutLabels(const LabelsLook& labels,
             label.value = value;
             label.text = QString::number(value, 'f', labels.decimals);
             const QRectF ink = fm.tightBoundingRect(label.text);
+            label.inkCentre = ink.center();
             const double hw = ink.width() / dpr / 2, hh = ink.height() / dpr / 2;
             const QPointF d = GaugeGeometry::direction(g.angleOf(value));
             // The distance out along d at which the box's nearest point to the centre is inner.
@@ -436,19 +437,17 @@ void GaugeRenderer::paintLabels(QPainter& painter, const GaugeGeometry& g, const
 {
     const double dpr = paint::devicePixelRatio(painter);
     const LabelLayout layout = layoutLabels(labels, g, dpr);
-    const QFontMetricsF fm(layout.font);
     painter.save();
     painter.setFont(layout.font);
     painter.setPen(labels.color);
     for (const LabelPlacement& label : layout.labels) {
-        const QRectF ink = fm.tightBoundingRect(label.text);
         painter.save();
         painter.translate(label.box.center());
         if (labels.turn != 0)
             painter.rotate(labels.turn);
         // Text is set in device pixels so that glyphs are rasterised at their own size.
         painter.scale(1.0 / dpr, 1.0 / dpr);
-        painter.drawText(-ink.center(), label.text);
+        painter.drawText(-label.inkCentre, label.text);
         painter.restore();
     }
     painter.restore();

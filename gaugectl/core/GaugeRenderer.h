@@ -26,6 +26,7 @@ struct LabelPlacement {
     QString text;
     double value = 0;
     QRectF box;
+    QPointF inkCentre;   // the middle of its ink from the text's origin, in device pixels
 };
 
 class GaugeRenderer {
