@@ -2,7 +2,7 @@
 
 // The application: its whole life is one modal run of the gauge panel.
 
-#include "platform/WinApp.h"
+#include "platform/mfc/WinApp.h"
 
 class CVorandelMFCCircular2ExampleApp : public CWinAppEx {
 public:

@@ -1,4 +1,4 @@
-#include "platform/WinApp.h"
+#include "platform/mfc/WinApp.h"
 
 #include <QGuiApplication>
 

@@ -2,7 +2,7 @@
 
 // The window wrapper of one gauge control, reached through its class id and dispatch alone.
 
-#include "platform/Wnd.h"
+#include "platform/mfc/Wnd.h"
 
 class CVdv2activexctrl1 : public CWnd {
     DECLARE_DYNCREATE(CVdv2activexctrl1)

@@ -1,7 +1,7 @@
 #include "hyperlink/HyperLink.h"
 
 #include "hyperlink/LinkOpening.h"
-#include "platform/Module.h"
+#include "platform/win32/kernel/Module.h"
 
 #include <string>
 

@@ -8,10 +8,10 @@
 // The label sets itself up when a dialog's data exchange binds it to its static control; after that
 // it works by itself and offers no setters.
 
-#include "platform/Gdi.h"
-#include "platform/Static.h"
-#include "platform/String.h"
-#include "platform/ToolTipCtrl.h"
+#include "platform/mfc/GdiObjects.h"
+#include "platform/mfc/Static.h"
+#include "platform/mfc/String.h"
+#include "platform/mfc/ToolTipCtrl.h"
 
 class CHyperLink : public CStatic {
 public:

@@ -1,9 +1,9 @@
 #include "hyperlink/LinkOpening.h"
 
-#include "platform/CodePage.h"
-#include "platform/Registry.h"
-#include "platform/Shell.h"
-#include "platform/WinApp.h"
+#include "platform/mfc/WinApp.h"
+#include "platform/win32/kernel/CodePage.h"
+#include "platform/win32/registry/Registry.h"
+#include "platform/win32/shell/Shell.h"
 
 #include <cwchar>
 #include <string>

@@ -4,8 +4,8 @@
 //
 // Result codes are those of ShellExecuteW and WinExec: above 32 is success, 0 to 32 a failure.
 
-#include "platform/Module.h"
-#include "platform/Types.h"
+#include "platform/win32/Types.h"
+#include "platform/win32/kernel/Module.h"
 
 // The buffer for one default value from the registry, terminator included.
 constexpr int kValueChars = MAX_PATH;

@@ -2,7 +2,7 @@
 
 // The About box: the application icon, the program's name and version, a copyright line and OK.
 
-#include "platform/Dialog.h"
+#include "platform/mfc/Dialog.h"
 #include "res/Resource.h"
 
 class CAboutDlg : public CDialog {

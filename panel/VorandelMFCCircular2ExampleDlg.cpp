@@ -1,11 +1,11 @@
 #include "panel/VorandelMFCCircular2ExampleDlg.h"
 
 #include "panel/AboutDlg.h"
-#include "platform/DataExchange.h"
-#include "platform/Gdi.h"
-#include "platform/Menu.h"
-#include "platform/Resources.h"
-#include "platform/WinApp.h"
+#include "platform/mfc/DataExchange.h"
+#include "platform/mfc/GdiObjects.h"
+#include "platform/mfc/Menu.h"
+#include "platform/mfc/WinApp.h"
+#include "platform/win32/user/Resources.h"
 
 BEGIN_MESSAGE_MAP(CVorandelMFCCircular2ExampleDlg, CDialog)
     ON_WM_SYSCOMMAND()

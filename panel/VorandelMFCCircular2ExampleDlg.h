@@ -5,7 +5,7 @@
 #include "gauge/NeedleAnimator.h"
 #include "gauge/Vdv2activexctrl1.h"
 #include "hyperlink/HyperLink.h"
-#include "platform/Dialog.h"
+#include "platform/mfc/Dialog.h"
 #include "res/Resource.h"
 
 class CVorandelMFCCircular2ExampleDlg : public CDialog {

@@ -5,10 +5,10 @@
 #include "res/Resource.h"
 #include "res/VersionBlock.h"
 
-#include "platform/DialogTemplate.h"
 #include "platform/IconFile.h"
-#include "platform/Resources.h"
-#include "platform/Types.h"
+#include "platform/win32/Types.h"
+#include "platform/win32/user/DialogTemplate.h"
+#include "platform/win32/user/Resources.h"
 
 #include <cstddef>
 #include <cstdint>

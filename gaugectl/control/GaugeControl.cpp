@@ -3,8 +3,8 @@
 #include "gaugectl/core/GaugeWidget.h"
 #include "gaugectl/format/GaugeLooks.h"
 #include "gaugectl/format/GaugeStream.h"
-#include "platform/CodePage.h"
-#include "platform/Window.h"
+#include "platform/win32/kernel/CodePage.h"
+#include "platform/win32/user/Window.h"
 
 #include <cmath>
 #include <cstring>

@@ -5,7 +5,7 @@
 // inside a container's window, and answers one dispatch member, which sets a named needle.
 
 #include "gaugectl/format/GaugeState.h"
-#include "platform/Ole.h"
+#include "platform/win32/ole/Ole.h"
 
 #include <QPointer>
 

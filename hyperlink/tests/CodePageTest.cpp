@@ -1,6 +1,6 @@
 // Wide text to the layer's 8-bit code page, UTF-8, and back.
 
-#include "platform/CodePage.h"
+#include "platform/win32/kernel/CodePage.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // ShellExecuteW with the desktop's default handlers, and a link opened through the desktop's web-page
 // command when the shell cannot open it, in a desktop of the test's own.
 
-#include "platform/Shell.h"
+#include "platform/win32/shell/Shell.h"
 
 #include "DesktopSandbox.h"
 #include "Recording.h"
 #include "hyperlink/LinkOpening.h"
-#include "platform/CodePage.h"
+#include "platform/win32/kernel/CodePage.h"
 
 #include <gtest/gtest.h>
 

@@ -5,14 +5,14 @@
 
 #include "hyperlink/HyperLink.h"
 
-#include "platform/DataExchange.h"
-#include "platform/Dialog.h"
-#include "platform/Module.h"
-#include "platform/Registry.h"
-#include "platform/Resources.h"
-#include "platform/Shell.h"
-#include "platform/WinApp.h"
-#include "platform/Window.h"
+#include "platform/mfc/DataExchange.h"
+#include "platform/mfc/Dialog.h"
+#include "platform/mfc/WinApp.h"
+#include "platform/win32/kernel/Module.h"
+#include "platform/win32/registry/Registry.h"
+#include "platform/win32/shell/Shell.h"
+#include "platform/win32/user/Resources.h"
+#include "platform/win32/user/Window.h"
 
 #include <QApplication>
 #include <QCursor>

@@ -4,8 +4,8 @@
 // registry without keys.
 
 #include "hyperlink/HyperLink.h"
-#include "platform/Gdi.h"
-#include "platform/Registry.h"
+#include "platform/mfc/GdiObjects.h"
+#include "platform/win32/registry/Registry.h"
 
 #include <optional>
 #include <string>

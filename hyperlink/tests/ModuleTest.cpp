@@ -1,7 +1,7 @@
 // The stand-in modules of the layer's Windows directory.
 
-#include "platform/Gdi.h"
-#include "platform/Module.h"
+#include "platform/win32/kernel/Module.h"
+#include "platform/win32/user/Painting.h"
 
 #include <gtest/gtest.h>
 

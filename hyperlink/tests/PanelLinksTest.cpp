@@ -5,10 +5,10 @@
 
 #include "hyperlink/HyperLink.h"
 #include "panel/VorandelMFCCircular2ExampleDlg.h"
-#include "platform/Registry.h"
-#include "platform/Resources.h"
-#include "platform/Shell.h"
-#include "platform/Window.h"
+#include "platform/win32/registry/Registry.h"
+#include "platform/win32/shell/Shell.h"
+#include "platform/win32/user/Resources.h"
+#include "platform/win32/user/Window.h"
 #include "res/Resource.h"
 
 #include <QCursor>

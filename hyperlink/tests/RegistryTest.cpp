@@ -1,10 +1,10 @@
 // The registry view of the desktop's associations, in a desktop of the test's own.
 
-#include "platform/Registry.h"
+#include "platform/win32/registry/Registry.h"
 
 #include "DesktopSandbox.h"
 #include "Recording.h"
-#include "platform/CodePage.h"
+#include "platform/win32/kernel/CodePage.h"
 
 #include <gtest/gtest.h>
 

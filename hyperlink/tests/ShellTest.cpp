@@ -1,7 +1,7 @@
 // WinExec's command-line rules and its real start of a program, and how the shell completes a
 // target without a scheme.
 
-#include "platform/Shell.h"
+#include "platform/win32/shell/Shell.h"
 
 #include "Recording.h"
 

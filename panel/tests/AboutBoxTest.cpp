@@ -5,12 +5,12 @@
 #include "gaugectl/control/GaugeControl.h"
 #include "gaugectl/core/GaugeWidget.h"
 #include "panel/VorandelMFCCircular2ExampleDlg.h"
-#include "platform/Gdi.h"
-#include "platform/Menu.h"
-#include "platform/Resources.h"
-#include "platform/Static.h"
-#include "platform/WinApp.h"
-#include "platform/Window.h"
+#include "platform/mfc/Static.h"
+#include "platform/mfc/WinApp.h"
+#include "platform/win32/gdi/Gdi.h"
+#include "platform/win32/user/Menu.h"
+#include "platform/win32/user/Resources.h"
+#include "platform/win32/user/Window.h"
 #include "res/Resource.h"
 
 #include <QAction>

@@ -6,10 +6,10 @@
 #include "gaugectl/control/GaugeControl.h"
 #include "gaugectl/core/GaugeWidget.h"
 #include "panel/VorandelMFCCircular2ExampleDlg.h"
-#include "platform/Exceptions.h"
-#include "platform/Ole.h"
-#include "platform/WinApp.h"
-#include "platform/Window.h"
+#include "platform/mfc/Exceptions.h"
+#include "platform/mfc/WinApp.h"
+#include "platform/win32/ole/Ole.h"
+#include "platform/win32/user/Window.h"
 #include "res/Resource.h"
 
 #include <QApplication>

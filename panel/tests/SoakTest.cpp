@@ -3,7 +3,7 @@
 
 #include "gaugectl/control/GaugeControl.h"
 #include "panel/VorandelMFCCircular2ExampleDlg.h"
-#include "platform/WinApp.h"
+#include "platform/mfc/WinApp.h"
 
 #include <QCoreApplication>
 #include <QTimer>

@@ -5,9 +5,9 @@
 #include "IconArt.h"
 #include "IconEncoder.h"
 
-#include "platform/Gdi.h"
 #include "platform/IconFile.h"
-#include "platform/Resources.h"
+#include "platform/win32/gdi/Gdi.h"
+#include "platform/win32/user/Resources.h"
 #include "res/Resource.h"
 
 #include <QIcon>

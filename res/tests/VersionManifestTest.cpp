@@ -1,7 +1,7 @@
 // The version block and the manifest as the program registers them, read back; and the version
 // block's writer and reader against a layout worked out by hand and against malformed input.
 
-#include "platform/Resources.h"
+#include "platform/win32/user/Resources.h"
 #include "res/VersionBlock.h"
 
 #include <QByteArray>

@@ -4,9 +4,9 @@
 // run starts no browser. Exits 0 when the script ran to its end.
 
 #include "app/VorandelMFCCircular2Example.h"
-#include "platform/Shell.h"
-#include "platform/WinApp.h"
-#include "platform/Window.h"
+#include "platform/mfc/WinApp.h"
+#include "platform/win32/shell/Shell.h"
+#include "platform/win32/user/Window.h"
 #include "res/Resource.h"
 
 #include <QApplication>

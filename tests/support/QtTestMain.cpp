@@ -1,7 +1,7 @@
 // The main of the tests that need a Qt application: widgets on Qt's offscreen platform unless the
 // environment names another, and the layer's message pump installed.
 
-#include "platform/Window.h"
+#include "platform/win32/user/Window.h"
 
 #include <QApplication>
 

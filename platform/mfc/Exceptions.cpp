@@ -1,0 +1,80 @@
+#include "platform/mfc/Exceptions.h"
+
+#include "platform/mfc/WinApp.h"
+
+int CException::ReportError(UINT type) const
+{
+    CString message;
+    if (!GetErrorMessage(message) || message.IsEmpty())
+        message = L"Internal application error.";
+    return AfxMessageBox(message, type);
+}
+
+bool COleException::GetErrorMessage(CString& message) const
+{
+    message = AfxSystemMessage(m_sc);
+    return !message.IsEmpty();
+}
+
+bool COleDispatchException::GetErrorMessage(CString& message) const
+{
+    // The control's own description, else the system's text for its code.
+    if (!m_strDescription.IsEmpty()) {
+        message = m_strDescription;
+        return true;
+    }
+    message = AfxSystemMessage(m_scError);
+    return !message.IsEmpty();
+}
+
+CString AfxSystemMessage(SCODE sc)
+{
+    // The system's texts for the codes that a dispatch call can end with.
+    switch (sc) {
+    case E_NOTIMPL:
+        return L"Not implemented.";
+    case E_NOINTERFACE:
+        return L"No such interface supported.";
+    case E_POINTER:
+        return L"Invalid pointer.";
+    case E_FAIL:
+        return L"Unspecified error.";
+    case E_UNEXPECTED:
+        return L"Catastrophic failure.";
+    case E_OUTOFMEMORY:
+        return L"Not enough memory resources are available to complete this operation.";
+    case E_INVALIDARG:
+        return L"The parameter is incorrect.";
+    case REGDB_E_CLASSNOTREG:
+        return L"Class not registered.";
+    case DISP_E_UNKNOWNINTERFACE:
+        return L"Unknown interface.";
+    case DISP_E_MEMBERNOTFOUND:
+        return L"Member not found.";
+    case DISP_E_PARAMNOTFOUND:
+        return L"Parameter not found.";
+    case DISP_E_TYPEMISMATCH:
+        return L"Type mismatch.";
+    case DISP_E_UNKNOWNNAME:
+        return L"Unknown name.";
+    case DISP_E_EXCEPTION:
+        return L"Exception occurred.";
+    case DISP_E_OVERFLOW:
+        return L"Out of present range.";
+    case DISP_E_BADPARAMCOUNT:
+        return L"Invalid number of parameters.";
+    default:
+        return CString();
+    }
+}
+
+LRESULT AfxProcessWndProcException(const CException& e, const MSG*)
+{
+    static bool reporting = false;
+    if (reporting)
+        return 0;
+    reporting = true;
+    e.ReportError(MB_ICONSTOP);
+    reporting = false;
+    return 0;
+}

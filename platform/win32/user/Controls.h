@@ -1,0 +1,24 @@
+#pragma once
+
+// The window manager's predefined window classes and their procedures.
+
+#include "platform/win32/Types.h"
+
+// Icon statics: set or read the icon. Setting it sizes the control to the icon, as Windows does.
+constexpr UINT STM_SETICON = 0x0170;
+constexpr UINT STM_GETICON = 0x0171;
+
+// The static control: text (left, centred or right-aligned), or an icon (SS_ICON) drawn at the
+// system's icon size. It asks its parent
+// for colours with WM_CTLCOLORSTATIC and, with SS_NOTIFY, reports clicks with STN_CLICKED.
+LRESULT StaticWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+// The push button, drawn with the desktop's style; a click sends BN_CLICKED to the parent.
+LRESULT ButtonWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+namespace platform {
+
+// The procedure of a window class known to the layer ("Static", "Button", "#32770" and the common
+// tooltip), or nullptr.
+WNDPROC ClassProcedure(LPCWSTR className);
+
+} // namespace platform

@@ -1,0 +1,34 @@
+#pragma once
+
+// The QWidget behind every window that the layer itself creates. It is the one place where a
+// toolkit event becomes a message for the window's procedure.
+
+#include "platform/win32/Types.h"
+
+#include <QWidget>
+
+namespace platform {
+
+class LayerWidget final : public QWidget {
+public:
+    LayerWidget(HWND hwnd, QWidget* parent);
+    ~LayerWidget() override;
+
+    HWND hwnd() const { return m_hwnd; }
+    // Sets the window flags of a top-level window from its styles.
+    void configureTopLevel();
+    // Called when the window record goes; the widget then only waits for its deletion.
+    void detach() { m_hwnd = nullptr; }
+
+protected:
+    bool event(QEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
+
+private:
+    bool deliverMouse(QEvent* e);
+    bool deliverKey(QEvent* e);
+
+    HWND m_hwnd;
+};
+
+} // namespace platform
