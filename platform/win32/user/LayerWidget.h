@@ -1,7 +1,7 @@
 #pragma once
 
-// The QWidget behind every window that the layer itself creates. It is the one place where a
-// toolkit event becomes a message for the window's procedure.
+// The QWidget behind every window that the layer itself creates. Its events become messages for
+// the window's procedure in the event translation (EventTranslation.h), on their way to it.
 
 #include "platform/win32/Types.h"
 
@@ -20,14 +20,7 @@ public:
     // Called when the window record goes; the widget then only waits for its deletion.
     void detach() { m_hwnd = nullptr; }
 
-protected:
-    bool event(QEvent* e) override;
-    void paintEvent(QPaintEvent* e) override;
-
 private:
-    bool deliverMouse(QEvent* e);
-    bool deliverKey(QEvent* e);
-
     HWND m_hwnd;
 };
 

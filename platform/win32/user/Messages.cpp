@@ -1,10 +1,10 @@
 #include "platform/win32/user/Window.h"
 
-#include "platform/win32/user/MessagePump.h"
+#include "platform/win32/user/EventTranslation.h"
+#include "platform/win32/user/MessageQueue.h"
 
 #include <QCoreApplication>
-#include <QCursor>
-#include <QTimerEvent>
+#include <QPoint>
 
 #include <algorithm>
 #include <unordered_map>
@@ -22,16 +22,10 @@ platform::PreTranslateHook& preTranslateHook()
 }
 
 // Posted messages and window timers travel through this one object, so that a message for a window
-// that has gone meanwhile is dropped rather than delivered to freed memory.
+// that has gone meanwhile is dropped rather than delivered to freed memory. Its events become
+// messages in the event translation.
 class Dispatcher final : public QObject {
 public:
-    static constexpr QEvent::Type kPostedMessage = static_cast<QEvent::Type>(QEvent::User + 0x57);
-
-    struct PostedEvent final : QEvent {
-        explicit PostedEvent(const MSG& m) : QEvent(kPostedMessage), msg(m) { }
-        MSG msg;
-    };
-
     struct Timer {
         HWND hwnd;
         UINT_PTR id;
@@ -47,29 +41,11 @@ public:
 protected:
     bool event(QEvent* e) override
     {
-        if (e->type() == kPostedMessage) {
-            const MSG& m = static_cast<PostedEvent*>(e)->msg;
-            if (IsWindow(m.hwnd)) {
-                platform::RecordMessagePos(QCursor::pos());
-                MSG copy = m;
-                if (!platform::PreTranslate(&copy))
-                    SendMessageW(m.hwnd, m.message, m.wParam, m.lParam);
-            }
+        if (e->type() == platform::PostedMessageEvent::kType || e->type() == QEvent::Timer) {
+            platform::TranslateEvent(this, e);
             return true;
         }
         return QObject::event(e);
-    }
-
-    void timerEvent(QTimerEvent* e) override
-    {
-        const auto it = timers.find(e->timerId());
-        if (it == timers.end())
-            return;
-        const Timer timer = it->second;
-        if (!IsWindow(timer.hwnd))
-            return;
-        platform::RecordMessagePos(QCursor::pos());
-        SendMessageW(timer.hwnd, WM_TIMER, timer.id, 0);
     }
 };
 
@@ -80,6 +56,17 @@ namespace platform {
 void RecordMessagePos(const QPoint& global)
 {
     g_messagePos = MAKELONG(static_cast<WORD>(global.x()), static_cast<WORD>(global.y()));
+}
+
+bool FindQueueTimer(int qtTimerId, HWND* hwnd, UINT_PTR* id)
+{
+    const auto& timers = Dispatcher::instance().timers;
+    const auto it = timers.find(qtTimerId);
+    if (it == timers.end())
+        return false;
+    *hwnd = it->second.hwnd;
+    *id = it->second.id;
+    return true;
 }
 
 void SetPreTranslateHook(PreTranslateHook hook)
@@ -115,7 +102,7 @@ BOOL PostMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     msg.message = message;
     msg.wParam = wParam;
     msg.lParam = lParam;
-    QCoreApplication::postEvent(&Dispatcher::instance(), new Dispatcher::PostedEvent(msg));
+    QCoreApplication::postEvent(&Dispatcher::instance(), new platform::PostedMessageEvent(msg));
     return TRUE;
 }
 

@@ -2,7 +2,6 @@
 
 #include "platform/win32/user/Controls.h"
 #include "platform/win32/user/LayerWidget.h"
-#include "platform/win32/user/MessagePump.h"
 
 #include <QWidget>
 

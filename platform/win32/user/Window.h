@@ -2,9 +2,10 @@
 
 // The window manager: the layer's window records and the Win32-shaped functions over them. Every
 // HWND is a record with a QWidget behind it; messages are delivered to the record's window procedure.
-// Window.cpp holds the records, Messages.cpp sending, posting and timers, MessagePump.cpp the
-// translation of input, DefWindowProc.cpp the default processing, WindowState.cpp and
-// WindowGeometry.cpp a window's state and place, SystemSettings.cpp the desktop's settings.
+// Window.cpp holds the records, Messages.cpp sending, posting and timers, EventTranslation.cpp the
+// one translation of Qt events into messages, DefWindowProc.cpp the default processing,
+// WindowState.cpp and WindowGeometry.cpp a window's state and place, SystemSettings.cpp the
+// desktop's settings.
 
 #include "platform/win32/Types.h"
 
@@ -65,7 +66,8 @@ HWND WindowFromWidget(const QWidget* widget);
 HWND WindowAtOrAbove(const QWidget* widget);
 // Children of a window, in creation order.
 std::vector<HWND> ChildWindows(HWND hwnd);
-// Installs the message pump's filter on the running application (once).
+// Installs the message pump's filter on the running application (once); through it, the events of
+// the layer's windows reach the event translation.
 void InstallMessagePump();
 
 // The framework above the window manager hooks in here, since the window manager knows nothing of
