@@ -3,9 +3,9 @@
 
 #include "platform/win32/shell/Shell.h"
 
-#include "DesktopSandbox.h"
-#include "Recording.h"
 #include "hyperlink/LinkOpening.h"
+#include "platform/tests/DesktopSandbox.h"
+#include "platform/tests/Recording.h"
 #include "platform/win32/kernel/CodePage.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "Recording.h"
+#include "platform/tests/Recording.h"
 
 #include <chrono>
 #include <cstdlib>

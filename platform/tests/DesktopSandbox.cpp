@@ -1,6 +1,6 @@
-#include "DesktopSandbox.h"
+#include "platform/tests/DesktopSandbox.h"
 
-#include "Recording.h"
+#include "platform/tests/Recording.h"
 
 #include <cstdlib>
 

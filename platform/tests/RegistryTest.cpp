@@ -2,8 +2,8 @@
 
 #include "platform/win32/registry/Registry.h"
 
-#include "DesktopSandbox.h"
-#include "Recording.h"
+#include "platform/tests/DesktopSandbox.h"
+#include "platform/tests/Recording.h"
 #include "platform/win32/kernel/CodePage.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 
 #include "platform/win32/shell/Shell.h"
 
-#include "Recording.h"
+#include "platform/tests/Recording.h"
 
 #include <gtest/gtest.h>
 
