@@ -11,6 +11,8 @@ namespace platform {
 
 // The procedure of a window class known to the layer ("Static", "Button", "#32770"), or nullptr.
 WNDPROC ClassProcedure(LPCWSTR className);
+// The class styles (CS_) of one of the layer's window classes.
+UINT ClassStyle(LPCWSTR className);
 
 class LayerWidget final : public QWidget {
 public:

@@ -29,6 +29,12 @@ WNDPROC ClassProcedure(LPCWSTR className)
     return nullptr;
 }
 
+UINT ClassStyle(LPCWSTR className)
+{
+    // The system's static, button, dialog and tooltip classes all take double-clicks.
+    return ClassProcedure(className) ? CS_DBLCLKS : 0;
+}
+
 } // namespace platform
 
 namespace {
@@ -107,9 +113,13 @@ LRESULT StaticWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         return reinterpret_cast<LRESULT>(hwnd->iconBig);
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
-        if ((hwnd->style & SS_NOTIFY) && hwnd->parent)
-            SendMessageW(hwnd->parent, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(hwnd->id), STN_CLICKED),
+        // A notify static reports the first press of a double-click as a click and the second as
+        // a double-click, as the system's static control does.
+        if ((hwnd->style & SS_NOTIFY) && hwnd->parent) {
+            const WORD code = message == WM_LBUTTONDBLCLK ? STN_DBLCLK : STN_CLICKED;
+            SendMessageW(hwnd->parent, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(hwnd->id), code),
                          reinterpret_cast<LPARAM>(hwnd));
+        }
         return 0;
     default:
         return DefWindowProcW(hwnd, message, wParam, lParam);
@@ -158,6 +168,8 @@ LRESULT ButtonWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         return TRUE;
     }
     case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+        // A push button takes the second press of a double-click as another press.
         g_buttonPressed = true;
         InvalidateRect(hwnd, nullptr, TRUE);
         return 0;

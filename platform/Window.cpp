@@ -204,7 +204,9 @@ bool MessageFromInput(HWND hwnd, const QEvent* e, MSG* out)
     if (message == WM_NULL)
         return false;
     out->hwnd = hwnd;
-    out->message = message;
+    // The second press of a double-click is WM_LBUTTONDBLCLK only for a window whose class takes
+    // double-clicks; any other window gets a second WM_LBUTTONDOWN, as on Windows.
+    out->message = message == WM_LBUTTONDBLCLK && !(hwnd->classStyle & CS_DBLCLKS) ? WM_LBUTTONDOWN : message;
     if (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) {
         const auto* key = static_cast<const QKeyEvent*>(e);
         out->wParam = virtualKeyFromQt(key->key());
@@ -344,6 +346,7 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     platform::InstallMessagePump();
     auto* hwnd = new HWND__;
     hwnd->className = className;
+    hwnd->classStyle = platform::ClassStyle(className);
     hwnd->classProc = proc;
     hwnd->wndProc = proc;
     hwnd->style = style;
