@@ -64,10 +64,14 @@ UINT OpenTarget(LPCWSTR target)
     if (!append(command, L" ") || !append(command, target))
         return shellCode;
 
-    // Two bytes for every wide character, terminator included. A command that does not fit is not
-    // run, and the user hears of the shell's failure, as for a command that could not be built.
-    std::vector<char> narrow(2 * (std::wcslen(command) + 1));
-    if (WideCharToMultiByte(CP_THREAD_ACP, 0, command, -1, narrow.data(), static_cast<int>(narrow.size()), nullptr, nullptr) == 0)
+    // The 8-bit buffer is sized by the code page itself (a UTF-8 character takes up to four bytes).
+    // A command that cannot be converted is not run, and the user hears of the shell's failure, as
+    // for a command that could not be built.
+    const int needed = WideCharToMultiByte(CP_THREAD_ACP, 0, command, -1, nullptr, 0, nullptr, nullptr);
+    if (needed <= 0)
+        return shellCode;
+    std::vector<char> narrow(static_cast<size_t>(needed));
+    if (WideCharToMultiByte(CP_THREAD_ACP, 0, command, -1, narrow.data(), needed, nullptr, nullptr) == 0)
         return shellCode;
     return WinExec(narrow.data(), SW_SHOW);
 }

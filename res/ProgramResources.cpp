@@ -104,8 +104,11 @@ DialogTemplate aboutBoxTemplate()
     DialogItemTemplate icon = staticItem(-1, 14, 14, 21, 20, 0x50000003, L"");
     icon.textOrdinal = IDR_MAINFRAME;
     dialog.items.push_back(icon);
-    dialog.items.push_back(staticItem(-1, 42, 14, 114, 8, 0x50020080, L"Vorandel MFC Circular 2 Example, Version 1.0"));
-    dialog.items.push_back(staticItem(-1, 42, 26, 114, 8, 0x50020000, L"\u00A9 2026 Vorandel Instruments"));
+    // The name and version take two lines: in any sans-serif face at 8 points the line is wider than
+    // the 114 units a static of this box can have, so it wraps after "Example," and the copyright
+    // notice stands one line lower than it would under a one-line name.
+    dialog.items.push_back(staticItem(-1, 42, 14, 114, 16, 0x50020080, L"Vorandel MFC Circular 2 Example, Version 1.0"));
+    dialog.items.push_back(staticItem(-1, 42, 30, 114, 8, 0x50020000, L"\u00A9 2026 Vorandel Instruments"));
     DialogItemTemplate ok = staticItem(IDOK, 113, 41, 50, 14, 0x50030001, L"OK");
     ok.classAtom = kButtonAtom;
     dialog.items.push_back(ok);

@@ -454,6 +454,26 @@ TEST_F(HyperLinkTest, ClickWhileHoveringKeepsTheUnderlineUntilThePointerMoves)
     });
 }
 
+TEST_F(HyperLinkTest, DoubleClickOpensTheTargetOnce)
+{
+    runInHost([&](HostDlg& dlg) {
+        HWND label = dlg.label();
+        movePointer(globalOf(label, 6, 4));
+        click(label);
+        EXPECT_EQ(opened.size(), 1u);
+
+        // The second press of a double-click reaches a widget as a double-click event, then the
+        // release follows: the label opens its target for the first press only.
+        opened.clear();
+        click(label);
+        QTest::mouseDClick(label->widget, Qt::LeftButton, Qt::NoModifier, QPoint(4, 4));
+        QTest::mouseRelease(label->widget, Qt::LeftButton, Qt::NoModifier, QPoint(4, 4));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(opened, std::vector<std::wstring> { L"www.vorandel.example" });
+        EXPECT_TRUE(HyperLinkProbe::wasOpened(dlg.m_link));
+    });
+}
+
 TEST_F(HyperLinkTest, TimerOfAnotherIdChangesNothingInsideAndLeavesOutside)
 {
     runInHost([&](HostDlg& dlg) {

@@ -3,6 +3,7 @@
 #include "hyperlink/LinkOpening.h"
 
 #include "platform/mfc/WinApp.h"
+#include "platform/win32/kernel/CodePage.h"
 #include "platform/win32/registry/Registry.h"
 #include "platform/win32/shell/Shell.h"
 
@@ -216,19 +217,19 @@ TEST_F(LinkOpeningTest, TargetWithQuotesBlanksAndShellCharactersStartsExactlyThe
                                     "y)", "`id`", "'q'", "&", ">", "out" }));
 }
 
-TEST_F(LinkOpeningTest, CommandThatCannotBeConvertedIsNotRun)
+TEST_F(LinkOpeningTest, BrowserUnderALongNonLatinPathRuns)
 {
-    browserCommand(L"/usr/bin/browser \"%1\"");
-    // Three UTF-8 bytes for each of these, two bytes of buffer for each: a few fit, many do not.
-    const std::wstring few(4, L'\u4E2D');
-    EXPECT_EQ(OpenTarget(few.c_str()), 33u);
+    // Three and four UTF-8 bytes a character: a command line far longer in bytes than twice its
+    // characters still runs, with every character as it was.
+    const std::wstring folder(120, L'\u4E2D');
+    const std::wstring program = L"/opt/" + folder + L"/\U0001F310" + std::wstring(100, L'\U0001F30D');
+    browserCommand(L"\"" + program + L"\" \"%1\"");
+    const std::wstring target = L"www.vorandel.example/\u00FCber/\u4E2D";
+    EXPECT_EQ(OpenTarget(target.c_str()), 33u);
     ASSERT_EQ(launches.size(), 1u);
-    EXPECT_EQ(launches[0].argv.back(), "\u4E2D\u4E2D\u4E2D\u4E2D");
-
-    launches.clear();
-    const std::wstring many(40, L'\u4E2D');
-    EXPECT_EQ(OpenTarget(many.c_str()), SE_ERR_NOASSOC);
-    EXPECT_TRUE(launches.empty());
+    EXPECT_EQ(launches[0].argv,
+              (std::vector<std::string> { platform::ToUtf8(program), "www.vorandel.example/\u00FCber/\u4E2D" }));
+    EXPECT_GT(launches[0].commandLine.size(), 2 * (program.size() + target.size() + 4));
 }
 
 TEST_F(LinkOpeningTest, ReadDefaultValueClosesTheKeyWhetherOrNotTheValueIsRead)

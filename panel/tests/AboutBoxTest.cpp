@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QMenu>
+#include <QPainter>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -76,6 +77,34 @@ QRect windowRect(HWND hwnd)
     RECT r;
     GetWindowRect(hwnd, &r);
     return QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1));
+}
+
+// Pixels of text in an image of a static: those darker than the face behind it.
+int inkOf(const QImage& image)
+{
+    const QRgb face = image.pixel(image.width() - 1, image.height() - 1);
+    int ink = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            ink += qGray(image.pixel(x, y)) + 24 < qGray(face);
+    }
+    return ink;
+}
+
+// The ink of a static's text drawn as the static draws it, left-aligned and wrapped at its width,
+// but with no bottom edge to cut it off.
+int inkWithRoom(HWND text)
+{
+    const QSize box = text->widget->size();
+    QImage image(box.width(), box.height() * 4, QImage::Format_RGB32);
+    image.fill(text->widget->palette().color(QPalette::Window));
+    QPainter painter(&image);
+    painter.setFont(text->font->font);
+    painter.setPen(Qt::black);
+    painter.drawText(QRect(QPoint(0, 0), image.size()), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop,
+                     QString::fromStdWString(windowText(text)));
+    painter.end();
+    return inkOf(image);
 }
 
 // Runs `during` from inside the About box's modal loop, once a command opens it: the check runs from
@@ -257,8 +286,8 @@ TEST_F(AboutBoxTest, AboutBoxHasItsFourItemsAtTheirTemplatePositions)
             // The icon static takes the size of its icon; the others keep their template sizes.
             const Expected expected[] = {
                 { -1, 14, 14, -1, -1, 0x50000003, kStaticClass },
-                { -1, 42, 14, 114, 8, 0x50020080, kStaticClass },
-                { -1, 42, 26, 114, 8, 0x50020000, kStaticClass },
+                { -1, 42, 14, 114, 16, 0x50020080, kStaticClass },
+                { -1, 42, 30, 114, 8, 0x50020000, kStaticClass },
                 { IDOK, 113, 41, 50, 14, 0x50030001, kButtonClass },
             };
             for (size_t i = 0; i < items.size(); ++i) {
@@ -288,6 +317,15 @@ TEST_F(AboutBoxTest, AboutBoxHasItsFourItemsAtTheirTemplatePositions)
             const QFontMetrics metrics(items[2]->font->font);
             EXPECT_LE(metrics.horizontalAdvance(QString::fromStdWString(notice)), items[2]->widget->width());
             EXPECT_LE(metrics.height(), items[2]->widget->height());
+
+            // Both texts show whole: their statics hold all the ink that the same text has when it
+            // is drawn with room to spare.
+            for (HWND text : { items[1], items[2] }) {
+                SCOPED_TRACE(QString::fromStdWString(windowText(text)).toStdString());
+                const int shown = inkOf(text->widget->grab().toImage());
+                EXPECT_GT(shown, 100);
+                EXPECT_GE(shown, inkWithRoom(text) * 97 / 100);
+            }
 
             // The default button has the focus within the box, as the first item in tab order.
             EXPECT_EQ(box->widget->focusWidget(), items[3]->widget);

@@ -340,6 +340,42 @@ TEST_F(PanelTest, WhileAReportIsOpenFurtherFailuresAddNoSecondReport)
     EXPECT_EQ(boxes.size(), 2u);
 }
 
+// A window whose handler fails for a reason of its own.
+class FailingWnd : public CWnd {
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_USER)
+            throw COleDispatchException(L"The other window failed.", 0, E_FAIL);
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+};
+
+TEST_F(PanelTest, AnOpenGaugeReportHoldsBackOnlyRepeatsOfItsOwnFailure)
+{
+    g_behaviour.failInvokeAt = 1000;
+    ObservedPanel panel;
+    FailingWnd other;
+    int reportsOpen = 0;
+    onMessageBox = [&] {
+        if (++reportsOpen > 1)
+            return;
+        tick(panel);   // the same failure again: no second report
+        other.SendMessage(WM_USER, 0, 0);
+    };
+    runPanel(panel, [&](ObservedPanel& p) {
+        HWND hwnd = CreateWindowExW(0, kStaticClass, L"", WS_CHILD, 0, 0, 10, 10, p.m_hWnd, 0);
+        ASSERT_TRUE(other.SubclassWindow(hwnd));
+        tick(p);
+        other.DestroyWindow();
+    });
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].text, L"Gauge 1000 refuses the value.");
+    EXPECT_EQ(boxes[1].text, L"The other window failed.");
+    EXPECT_EQ(boxes[1].type & MB_ICONMASK, MB_ICONSTOP);
+    EXPECT_EQ(g_calls.size(), 2u);
+}
+
 TEST_F(PanelTest, ControlThatThrowsSomethingElseIsReportedNotFatal)
 {
     g_behaviour.failInvokeAt = 1023;

@@ -2,6 +2,9 @@
 
 #include "platform/mfc/WinApp.h"
 
+#include <algorithm>
+#include <vector>
+
 int CException::ReportError(UINT type) const
 {
     CString message;
@@ -68,13 +71,28 @@ CString AfxSystemMessage(SCODE sc)
     }
 }
 
-LRESULT AfxProcessWndProcException(const CException& e, const MSG*)
+namespace {
+
+// Where a failure came from: the window, the message and, for a timer, its id. A control that fails
+// on every tick fails from the same source each time.
+struct FailureSource {
+    HWND hwnd;
+    UINT message;
+    WPARAM timerId;
+    bool operator==(const FailureSource&) const = default;
+};
+
+} // namespace
+
+LRESULT AfxProcessWndProcException(const CException& e, const MSG* msg)
 {
-    static bool reporting = false;
-    if (reporting)
+    static std::vector<FailureSource> open;
+    const FailureSource source { msg ? msg->hwnd : nullptr, msg ? msg->message : 0,
+                                 msg && msg->message == WM_TIMER ? msg->wParam : 0 };
+    if (std::find(open.begin(), open.end(), source) != open.end())
         return 0;
-    reporting = true;
+    open.push_back(source);
     e.ReportError(MB_ICONSTOP);
-    reporting = false;
+    open.erase(std::find(open.begin(), open.end(), source));
     return 0;
 }

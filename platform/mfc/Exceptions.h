@@ -39,6 +39,7 @@ public:
 CString AfxSystemMessage(SCODE sc);
 
 // The framework's handling of an exception that escaped a window's message handler: a report in a
-// message box with the stop icon. While one such report is open, further ones are dropped, so that a
-// control failing on every timer tick cannot stack up reports.
+// message box with the stop icon. While a report is open, a further failure of the same source (the
+// same window, message and timer) is dropped, so that a control failing on every timer tick cannot
+// stack up reports; failures from anywhere else are reported as usual.
 LRESULT AfxProcessWndProcException(const CException& e, const MSG* msg);

@@ -1,6 +1,7 @@
 #include "platform/mfc/WinApp.h"
 
 #include "platform/win32/user/Resources.h"
+#include "platform/win32/user/Session.h"
 #include "platform/win32/user/Window.h"
 
 #include <QApplication>
@@ -158,6 +159,7 @@ int AfxWinMain(int argc, char** argv)
 {
     QApplication application(argc, argv);
     platform::InstallMessagePump();
+    platform::InstallTerminationHandler();
     if (qEnvironmentVariableIsSet("VORANDEL_REPORT_FIRST_PAINT"))
         application.installEventFilter(new FirstPaintProbe(qgetenv("VORANDEL_REPORT_FIRST_PAINT") == "quit", &application));
     CWinApp* app = AfxGetApp();

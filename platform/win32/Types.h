@@ -158,6 +158,7 @@ constexpr int IDOK = 1;
 constexpr int IDCANCEL = 2;
 constexpr int IDC_STATIC = -1;
 constexpr WORD STN_CLICKED = 0;
+constexpr WORD STN_DBLCLK = 1;
 constexpr WORD BN_CLICKED = 0;
 
 // WM_SETICON.
@@ -192,6 +193,9 @@ constexpr DWORD DS_FIXEDSYS = 0x0008;
 constexpr DWORD DS_CENTER = 0x0800;
 
 // Static control styles.
+// Window class style: the class takes double-clicks (WM_LBUTTONDBLCLK for the second press).
+constexpr UINT CS_DBLCLKS = 0x0008;
+
 constexpr DWORD SS_LEFT = 0x0000;
 constexpr DWORD SS_CENTER = 0x0001;
 constexpr DWORD SS_RIGHT = 0x0002;

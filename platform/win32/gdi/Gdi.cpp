@@ -10,14 +10,16 @@
 
 namespace {
 
-// Windows dialog faces and the stand-ins that this desktop has for them.
+// Windows dialog faces and the stand-ins that this desktop has for them. DejaVu Sans Condensed is
+// the one whose average character width at 8 points (6.1 pixels at 96 DPI) comes closest to the 6 x 13
+// base units that the dialog templates were laid out for; DejaVu Sans (6.8) would overrun their boxes.
 QString standInFamily(const QString& face)
 {
     if (face.isEmpty() || face.compare(QLatin1String("MS Shell Dlg"), Qt::CaseInsensitive) == 0
         || face.compare(QLatin1String("MS Shell Dlg 2"), Qt::CaseInsensitive) == 0
         || face.compare(QLatin1String("MS Sans Serif"), Qt::CaseInsensitive) == 0
         || face.compare(QLatin1String("System"), Qt::CaseInsensitive) == 0)
-        return QStringLiteral("DejaVu Sans");
+        return QStringLiteral("DejaVu Sans Condensed");
     return face;
 }
 

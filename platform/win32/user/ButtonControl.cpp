@@ -49,6 +49,8 @@ LRESULT ButtonWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         return TRUE;
     }
     case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+        // A push button takes the second press of a double-click as another press.
         g_buttonPressed = true;
         InvalidateRect(hwnd, nullptr, TRUE);
         return 0;

@@ -20,5 +20,7 @@ namespace platform {
 // The procedure of a window class known to the layer ("Static", "Button", "#32770" and the common
 // tooltip), or nullptr.
 WNDPROC ClassProcedure(LPCWSTR className);
+// The class styles (CS_) of one of the layer's window classes.
+UINT ClassStyle(LPCWSTR className);
 
 } // namespace platform

@@ -53,8 +53,8 @@ int DialogUnits::toPixelsY(int units) const
 DialogUnits DialogUnitsFor(const DialogTemplate& dialog)
 {
     // The templates were laid out for the Windows shell font, whose base units at 8 points and 96 DPI
-    // are 6 x 13. Its stand-in here is wider, and measuring it would widen every dialog; the shell
-    // font keeps its own base units, scaled with the point size, and only its text uses the stand-in.
+    // are 6 x 13. The shell font keeps those base units, scaled with the point size, whatever its
+    // stand-in here measures; only its text uses the stand-in.
     if (isShellDialogFace(dialog.typeface) || dialog.typeface.empty()) {
         const int points = dialog.pointSize ? dialog.pointSize : 8;
         return { mulDiv(6, points, 8), mulDiv(13, points, 8) };

@@ -142,6 +142,10 @@ MSG retrieve(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, const QPoint
 // window's client coordinates.
 MSG inputMessage(HWND hwnd, const QEvent* e, UINT message)
 {
+    // The second press of a double-click is WM_LBUTTONDBLCLK only for a window whose class takes
+    // double-clicks; any other window gets a second WM_LBUTTONDOWN, as on Windows.
+    if (message == WM_LBUTTONDBLCLK && !(hwnd->classStyle & CS_DBLCLKS))
+        message = WM_LBUTTONDOWN;
     if (isKey(e)) {
         const auto* key = static_cast<const QKeyEvent*>(e);
         // The layer marks Shift+Tab so that the dialog manager walks backwards.

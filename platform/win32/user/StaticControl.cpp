@@ -83,9 +83,13 @@ LRESULT StaticWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         return reinterpret_cast<LRESULT>(hwnd->iconBig);
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
-        if ((hwnd->style & SS_NOTIFY) && hwnd->parent)
-            SendMessageW(hwnd->parent, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(hwnd->id), STN_CLICKED),
+        // A notify static reports the first press of a double-click as a click and the second as
+        // a double-click, as the system's static control does.
+        if ((hwnd->style & SS_NOTIFY) && hwnd->parent) {
+            const WORD code = message == WM_LBUTTONDBLCLK ? STN_DBLCLK : STN_CLICKED;
+            SendMessageW(hwnd->parent, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(hwnd->id), code),
                          reinterpret_cast<LPARAM>(hwnd));
+        }
         return 0;
     default:
         return DefWindowProcW(hwnd, message, wParam, lParam);

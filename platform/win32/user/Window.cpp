@@ -145,6 +145,7 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     platform::InstallMessagePump();
     auto* hwnd = new HWND__;
     hwnd->className = className;
+    hwnd->classStyle = platform::ClassStyle(className);
     hwnd->classProc = proc;
     hwnd->wndProc = proc;
     hwnd->style = style;

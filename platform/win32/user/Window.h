@@ -31,6 +31,7 @@ struct HWND__ {
     DWORD exStyle = 0;
     int id = 0;
     std::wstring className;
+    UINT classStyle = 0;               // the window class's CS_ styles
     WNDPROC classProc = nullptr;       // the window class's own procedure
     WNDPROC wndProc = nullptr;         // the current procedure; the framework's once a CWnd is attached
     CWnd* cwnd = nullptr;              // the framework object attached to the window, if any; the

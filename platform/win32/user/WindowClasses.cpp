@@ -23,4 +23,10 @@ WNDPROC ClassProcedure(LPCWSTR className)
     return nullptr;
 }
 
+UINT ClassStyle(LPCWSTR className)
+{
+    // The system's static, button, dialog and tooltip classes all take double-clicks.
+    return ClassProcedure(className) ? CS_DBLCLKS : 0;
+}
+
 } // namespace platform
