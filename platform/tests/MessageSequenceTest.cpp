@@ -23,9 +23,6 @@
 
 namespace {
 
-// A static with SS_NOTIFY reports a double-click with this notification code.
-constexpr WORD kStnDblClk = 1;
-
 constexpr UINT kDialogId = 0x5E01;
 constexpr int kStaticId = 100;
 constexpr int kFirstButtonId = 101;
@@ -393,6 +390,32 @@ TEST_F(MessageSequenceTest, ClickOnNotifyStatic)
                            { "static", WM_LBUTTONUP },
                        },
                        "a click on a notify static");
+}
+
+TEST_F(MessageSequenceTest, DoubleClickOnNotifyStatic)
+{
+    std::vector<Logged> clicked;
+    runDialog(nullptr, [&](LoggedDialog& dialog) {
+        waitUntilShown(dialog);
+        messageLog().clear();
+        clickItem(dialog, kStaticId, true);
+        clicked = messageLog().entries();
+        dialog.EndDialog(IDOK);
+    });
+    // The static's class takes double-clicks: the second press is WM_LBUTTONDBLCLK, which a notify
+    // static reports as STN_DBLCLK, as the system's static control does.
+    messageLog().check(clicked,
+                       {
+                           { "static", WM_LBUTTONDOWN },
+                           { "dialog", WM_COMMAND, Expected::WParam | Expected::LParamWindow,
+                             MAKEWPARAM(kStaticId, STN_CLICKED), "static" },
+                           { "static", WM_LBUTTONUP },
+                           { "static", WM_LBUTTONDBLCLK },
+                           { "dialog", WM_COMMAND, Expected::WParam | Expected::LParamWindow,
+                             MAKEWPARAM(kStaticId, STN_DBLCLK), "static" },
+                           { "static", WM_LBUTTONUP },
+                       },
+                       "a double-click on a notify static");
 }
 
 TEST_F(MessageSequenceTest, TabMovesTheFocus)
