@@ -27,6 +27,7 @@ constexpr UINT kDialogId = 0x5E01;
 constexpr int kStaticId = 100;
 constexpr int kFirstButtonId = 101;
 constexpr int kSecondButtonId = 102;
+constexpr UINT_PTR kTimerId = 7;
 
 // What a test expects of one message: the window (by the name the test gave it), the message, and,
 // where the flags say so, its wParam and the window that its lParam names.
@@ -316,6 +317,21 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == itemWidget(dialog, kFirstButtonId); }));
     }
 
+    // Runs the dialog without an owner and returns what `act` makes its windows receive, from
+    // inside the modal loop once the dialog is on the screen.
+    std::vector<Logged> recordInLoop(const std::function<void(LoggedDialog&)>& act)
+    {
+        std::vector<Logged> recorded;
+        runDialog(nullptr, [&](LoggedDialog& dialog) {
+            waitUntilShown(dialog);
+            messageLog().clear();
+            act(dialog);
+            recorded = messageLog().entries();
+            dialog.EndDialog(IDOK);
+        });
+        return recorded;
+    }
+
     // A click on an item; `twice` adds a second press, which reaches a widget as a double-click
     // event, and its release.
     static void clickItem(LoggedDialog& dialog, int id, bool twice)
@@ -327,6 +343,12 @@ protected:
             return;
         QTest::mouseDClick(target, Qt::LeftButton, Qt::NoModifier, at);
         QTest::mouseRelease(target, Qt::LeftButton, Qt::NoModifier, at);
+    }
+
+    // The static's notification to the dialog.
+    static Expected fromStatic(WORD code)
+    {
+        return { "dialog", WM_COMMAND, Expected::WParam | Expected::LParamWindow, MAKEWPARAM(kStaticId, code), "static" };
     }
 
     HWND m_owner = nullptr;
@@ -374,19 +396,11 @@ TEST_F(MessageSequenceTest, ModalLoopStartAndEnd)
 
 TEST_F(MessageSequenceTest, ClickOnNotifyStatic)
 {
-    std::vector<Logged> clicked;
-    runDialog(nullptr, [&](LoggedDialog& dialog) {
-        waitUntilShown(dialog);
-        messageLog().clear();
-        clickItem(dialog, kStaticId, false);
-        clicked = messageLog().entries();
-        dialog.EndDialog(IDOK);
-    });
+    const auto clicked = recordInLoop([](LoggedDialog& dialog) { clickItem(dialog, kStaticId, false); });
     messageLog().check(clicked,
                        {
                            { "static", WM_LBUTTONDOWN },
-                           { "dialog", WM_COMMAND, Expected::WParam | Expected::LParamWindow,
-                             MAKEWPARAM(kStaticId, STN_CLICKED), "static" },
+                           fromStatic(STN_CLICKED),
                            { "static", WM_LBUTTONUP },
                        },
                        "a click on a notify static");
@@ -394,25 +408,16 @@ TEST_F(MessageSequenceTest, ClickOnNotifyStatic)
 
 TEST_F(MessageSequenceTest, DoubleClickOnNotifyStatic)
 {
-    std::vector<Logged> clicked;
-    runDialog(nullptr, [&](LoggedDialog& dialog) {
-        waitUntilShown(dialog);
-        messageLog().clear();
-        clickItem(dialog, kStaticId, true);
-        clicked = messageLog().entries();
-        dialog.EndDialog(IDOK);
-    });
+    const auto clicked = recordInLoop([](LoggedDialog& dialog) { clickItem(dialog, kStaticId, true); });
     // The static's class takes double-clicks: the second press is WM_LBUTTONDBLCLK, which a notify
     // static reports as STN_DBLCLK, as the system's static control does.
     messageLog().check(clicked,
                        {
                            { "static", WM_LBUTTONDOWN },
-                           { "dialog", WM_COMMAND, Expected::WParam | Expected::LParamWindow,
-                             MAKEWPARAM(kStaticId, STN_CLICKED), "static" },
+                           fromStatic(STN_CLICKED),
                            { "static", WM_LBUTTONUP },
                            { "static", WM_LBUTTONDBLCLK },
-                           { "dialog", WM_COMMAND, Expected::WParam | Expected::LParamWindow,
-                             MAKEWPARAM(kStaticId, STN_DBLCLK), "static" },
+                           fromStatic(STN_DBLCLK),
                            { "static", WM_LBUTTONUP },
                        },
                        "a double-click on a notify static");
@@ -420,14 +425,8 @@ TEST_F(MessageSequenceTest, DoubleClickOnNotifyStatic)
 
 TEST_F(MessageSequenceTest, TabMovesTheFocus)
 {
-    std::vector<Logged> tabbed;
-    runDialog(nullptr, [&](LoggedDialog& dialog) {
-        waitUntilShown(dialog);
-        messageLog().clear();
-        QTest::keyClick(dialog.m_hWnd->widget->windowHandle(), Qt::Key_Tab);
-        tabbed = messageLog().entries();
-        dialog.EndDialog(IDOK);
-    });
+    const auto tabbed = recordInLoop(
+        [](LoggedDialog& dialog) { QTest::keyClick(dialog.m_hWnd->widget->windowHandle(), Qt::Key_Tab); });
     messageLog().check(tabbed,
                        {
                            { "first", WM_KEYDOWN, Expected::WParam, VK_TAB },
@@ -443,17 +442,11 @@ TEST_F(MessageSequenceTest, TabMovesTheFocus)
 
 TEST_F(MessageSequenceTest, TimerSendsWmTimer)
 {
-    constexpr UINT_PTR kTimerId = 7;
-    std::vector<Logged> ticked;
-    runDialog(nullptr, [&](LoggedDialog& dialog) {
-        waitUntilShown(dialog);
+    const auto ticked = recordInLoop([](LoggedDialog& dialog) {
         HWND label = ::GetDlgItem(dialog.m_hWnd, kStaticId);
-        messageLog().clear();
         ASSERT_EQ(SetTimer(label, kTimerId, 10, nullptr), kTimerId);
         ASSERT_TRUE(QTest::qWaitFor([] { return !messageLog().entries().empty(); }));
         KillTimer(label, kTimerId);
-        ticked = messageLog().entries();
-        dialog.EndDialog(IDOK);
     });
     messageLog().check(ticked, { { "static", WM_TIMER, Expected::WParam, kTimerId } }, "a timer");
 }
