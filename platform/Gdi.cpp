@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <cwchar>
 #include <memory>
@@ -60,6 +61,42 @@ QColor QColorFromColorRef(COLORREF color)
 {
     return QColor(GetRValue(color), GetGValue(color), GetBValue(color));
 }
+
+namespace platform {
+
+double RelativeLuminance(COLORREF color)
+{
+    const auto linear = [](int channel) {
+        const double c = channel / 255.0;
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(GetRValue(color)) + 0.7152 * linear(GetGValue(color)) + 0.0722 * linear(GetBValue(color));
+}
+
+double ContrastRatio(COLORREF a, COLORREF b)
+{
+    const double la = RelativeLuminance(a);
+    const double lb = RelativeLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+COLORREF ReadableTextColor(COLORREF text, COLORREF face)
+{
+    // The level that WCAG 2 asks of normal text.
+    constexpr double kMinimumContrast = 4.5;
+    const bool darkFace = RelativeLuminance(face) < RelativeLuminance(GetSysColor(COLOR_WINDOWTEXT));
+    if (!darkFace || ContrastRatio(text, face) >= kMinimumContrast)
+        return text;
+    const auto mix = [](int channel, int step) { return channel + (255 - channel) * step / 64; };
+    for (int step = 1; step <= 64; ++step) {
+        const COLORREF lighter = RGB(mix(GetRValue(text), step), mix(GetGValue(text), step), mix(GetBValue(text), step));
+        if (ContrastRatio(lighter, face) >= kMinimumContrast)
+            return lighter;
+    }
+    return RGB(255, 255, 255);
+}
+
+} // namespace platform
 
 LOGFONTW LogFontFromFace(LPCWSTR face, int pointSize, int weight, bool italic)
 {

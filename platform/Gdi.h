@@ -70,6 +70,16 @@ struct HDC__ {
     int bkMode = 2;   // OPAQUE
 };
 
+namespace platform {
+// WCAG 2 relative luminance of a colour, and the contrast ratio of two colours (1 to 21).
+double RelativeLuminance(COLORREF color);
+double ContrastRatio(COLORREF a, COLORREF b);
+// The text colour to draw on `face`. On a dark face (darker than the desktop's window text) a colour
+// below 4.5:1 is mixed toward white until it reaches it, keeping its hue; on a light face, and for a
+// colour that is readable already, `text` itself.
+COLORREF ReadableTextColor(COLORREF text, COLORREF face);
+} // namespace platform
+
 // The font that "MS Shell Dlg" and the other Windows dialog faces stand for on this desktop.
 QFont QFontFromLogFont(const LOGFONTW& lf);
 LOGFONTW LogFontFromFace(LPCWSTR face, int pointSize, int weight, bool italic);
