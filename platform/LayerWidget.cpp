@@ -1,5 +1,6 @@
 #include "platform/LayerWidget.h"
 
+#include "platform/Accessible.h"
 #include "platform/Gdi.h"
 #include "platform/Window.h"
 
@@ -18,6 +19,7 @@ LayerWidget::LayerWidget(HWND hwnd, QWidget* parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
+    WindowAccessible::installFactory();
 }
 
 LayerWidget::~LayerWidget() = default;
@@ -36,11 +38,21 @@ void LayerWidget::configureTopLevel()
     setWindowTitle(QString::fromStdWString(m_hwnd->text));
     if (!(m_hwnd->style & WS_THICKFRAME))
         setFixedSize(size());
-    if (m_hwnd->owner && m_hwnd->owner->widget) {
+    // A captioned window gets its native window now, so that its frame is known before it is placed.
+    // A captionless popup gets one only when it is shown: one that never shows, such as a tooltip
+    // control whose tips Qt draws, stays out of the desktop's window lists and accessibility tree.
+    if ((m_hwnd->style & WS_CAPTION) == WS_CAPTION) {
         winId();
-        if (QWindow* owner = m_hwnd->owner->widget->windowHandle())
-            windowHandle()->setTransientParent(owner);
+        setTransientParentFromOwner();
     }
+}
+
+void LayerWidget::setTransientParentFromOwner()
+{
+    if (!m_hwnd || (m_hwnd->style & WS_CHILD) || !m_hwnd->owner || !m_hwnd->owner->widget || !windowHandle())
+        return;
+    if (QWindow* owner = m_hwnd->owner->widget->windowHandle())
+        windowHandle()->setTransientParent(owner);
 }
 
 bool LayerWidget::deliverMouse(QEvent* e)
@@ -106,6 +118,9 @@ bool LayerWidget::event(QEvent* e)
         if (IsWindowEnabled(m_hwnd))
             SendMessageW(m_hwnd, WM_CLOSE, 0, 0);
         return true;
+    case QEvent::Show:
+        setTransientParentFromOwner();
+        return QWidget::event(e);
     case QEvent::FocusIn:
         SendMessageW(m_hwnd, WM_SETFOCUS, 0, 0);
         return QWidget::event(e);

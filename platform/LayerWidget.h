@@ -30,6 +30,7 @@ protected:
     void paintEvent(QPaintEvent* e) override;
 
 private:
+    void setTransientParentFromOwner();
     bool deliverMouse(QEvent* e);
     bool deliverKey(QEvent* e);
 
