@@ -10,7 +10,7 @@ PACKAGES=(
   xvfb xauth xdotool x11-utils imagemagick
   fonts-dejavu-core fonts-dejavu-extra fonts-liberation2
   dbus-x11 desktop-file-utils appstream
-  weston qt6-wayland
+  weston qt6-wayland at-spi2-core python3-pyatspi
 )
 
 missing=()

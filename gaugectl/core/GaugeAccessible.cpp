@@ -2,7 +2,6 @@
 
 #include "gaugectl/core/GaugeWidget.h"
 
-#include <cmath>
 
 namespace gaugectl {
 
@@ -47,6 +46,13 @@ QString GaugeAccessible::text(QAccessible::Text t) const
     }
     case QAccessible::Value:
         return gauge()->isLoaded() ? QString::number(gauge()->needleValue()) : QString();
+    case QAccessible::Description: {
+        if (!gauge()->isLoaded())
+            return QString();
+        const auto& layer = gauge()->renderer()->look().layer;
+        return QStringLiteral("%1 on a scale of %2 to %3")
+            .arg(QString::number(gauge()->needleValue()), QString::number(layer.minimum), QString::number(layer.maximum));
+    }
     default:
         return QAccessibleWidget::text(t);
     }
@@ -59,38 +65,9 @@ QAccessible::State GaugeAccessible::state() const
     return state;
 }
 
-void* GaugeAccessible::interface_cast(QAccessible::InterfaceType type)
+QStringList GaugeAccessible::actionNames() const
 {
-    if (type == QAccessible::ValueInterface)
-        return static_cast<QAccessibleValueInterface*>(this);
-    return QAccessibleWidget::interface_cast(type);
-}
-
-QVariant GaugeAccessible::currentValue() const
-{
-    return gauge()->isLoaded() ? QVariant(gauge()->needleValue()) : QVariant();
-}
-
-void GaugeAccessible::setCurrentValue(const QVariant&)
-{
-}
-
-QVariant GaugeAccessible::maximumValue() const
-{
-    return gauge()->isLoaded() ? QVariant(gauge()->renderer()->look().layer.maximum) : QVariant();
-}
-
-QVariant GaugeAccessible::minimumValue() const
-{
-    return gauge()->isLoaded() ? QVariant(gauge()->renderer()->look().layer.minimum) : QVariant();
-}
-
-QVariant GaugeAccessible::minimumStepSize() const
-{
-    if (!gauge()->isLoaded())
-        return QVariant();
-    const auto& layer = gauge()->renderer()->look().layer;
-    return std::abs(layer.maximum - layer.minimum) / 100.0;
+    return {};
 }
 
 } // namespace gaugectl

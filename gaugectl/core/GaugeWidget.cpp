@@ -79,9 +79,10 @@ bool GaugeWidget::setNeedleValue(std::string_view instanceName, double value)
     const QRect before = needleRect(m_value);
     m_value = value;
     update(before.united(needleRect(m_value)));
-    // Making the event builds the accessible interface, so only when something listens.
-    if (QAccessible::isActive()) {
-        QAccessibleValueChangeEvent event(this, m_value);
+    // Making the event builds the accessible interface, so only when something listens; and only for
+    // the focused gauge, which a screen reader follows, not for every gauge on every tick.
+    if (QAccessible::isActive() && hasFocus()) {
+        QAccessibleEvent event(this, QAccessible::DescriptionChanged);
         QAccessible::updateAccessibility(&event);
     }
     return true;

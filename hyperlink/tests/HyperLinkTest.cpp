@@ -11,6 +11,7 @@
 #include "platform/win32/kernel/Module.h"
 #include "platform/win32/registry/Registry.h"
 #include "platform/win32/shell/Shell.h"
+#include "platform/win32/user/Painting.h"
 #include "platform/win32/user/Resources.h"
 #include "platform/win32/user/Window.h"
 
@@ -28,6 +29,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <optional>
 #include <string>
@@ -521,6 +524,91 @@ TEST_F(HyperLinkTest, SuccessShowsVisitedAndAFailureAfterItBeepsExplainsAndShows
         EXPECT_EQ(textColour(label), kVisited);
         EXPECT_EQ(opened.size(), 3u);
     });
+}
+
+// The painted pixel of a label that stands out most from the face: the colour of the text's core.
+QRgb strongestInk(HWND label)
+{
+    const QImage image = label->widget->grab().toImage();
+    const COLORREF face = GetSysColor(COLOR_BTNFACE);
+    QRgb strongest = image.pixel(0, 0);
+    double best = 1.0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            const double contrast = platform::ContrastRatio(RGB(qRed(p), qGreen(p), qBlue(p)), face);
+            if (contrast > best) {
+                best = contrast;
+                strongest = p;
+            }
+        }
+    }
+    return strongest;
+}
+
+// Two colours that differ by no more than text's antialiasing does at the core of a stroke.
+bool nearly(COLORREF a, COLORREF b)
+{
+    const auto close = [](int x, int y) { return std::abs(x - y) <= 12; };
+    return close(GetRValue(a), GetRValue(b)) && close(GetGValue(a), GetGValue(b)) && close(GetBValue(a), GetBValue(b));
+}
+
+TEST_F(HyperLinkTest, LinkColoursAreExactOnLightPalettesAndReadableOnDarkOnes)
+{
+    struct Case {
+        const char* what;
+        QColor face;
+        QColor text;
+        bool dark;
+    };
+    const Case cases[] = {
+        { "Fusion light", QColor(0xEF, 0xEF, 0xEF), Qt::black, false },
+        { "Breeze light", QColor(0xEF, 0xF0, 0xF1), QColor(0x23, 0x26, 0x27), false },
+        { "Fusion dark", QColor(0x35, 0x35, 0x35), Qt::white, true },
+        { "Breeze dark", QColor(0x31, 0x36, 0x3B), QColor(0xFC, 0xFC, 0xFC), true },
+        { "Adwaita dark", QColor(0x24, 0x24, 0x24), Qt::white, true },
+    };
+    const QPalette original = QApplication::palette();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QPalette palette = original;
+        palette.setColor(QPalette::Window, c.face);
+        palette.setColor(QPalette::WindowText, c.text);
+        QApplication::setPalette(palette);
+        const COLORREF face = GetSysColor(COLOR_BTNFACE);
+        for (const COLORREF specified : { kLink, kVisited, kHover }) {
+            const COLORREF drawn = platform::ReadableTextColor(specified, face);
+            if (!c.dark) {
+                EXPECT_EQ(drawn, specified);
+                continue;
+            }
+            EXPECT_GE(platform::ContrastRatio(drawn, face), 4.5);
+            EXPECT_LT(platform::ContrastRatio(drawn, face), 4.8);   // lightened no further than needed
+            // The hue leads: blue stays bluer than red, red redder than green, purple bluer than green.
+            EXPECT_EQ(GetBValue(drawn) > GetRValue(drawn), GetBValue(specified) > GetRValue(specified));
+            EXPECT_EQ(GetRValue(drawn) > GetGValue(drawn), GetRValue(specified) > GetGValue(specified));
+            std::printf("%s: 0x%06lX drawn as 0x%06lX, %.2f:1 (was %.2f:1)\n", c.what, static_cast<unsigned long>(specified),
+                        static_cast<unsigned long>(drawn), platform::ContrastRatio(drawn, face),
+                        platform::ContrastRatio(specified, face));
+        }
+        // The label's paint draws those colours: its strongest ink in each state is theirs.
+        runInHost([&](HostDlg& dlg) {
+            HWND label = dlg.label();
+            const auto painted = [&] {
+                label->widget->repaint();
+                const QRgb p = strongestInk(label);
+                return RGB(qRed(p), qGreen(p), qBlue(p));
+            };
+            EXPECT_TRUE(nearly(painted(), platform::ReadableTextColor(kLink, face)));
+            movePointer(globalOf(label, 6, 4));
+            EXPECT_TRUE(nearly(painted(), platform::ReadableTextColor(kHover, face)));
+            click(label);
+            movePointer(globalOf(dlg.m_hWnd, 2, 2));
+            ASSERT_TRUE(waitFor([&] { return !hoverTimerRunning(label); }));
+            EXPECT_TRUE(nearly(painted(), platform::ReadableTextColor(kVisited, face)));
+        });
+    }
+    QApplication::setPalette(original);
 }
 
 TEST_F(HyperLinkTest, PointerIsTheDesktopsHandOverTheLabel)

@@ -32,36 +32,9 @@ start_x
 e2e_sandbox_home
 # No session bus: the desktop's launcher does not wait for one, and none is started.
 export DBUS_SESSION_BUS_ADDRESS="unix:path=$E2E_TMP/no-bus"
-out="$E2E_TMP/out"
-mkdir -p "$out" "$E2E_TMP/bin"
-
-# A recording script: one line per argument, in a file that appears whole.
-recorder() {
-  cat >"$E2E_TMP/bin/$1" <<SCRIPT
-#!/bin/sh
-printf '%s\n' "\$@" >"$out/$1.partial" && mv "$out/$1.partial" "$out/$1"
-SCRIPT
-  chmod +x "$E2E_TMP/bin/$1"
-}
+out=$E2E_OUT
 recorder browser
 recorder mail
-
-# A fresh desktop: application entries "name=types" for the recorders, each the default for its types.
-desktop() {
-  local root="$E2E_TMP/desktop$1"; shift
-  mkdir -p "$root/data/applications" "$root/config"
-  echo "[Default Applications]" >"$root/config/mimeapps.list"
-  local entry name types type
-  for entry in "$@"; do
-    name=${entry%%=*} types=${entry#*=}
-    printf '[Desktop Entry]\nType=Application\nName=Recording %s\nExec=%s %%u\nMimeType=%s\n' \
-      "$name" "$E2E_TMP/bin/$name" "$types" >"$root/data/applications/rec$name.desktop"
-    IFS=';' read -ra list <<<"$types"
-    for type in "${list[@]}"; do echo "$type=rec$name.desktop" >>"$root/config/mimeapps.list"; done
-  done
-  export XDG_DATA_HOME="$root/data" XDG_DATA_DIRS="$root/data" XDG_CONFIG_HOME="$root/config" XDG_CONFIG_DIRS="$root/config"
-  rm -f "$out"/*
-}
 
 # Points inside the two labels, in the panel's client area; the labels stand at 5,342 and 5,356 dialog units.
 web_x=14 web_y=562 mail_x=14 mail_y=585
@@ -77,15 +50,6 @@ click_at() {
   xdotool mousemove --window "$win" "$1" "$2"
   sleep 0.3
   xdotool click 1
-}
-
-# Waits up to five seconds for a recording and checks that it holds exactly the expected lines.
-expect_recording() {
-  local file="$out/$1" expected=$2
-  for _ in $(seq 1 50); do [ -e "$file" ] && break; sleep 0.1; done
-  [ -e "$file" ] || e2e_fail "the $1 recorder was not started"
-  [ "$(cat "$file")" = "$expected" ] || e2e_fail "the $1 recorder got '$(cat "$file")', expected '$expected'"
-  rm -f "$file"
 }
 
 # Pixels of a colour in the web label's box.

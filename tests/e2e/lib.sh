@@ -76,3 +76,42 @@ e2e_wait_exit() {
   kill -0 "$pid" 2>/dev/null && return 1
   return 0
 }
+
+# Recording stand-ins for desktop applications: `recorder NAME` makes a script that writes its
+# arguments, one a line, into $E2E_OUT/NAME, a file that appears whole.
+E2E_OUT="$E2E_TMP/out"
+mkdir -p "$E2E_OUT" "$E2E_TMP/bin"
+recorder() {
+  cat >"$E2E_TMP/bin/$1" <<SCRIPT
+#!/bin/sh
+printf '%s\n' "\$@" >"$E2E_OUT/$1.partial" && mv "$E2E_OUT/$1.partial" "$E2E_OUT/$1"
+SCRIPT
+  chmod +x "$E2E_TMP/bin/$1"
+}
+
+# A fresh desktop numbered $1 whose application entries "name=types" are the recorders, each the
+# default for its types; it clears earlier recordings.
+desktop() {
+  local root="$E2E_TMP/desktop$1"; shift
+  mkdir -p "$root/data/applications" "$root/config"
+  echo "[Default Applications]" >"$root/config/mimeapps.list"
+  local entry name types type
+  for entry in "$@"; do
+    name=${entry%%=*} types=${entry#*=}
+    printf '[Desktop Entry]\nType=Application\nName=Recording %s\nExec=%s %%u\nMimeType=%s\n' \
+      "$name" "$E2E_TMP/bin/$name" "$types" >"$root/data/applications/rec$name.desktop"
+    IFS=';' read -ra list <<<"$types"
+    for type in "${list[@]}"; do echo "$type=rec$name.desktop" >>"$root/config/mimeapps.list"; done
+  done
+  export XDG_DATA_HOME="$root/data" XDG_DATA_DIRS="$root/data" XDG_CONFIG_HOME="$root/config" XDG_CONFIG_DIRS="$root/config"
+  rm -f "$E2E_OUT"/*
+}
+
+# Waits up to five seconds for a recording and checks that it holds exactly the expected lines.
+expect_recording() {
+  local file="$E2E_OUT/$1" expected=$2
+  for _ in $(seq 1 50); do [ -e "$file" ] && break; sleep 0.1; done
+  [ -e "$file" ] || e2e_fail "the $1 recorder was not started"
+  [ "$(cat "$file")" = "$expected" ] || e2e_fail "the $1 recorder got '$(cat "$file")', expected '$expected'"
+  rm -f "$file"
+}

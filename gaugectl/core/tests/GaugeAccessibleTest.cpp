@@ -4,7 +4,7 @@
 #include "gaugectl/format/GaugeStream.h"
 
 #include <QAccessible>
-#include <QAccessibleValueInterface>
+#include <QAccessibleActionInterface>
 
 #include <gtest/gtest.h>
 
@@ -48,7 +48,11 @@ TEST_F(GaugeAccessibleTest, GaugeIsAReadOnlyDialNamedByItsWidget)
     EXPECT_EQ(iface->role(), QAccessible::Dial);
     EXPECT_EQ(iface->object(), &widget);
     EXPECT_TRUE(iface->state().readOnly);
-    ASSERT_NE(iface->valueInterface(), nullptr);
+    // A gauge takes no value from the user: no value interface (which bridges turn into Increase and
+    // Decrease actions) and no action of its own.
+    EXPECT_EQ(iface->valueInterface(), nullptr);
+    ASSERT_NE(iface->actionInterface(), nullptr);
+    EXPECT_TRUE(iface->actionInterface()->actionNames().isEmpty());
 
     EXPECT_EQ(iface->text(QAccessible::Name), QStringLiteral("Gauge"));
     widget.setAccessibleName(QStringLiteral("Gauge 1007"));
@@ -63,11 +67,6 @@ TEST_F(GaugeAccessibleTest, ValueIsTheOneLastSentOnTheLoadedScale)
     ASSERT_TRUE(widget.load(streamWithScale(1000, -40, 60)));
     QAccessibleInterface* iface = accessibleOf(widget);
     ASSERT_NE(iface, nullptr);
-    QAccessibleValueInterface* value = iface->valueInterface();
-    ASSERT_NE(value, nullptr);
-    EXPECT_EQ(value->minimumValue().toDouble(), -40.0);
-    EXPECT_EQ(value->maximumValue().toDouble(), 60.0);
-    EXPECT_EQ(value->minimumStepSize().toDouble(), 1.0);
 
     // Beyond the scale the needle stops at its end, but the value reported is the one sent.
     struct { const char* needle; double sent; double reported; } cases[] = {
@@ -76,21 +75,15 @@ TEST_F(GaugeAccessibleTest, ValueIsTheOneLastSentOnTheLoadedScale)
     };
     for (const auto& c : cases) {
         widget.setNeedleValue(c.needle, c.sent);
-        EXPECT_EQ(value->currentValue().toDouble(), c.reported) << c.needle << " " << c.sent;
         EXPECT_EQ(iface->text(QAccessible::Value), QString::number(c.reported)) << c.needle << " " << c.sent;
+        EXPECT_EQ(iface->text(QAccessible::Description),
+                  QString::number(c.reported) + QStringLiteral(" on a scale of -40 to 60")) << c.needle << " " << c.sent;
     }
-
-    // Read-only: setting through the interface moves nothing.
-    value->setCurrentValue(20.0);
-    EXPECT_EQ(value->currentValue().toDouble(), -55.5);
-    EXPECT_EQ(widget.needleValue(), -55.5);
 
     // The interface outlives a new state and reads the new scale, a reversed one too.
     ASSERT_TRUE(widget.load(streamWithScale(1019, 500, 0)));
     EXPECT_EQ(accessibleOf(widget), iface);
-    EXPECT_EQ(value->minimumValue().toDouble(), 500.0);
-    EXPECT_EQ(value->maximumValue().toDouble(), 0.0);
-    EXPECT_EQ(value->minimumStepSize().toDouble(), 5.0);
+    EXPECT_EQ(iface->text(QAccessible::Description), QString::number(widget.needleValue()) + QStringLiteral(" on a scale of 500 to 0"));
 }
 
 TEST_F(GaugeAccessibleTest, GaugeWithNothingLoadedHasNoValue)
@@ -101,10 +94,7 @@ TEST_F(GaugeAccessibleTest, GaugeWithNothingLoadedHasNoValue)
     EXPECT_EQ(iface->role(), QAccessible::Dial);
     EXPECT_EQ(iface->text(QAccessible::Name), QStringLiteral("Gauge"));
     EXPECT_TRUE(iface->text(QAccessible::Value).isEmpty());
-    QAccessibleValueInterface* value = iface->valueInterface();
-    ASSERT_NE(value, nullptr);
-    for (const QVariant& v : {value->currentValue(), value->minimumValue(), value->maximumValue(), value->minimumStepSize()})
-        EXPECT_FALSE(v.isValid());
+    EXPECT_TRUE(iface->text(QAccessible::Description).isEmpty());
 }
 
 // What the needle path asks of accessibility while no assistive technology listens.

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <cwchar>
 #include <memory>
@@ -58,6 +59,26 @@ QColor QColorFromColorRef(COLORREF color)
 {
     return QColor(GetRValue(color), GetGValue(color), GetBValue(color));
 }
+
+namespace platform {
+
+double RelativeLuminance(COLORREF color)
+{
+    const auto linear = [](int channel) {
+        const double c = channel / 255.0;
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(GetRValue(color)) + 0.7152 * linear(GetGValue(color)) + 0.0722 * linear(GetBValue(color));
+}
+
+double ContrastRatio(COLORREF a, COLORREF b)
+{
+    const double la = RelativeLuminance(a);
+    const double lb = RelativeLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+} // namespace platform
 
 LOGFONTW LogFontFromFace(LPCWSTR face, int pointSize, int weight, bool italic)
 {

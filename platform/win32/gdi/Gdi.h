@@ -88,6 +88,9 @@ BOOL GetTextExtentPoint32W(HDC dc, LPCWSTR text, int length, SIZE* size);
 QColor QColorFromColorRef(COLORREF color);
 
 namespace platform {
+// WCAG 2 relative luminance of a colour, and the contrast ratio of two colours (1 to 21).
+double RelativeLuminance(COLORREF color);
+double ContrastRatio(COLORREF a, COLORREF b);
 // A RECT's pixels as a Qt rectangle (right and bottom are outside the RECT).
 QRect QRectFromRect(const RECT& r);
 } // namespace platform

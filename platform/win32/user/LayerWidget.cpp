@@ -1,5 +1,6 @@
 #include "platform/win32/user/LayerWidget.h"
 
+#include "platform/win32/user/Accessible.h"
 #include "platform/win32/user/Window.h"
 
 #include <QWindow>
@@ -12,6 +13,7 @@ LayerWidget::LayerWidget(HWND hwnd, QWidget* parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
+    WindowAccessible::installFactory();
 }
 
 LayerWidget::~LayerWidget() = default;
@@ -30,11 +32,27 @@ void LayerWidget::configureTopLevel()
     setWindowTitle(QString::fromStdWString(m_hwnd->text));
     if (!(m_hwnd->style & WS_THICKFRAME))
         setFixedSize(size());
-    if (m_hwnd->owner && m_hwnd->owner->widget) {
+    // A captioned window gets its native window now, so that its frame is known before it is placed.
+    // A captionless popup gets one only when it is shown: one that never shows, such as a tooltip
+    // control whose tips Qt draws, stays out of the desktop's window lists and accessibility tree.
+    if ((m_hwnd->style & WS_CAPTION) == WS_CAPTION) {
         winId();
-        if (QWindow* owner = m_hwnd->owner->widget->windowHandle())
-            windowHandle()->setTransientParent(owner);
+        setTransientParentFromOwner();
     }
+}
+
+void LayerWidget::setTransientParentFromOwner()
+{
+    if (!m_hwnd || (m_hwnd->style & WS_CHILD) || !m_hwnd->owner || !m_hwnd->owner->widget || !windowHandle())
+        return;
+    if (QWindow* owner = m_hwnd->owner->widget->windowHandle())
+        windowHandle()->setTransientParent(owner);
+}
+
+void LayerWidget::showEvent(QShowEvent* e)
+{
+    setTransientParentFromOwner();
+    QWidget::showEvent(e);
 }
 
 } // namespace platform

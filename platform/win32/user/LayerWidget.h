@@ -20,7 +20,12 @@ public:
     // Called when the window record goes; the widget then only waits for its deletion.
     void detach() { m_hwnd = nullptr; }
 
+protected:
+    void showEvent(QShowEvent* e) override;
+
 private:
+    void setTransientParentFromOwner();
+
     HWND m_hwnd;
 };
 

@@ -6,6 +6,26 @@
 #include <QCursor>
 #include <QWidget>
 
+namespace platform {
+
+COLORREF ReadableTextColor(COLORREF text, COLORREF face)
+{
+    // The level that WCAG 2 asks of normal text.
+    constexpr double kMinimumContrast = 4.5;
+    const bool darkFace = RelativeLuminance(face) < RelativeLuminance(GetSysColor(COLOR_WINDOWTEXT));
+    if (!darkFace || ContrastRatio(text, face) >= kMinimumContrast)
+        return text;
+    const auto mix = [](int channel, int step) { return channel + (255 - channel) * step / 64; };
+    for (int step = 1; step <= 64; ++step) {
+        const COLORREF lighter = RGB(mix(GetRValue(text), step), mix(GetGValue(text), step), mix(GetBValue(text), step));
+        if (ContrastRatio(lighter, face) >= kMinimumContrast)
+            return lighter;
+    }
+    return RGB(255, 255, 255);
+}
+
+} // namespace platform
+
 HBRUSH GetSysColorBrush(int index)
 {
     static HBRUSH__ brushes[32];

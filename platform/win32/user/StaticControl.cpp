@@ -42,7 +42,9 @@ void paintStatic(HWND hwnd)
     }
     painter.save();
     painter.setFont(hwnd->font ? hwnd->font->font : QApplication::font());
-    painter.setPen(QColorFromColorRef(dc->textColor));
+    // On a dark palette a program's fixed text colour may be unreadable on the face; it is lightened
+    // as far as needed. On a light palette the colour is drawn as given.
+    painter.setPen(QColorFromColorRef(platform::ReadableTextColor(dc->textColor, GetSysColor(COLOR_BTNFACE))));
     int flags = Qt::TextWordWrap;
     const DWORD type = hwnd->style & SS_TYPEMASK;
     flags |= type == SS_CENTER ? Qt::AlignHCenter : type == SS_RIGHT ? Qt::AlignRight : Qt::AlignLeft;

@@ -1,0 +1,185 @@
+#!/usr/bin/python3
+"""Reads the program's accessible tree over AT-SPI as a screen reader does, and checks it.
+
+usage: a11y_tree.py panel|about|press-web|events APP_NAME
+Prints the tree it read; exits 1 with a message on the first rule that does not hold.
+"""
+import sys
+import time
+
+import pyatspi
+
+TITLE = "Vorandel MFC Circular 2 Example"
+
+
+def fail(message):
+    print("FAIL: " + message)
+    sys.exit(1)
+
+
+def actions(acc):
+    try:
+        a = acc.queryAction()
+    except NotImplementedError:
+        return []
+    return [a.getName(i) for i in range(a.nActions)]
+
+
+def text_of(acc):
+    try:
+        t = acc.queryText()
+    except NotImplementedError:
+        return None
+    return t.getText(0, -1)
+
+
+def describe(acc):
+    state = acc.getState()
+    flags = [f for f, s in (("focused", pyatspi.STATE_FOCUSED), ("showing", pyatspi.STATE_SHOWING)) if state.contains(s)]
+    parts = ["%s %r" % (acc.getRoleName(), acc.name)]
+    if acc.description:
+        parts.append("description=%r" % acc.description)
+    if actions(acc):
+        parts.append("actions=%s" % actions(acc))
+    if flags:
+        parts.append("[%s]" % ",".join(flags))
+    return " ".join(parts)
+
+
+def dump(acc, depth=0, seen=None):
+    print("  " * depth + describe(acc))
+    for i in range(acc.childCount):
+        child = acc.getChildAtIndex(i)
+        if child is not None:
+            dump(child, depth + 1)
+
+
+def application(name):
+    for _ in range(100):
+        desktop = pyatspi.Registry.getDesktop(0)
+        for i in range(desktop.childCount):
+            app = desktop.getChildAtIndex(i)
+            if app is not None and app.name == name:
+                return app
+        time.sleep(0.1)
+    fail("no application %r on the accessibility bus" % name)
+
+
+def windows(app):
+    return [app.getChildAtIndex(i) for i in range(app.childCount)]
+
+
+def window_named(app, name):
+    for _ in range(50):
+        for w in windows(app):
+            if w is not None and w.name == name:
+                return w
+        time.sleep(0.1)
+    fail("no window named %r; windows: %s" % (name, [describe(w) for w in windows(app)]))
+
+
+def children(acc):
+    return [acc.getChildAtIndex(i) for i in range(acc.childCount)]
+
+
+def check_panel(app):
+    tops = windows(app)
+    if len(tops) != 1:
+        fail("the application has %d top-level objects, expected the panel alone: %s" % (len(tops), [describe(w) for w in tops]))
+    panel = tops[0]
+    if panel.getRoleName() != "dialog" or panel.name != TITLE:
+        fail("the panel reads as %s" % describe(panel))
+    links = [c for c in children(panel) if c.getRoleName() == "link"]
+    names = [l.name for l in links]
+    if names != ["www.vorandel.example", "support@vorandel.example"]:
+        fail("links read as %s" % [describe(l) for l in links])
+    for link in links:
+        if not actions(link):
+            fail("link %r has no action" % link.name)
+    dials = [c for c in children(panel) if c.getRoleName() == "dial"]
+    if len(dials) != 24:
+        fail("%d dials, expected 24" % len(dials))
+    for dial in dials:
+        if actions(dial):
+            fail("%s offers actions it cannot carry out" % describe(dial))
+        if " on a scale of " not in dial.description:
+            fail("%s does not say its value" % describe(dial))
+    unnamed = [c for c in children(panel) if not c.name and c.getRoleName() != "dial"]
+    if unnamed:
+        fail("unnamed objects: %s" % [describe(c) for c in unnamed])
+
+
+def check_about(app):
+    box = window_named(app, "About " + TITLE)
+    if box.getRoleName() != "dialog":
+        fail("the About box reads as %s" % describe(box))
+    kinds = [(c.getRoleName(), c.name) for c in children(box)]
+    expected = [("image", ""), ("label", TITLE + ", Version 1.0"), ("push button", "OK")]
+    got = [k for k in kinds if k[0] != "label" or k[1].startswith(TITLE)]
+    if got != expected:
+        fail("the About box holds %s" % kinds)
+    notice = [k for k in kinds if k[0] == "label" and "\u00a9" in k[1]]
+    if not notice:
+        fail("no copyright notice among %s" % kinds)
+    ok = [c for c in children(box) if c.getRoleName() == "push button"][0]
+    if not ok.getState().contains(pyatspi.STATE_FOCUSED):
+        fail("the focus is not on OK: %s" % [describe(c) for c in children(box)])
+    if "Press" not in actions(ok) and "press" not in [a.lower() for a in actions(ok)]:
+        fail("OK cannot be pressed: %s" % describe(ok))
+
+
+def press_web(app):
+    panel = windows(app)[0]
+    link = [c for c in children(panel) if c.getRoleName() == "link" and c.name == "www.vorandel.example"][0]
+    link.queryAction().doAction(0)
+
+
+def count_events(app, seconds=2.0):
+    from gi.repository import GLib
+    counts = {}
+
+    def on_event(event):
+        try:
+            if event.host_application.name != app.name:
+                return
+        except Exception:
+            return
+        key = "%s %s" % (event.type, event.source.name if event.source else "")
+        counts[key] = counts.get(key, 0) + 1
+
+    types = ["object:property-change:accessible-value", "object:property-change:accessible-description",
+             "object:value-changed"]
+    pyatspi.Registry.registerEventListener(on_event, *types)
+    GLib.timeout_add(int(seconds * 1000), lambda: pyatspi.Registry.stop() or False)
+    pyatspi.Registry.start()
+    total = sum(counts.values())
+    for key, n in sorted(counts.items()):
+        print("%5d %s" % (n, key))
+    print("%d value events in %.1f s" % (total, seconds))
+    sources = {k.split(" ", 1)[1] for k in counts}
+    if len(sources) > 1:
+        fail("value events from %d objects, expected only the focused gauge" % len(sources))
+    if total > 12 * seconds:
+        fail("%d value events in %.1f s" % (total, seconds))
+
+
+def main():
+    what, name = sys.argv[1], sys.argv[2]
+    app = application(name)
+    if what == "dump":
+        dump(app)
+    elif what == "panel":
+        dump(app)
+        check_panel(app)
+    elif what == "about":
+        dump(window_named(app, "About " + TITLE))
+        check_about(app)
+    elif what == "press-web":
+        press_web(app)
+    elif what == "events":
+        count_events(app)
+    print("ok: " + what)
+
+
+if __name__ == "__main__":
+    main()
