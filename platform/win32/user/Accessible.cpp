@@ -17,7 +17,7 @@ bool isClass(HWND hwnd, LPCWSTR className)
 // '&', unless the static says its text is literal.
 QString readableText(HWND hwnd)
 {
-    const QString text = QString::fromStdWString(hwnd->text);
+    QString text = QString::fromStdWString(hwnd->text);
     if (isClass(hwnd, kStaticClass) && (hwnd->style & SS_NOPREFIX))
         return text;
     QString plain;

@@ -256,6 +256,9 @@ void paint(HWND hwnd, QWidget* widget, const QPaintEvent* e)
     dc.hwnd = hwnd;
     dc.font = hwnd->font;
     dc.textColor = 0;
+    // The record holds the context only while the paint lasts: it is reset below, or goes with the
+    // window if a message destroys it.
+    // cppcheck-suppress autoVariables
     hwnd->paintDC = &dc;
     SendMessageW(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(&dc), 0);
     if (IsWindow(hwnd))
