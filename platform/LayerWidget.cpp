@@ -57,7 +57,7 @@ void LayerWidget::setTransientParentFromOwner()
 
 bool LayerWidget::deliverMouse(QEvent* e)
 {
-    auto* mouse = static_cast<QMouseEvent*>(e);
+    auto* mouse = static_cast<QSinglePointEvent*>(e);
     // Qt offers a child's unhandled click to its parents; a window's message goes to that window only.
     if (childAt(mouse->position().toPoint()) && QWidget::mouseGrabber() != this)
         return true;
@@ -91,6 +91,13 @@ bool LayerWidget::event(QEvent* e)
     case QEvent::MouseButtonDblClick:
         e->accept();
         return deliverMouse(e);
+    case QEvent::Enter:
+        deliverMouse(e);
+        return QWidget::event(e);
+    case QEvent::Leave:
+        if (isWindow())
+            PointerLeftWindow(this);
+        return QWidget::event(e);
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
         deliverKey(e);

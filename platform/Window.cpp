@@ -41,6 +41,11 @@ std::unordered_map<const QWidget*, HWND>& widgetIndex()
 
 DWORD g_messagePos = 0;
 
+// The pointer as the layer last saw it in its own windows' events, and the widget it was over. The
+// desktop is never asked where the pointer is: Wayland does not tell a program.
+QPoint g_pointer;
+QPointer<QWidget> g_pointerWidget;
+
 void recordMessagePos(const QPoint& global)
 {
     g_messagePos = MAKELONG(static_cast<WORD>(global.x()), static_cast<WORD>(global.y()));
@@ -75,7 +80,7 @@ protected:
         if (e->type() == kPostedMessage) {
             const MSG& m = static_cast<PostedEvent*>(e)->msg;
             if (IsWindow(m.hwnd)) {
-                recordMessagePos(QCursor::pos());
+                recordMessagePos(g_pointer);
                 MSG copy = m;
                 if (!AfxPreTranslateMessage(&copy))
                     SendMessageW(m.hwnd, m.message, m.wParam, m.lParam);
@@ -93,7 +98,7 @@ protected:
         const Timer timer = it->second;
         if (!IsWindow(timer.hwnd))
             return;
-        recordMessagePos(QCursor::pos());
+        recordMessagePos(g_pointer);
         SendMessageW(timer.hwnd, WM_TIMER, timer.id, 0);
     }
 };
@@ -149,6 +154,8 @@ UINT messageForInput(const QEvent* e)
 {
     switch (e->type()) {
     case QEvent::MouseMove:
+    // The pointer entering a window moves it there, as far as the window can tell, as on Windows.
+    case QEvent::Enter:
         return WM_MOUSEMOVE;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick: {
@@ -180,7 +187,7 @@ UINT messageForInput(const QEvent* e)
     }
 }
 
-WPARAM mouseKeyFlags(const QMouseEvent* e)
+WPARAM mouseKeyFlags(const QSinglePointEvent* e)
 {
     WPARAM flags = 0;
     if (e->buttons() & Qt::LeftButton)
@@ -213,11 +220,12 @@ bool MessageFromInput(HWND hwnd, const QEvent* e, MSG* out)
         out->lParam = 0;
         if (key->key() == Qt::Key_Backtab)
             out->lParam = 1;   // the layer marks Shift+Tab so that the dialog manager walks backwards
-        const QPoint global = QCursor::pos();
-        out->pt = { global.x(), global.y() };
+        out->pt = { g_pointer.x(), g_pointer.y() };
     } else {
-        const auto* mouse = static_cast<const QMouseEvent*>(e);
+        const auto* mouse = static_cast<const QSinglePointEvent*>(e);
         const QPoint global = mouse->globalPosition().toPoint();
+        g_pointer = global;
+        g_pointerWidget = hwnd->widget;
         POINT client { global.x(), global.y() };
         ScreenToClient(hwnd, &client);
         out->wParam = mouseKeyFlags(mouse);
@@ -277,7 +285,7 @@ private:
                 focus = window->focusWidget();
             return widget == (focus ? focus : window);
         }
-        const auto* mouse = static_cast<QMouseEvent*>(e);
+        const auto* mouse = static_cast<QSinglePointEvent*>(e);
         return widget->childAt(mouse->position().toPoint()) == nullptr || QWidget::mouseGrabber() == widget;
     }
 };
@@ -290,6 +298,24 @@ void InstallMessagePump()
         return;
     pump = new MessagePump(qApp);
     qApp->installEventFilter(pump);
+}
+
+QPoint KnownPointerPosition()
+{
+    return g_pointer;
+}
+
+QWidget* KnownPointerWidget()
+{
+    return g_pointerWidget;
+}
+
+void PointerLeftWindow(QWidget* window)
+{
+    // Just outside the window's top-left corner: no window of the layer has the pointer any more.
+    g_pointer = window->mapToGlobal(QPoint(-1, -1));
+    if (g_pointerWidget && g_pointerWidget->window() == window)
+        g_pointerWidget = nullptr;
 }
 
 HWND WindowFromWidget(const QWidget* widget)
@@ -815,7 +841,7 @@ BOOL GetCursorPos(POINT* point)
 {
     if (!point)
         return FALSE;
-    const QPoint pos = QCursor::pos();
+    const QPoint pos = platform::KnownPointerPosition();
     *point = { pos.x(), pos.y() };
     return TRUE;
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+class QPoint;
 class QWidget;
 class CWnd;
 
@@ -56,6 +57,12 @@ namespace platform {
 // Wraps a widget that a control created itself as a child window of `parent`. Its events stay the
 // control's own; the record lets the container and the dialog manager address it.
 HWND AttachForeignWidget(QWidget* widget, HWND parent, int id, DWORD style);
+// The pointer's screen position as the layer last saw it in its windows' events, and the widget it
+// was over then (nullptr once it has left the window).
+QPoint KnownPointerPosition();
+QWidget* KnownPointerWidget();
+// The pointer has left the top-level `window`: its known position moves outside it.
+void PointerLeftWindow(QWidget* window);
 // The window record behind a widget, or nullptr.
 HWND WindowFromWidget(const QWidget* widget);
 // The nearest window record at or above a widget.
