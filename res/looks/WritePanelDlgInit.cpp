@@ -9,7 +9,7 @@
 int main(int argc, char** argv)
 {
     if (argc != 2) {
-        std::fprintf(stderr, "usage: %s OUT\n", argc > 0 ? argv[0] : "panel-dlginit");
+        (void)std::fprintf(stderr, "usage: %s OUT\n", argc > 0 ? argv[0] : "panel-dlginit");
         return 2;
     }
     const std::vector<uint8_t> resource = looks::writePanelDlgInit();
@@ -17,7 +17,7 @@ int main(int argc, char** argv)
     out.write(reinterpret_cast<const char*>(resource.data()), static_cast<std::streamsize>(resource.size()));
     out.close();
     if (!out) {
-        std::fprintf(stderr, "panel-dlginit: cannot write %s\n", argv[1]);
+        (void)std::fprintf(stderr, "panel-dlginit: cannot write %s\n", argv[1]);
         return 2;
     }
     return 0;
