@@ -1,7 +1,7 @@
 #include "platform/Dialog.h"
 
 #include "platform/DataExchange.h"
-#include "platform/DlgInit.h"
+#include "binfmt/DlgInit.h"
 #include "platform/Gdi.h"
 #include "platform/Menu.h"
 #include "platform/OleControlSite.h"
@@ -278,7 +278,7 @@ BOOL CDialog::ExecuteDlgInit(UINT idTemplate)
     const auto resource = platform::Resources().data(RT_DLGINIT, idTemplate);
     if (resource.empty())
         return TRUE;
-    const platform::DlgInitParse parsed = platform::parseDlgInit(resource);
+    const binfmt::DlgInitParse parsed = binfmt::parseDlgInit(resource);
     // The records of this layer's dialogs are all for controls, which took theirs at creation; the
     // list and combo box records that the walk would otherwise fill have no control here.
     return parsed.ok() ? TRUE : FALSE;

@@ -167,11 +167,6 @@ BOOL DeleteObject(HGDIOBJ)
     return TRUE;
 }
 
-HBRUSH CreateSolidBrush(COLORREF color)
-{
-    return new HBRUSH__ { false, color, false };
-}
-
 HBRUSH GetSysColorBrush(int index)
 {
     static HBRUSH__ brushes[32];
@@ -348,11 +343,6 @@ BOOL CFont::DeleteObject()
     return TRUE;
 }
 
-int CFont::GetLogFont(LOGFONTW* lf) const
-{
-    return GetObjectW(m_hObject, sizeof(LOGFONTW), lf);
-}
-
 CDC* CDC::FromHandle(HDC dc)
 {
     // One temporary wrapper per handle is enough: handlers use it only while the message lasts.
@@ -365,13 +355,6 @@ CFont* CDC::SelectObject(CFont* font)
 {
     ::SelectObject(m_hDC, font ? font->GetSafeHandle() : nullptr);
     return nullptr;
-}
-
-SIZE CDC::GetTextExtent(LPCWSTR text, int length) const
-{
-    SIZE size;
-    GetTextExtentPoint32W(m_hDC, text, length, &size);
-    return size;
 }
 
 void CDC::FillSolidRect(const RECT* rect, COLORREF color)

@@ -71,8 +71,6 @@ HWND WindowAtOrAbove(const QWidget* widget);
 std::vector<HWND> ChildWindows(HWND hwnd);
 // Installs the message pump's filter on the running application (once).
 void InstallMessagePump();
-// Delivers a message directly, reporting any framework exception as the framework does.
-LRESULT Deliver(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 } // namespace platform
 
 LRESULT SendMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
@@ -109,9 +107,7 @@ BOOL GetWindowRect(HWND hwnd, RECT* rect);
 BOOL ScreenToClient(HWND hwnd, POINT* point);
 BOOL ClientToScreen(HWND hwnd, POINT* point);
 BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
-BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint);
 BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase);
-BOOL UpdateWindow(HWND hwnd);
 
 BOOL PtInRect(const RECT* rect, POINT point);
 BOOL GetCursorPos(POINT* point);
