@@ -8,7 +8,7 @@
 
 #include "gaugectl/core/GaugeRenderer.h"
 #include "gaugectl/core/GaugeWidget.h"
-#include "gaugectl/format/GaugeLooks.h"
+#include "res/looks/PanelLooks.h"
 #include "gaugectl/format/GaugeStream.h"
 
 #include <benchmark/benchmark.h>
@@ -69,8 +69,8 @@ struct Panel {
 
     Panel()
     {
-        for (int i = 0; i < gaugefmt::kPanelGaugeCount; ++i) {
-            const gaugefmt::GaugeState state = gaugefmt::panelGaugeState(i);
+        for (int i = 0; i < looks::kPanelGaugeCount; ++i) {
+            const gaugefmt::GaugeState state = looks::panelGaugeState(i);
             renderers.push_back(std::make_unique<gaugectl::GaugeRenderer>(state));
             auto widget = std::make_unique<gaugectl::GaugeWidget>();
             if (!widget->load(gaugefmt::writeGaugeState(state)))
@@ -103,7 +103,7 @@ void uncached(benchmark::State& state, double dpr)
     for (auto _ : state) {
         QPainter painter(&image);
         const double value = walk.next();
-        for (int i = 0; i < gaugefmt::kPanelGaugeCount; ++i) {
+        for (int i = 0; i < looks::kPanelGaugeCount; ++i) {
             painter.save();
             painter.translate(cellOrigin(i));
             painter.fillRect(QRect(QPoint(0, 0), kGaugeSize), kPanelColour);
@@ -122,7 +122,7 @@ void tick(benchmark::State& state, double dpr)
     {
         // The first paint builds the caches; ticks then reuse them.
         QPainter painter(&image);
-        for (int i = 0; i < gaugefmt::kPanelGaugeCount; ++i) {
+        for (int i = 0; i < looks::kPanelGaugeCount; ++i) {
             painter.save();
             painter.translate(cellOrigin(i));
             p.widgets[i]->paintGauge(painter, p.widgets[i]->rect());
@@ -134,7 +134,7 @@ void tick(benchmark::State& state, double dpr)
     for (auto _ : state) {
         QPainter painter(&image);
         const double value = walk.next();
-        for (int i = 0; i < gaugefmt::kPanelGaugeCount; ++i) {
+        for (int i = 0; i < looks::kPanelGaugeCount; ++i) {
             gaugectl::GaugeWidget& w = *p.widgets[i];
             const QRect dirty = w.needleRect(w.needleValue()).united(w.needleRect(value));
             w.setNeedleValue("Needle1", value);
@@ -167,7 +167,7 @@ void floor(benchmark::State& state, double dpr)
     QImage image = panelImage(dpr);
     for (auto _ : state) {
         QPainter painter(&image);
-        for (int i = 0; i < gaugefmt::kPanelGaugeCount; ++i)
+        for (int i = 0; i < looks::kPanelGaugeCount; ++i)
             painter.drawImage(cellOrigin(i), cached[i]);
         painter.end();
         benchmark::DoNotOptimize(image.constBits());

@@ -3,8 +3,10 @@
 #     as it loads; a desktop entry, the application icon in the hicolor theme at every size drawn,
 #     and AppStream metadata, so that the program shows in the desktop's application menu;
 #   - the gauge control's core as a library for other Qt programs: the static libraries gaugecore
-#     and gaugeformat, their headers, and the CMake package VorandelGauge
+#     and gaugeformat, their headers with those of the little-endian reader and writer the format
+#     is written on (binfmt, header-only), and the CMake package VorandelGauge
 #     (find_package(VorandelGauge) gives VorandelGauge::gaugecore and VorandelGauge::gaugeformat).
+#     The panel's own looks (res/looks) are the program's and are not installed.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
@@ -24,12 +26,14 @@ endforeach()
 
 # In the build the headers are found from the source tree's root; installed, from the include
 # directory, under the same gaugectl/... paths.
-foreach(target gaugecore gaugeformat)
+foreach(target binfmt gaugecore gaugeformat)
   set_property(TARGET ${target} PROPERTY INTERFACE_INCLUDE_DIRECTORIES
                "$<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>;$<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>")
 endforeach()
-install(TARGETS gaugecore gaugeformat EXPORT VorandelGaugeTargets
+install(TARGETS binfmt gaugecore gaugeformat EXPORT VorandelGaugeTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/binfmt/Result.h ${PROJECT_SOURCE_DIR}/binfmt/Reader.h ${PROJECT_SOURCE_DIR}/binfmt/Writer.h
+        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/binfmt)
 foreach(part core format)
   file(GLOB headers CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/gaugectl/${part}/*.h)
   install(FILES ${headers} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/gaugectl/${part})

@@ -1,5 +1,7 @@
 #include "platform/IconFile.h"
 
+#include "binfmt/Reader.h"
+
 #include <QIconEngine>
 #include <QPainter>
 #include <QPixmap>
@@ -10,7 +12,6 @@
 #include <cstring>
 #include <iterator>
 #include <memory>
-#include <optional>
 
 namespace platform {
 
@@ -26,47 +27,6 @@ constexpr std::array<uint8_t, 8> kPngSignature { 0x89, 'P', 'N', 'G', 0x0D, 0x0A
 
 static_assert(kFileHeaderSize + kFileEntrySize == 22);
 
-// Reads little-endian fields from a span and never past its end.
-class Reader {
-public:
-    explicit Reader(std::span<const uint8_t> bytes) : m_bytes(bytes) { }
-
-    size_t remaining() const { return m_bytes.size() - m_offset; }
-    size_t offset() const { return m_offset; }
-
-    std::optional<uint32_t> u8() { return read(1); }
-    std::optional<uint32_t> u16() { return read(2); }
-    std::optional<uint32_t> u32() { return read(4); }
-    std::optional<int32_t> i32()
-    {
-        const auto value = read(4);
-        return value ? std::optional<int32_t>(static_cast<int32_t>(*value)) : std::nullopt;
-    }
-    std::optional<std::span<const uint8_t>> bytes(size_t count)
-    {
-        if (count > remaining())
-            return std::nullopt;
-        const auto part = m_bytes.subspan(m_offset, count);
-        m_offset += count;
-        return part;
-    }
-
-private:
-    std::optional<uint32_t> read(size_t size)
-    {
-        if (size > remaining())
-            return std::nullopt;
-        uint32_t value = 0;
-        for (size_t i = 0; i < size; ++i)
-            value |= static_cast<uint32_t>(m_bytes[m_offset + i]) << (8 * i);
-        m_offset += size;
-        return value;
-    }
-
-    std::span<const uint8_t> m_bytes;
-    size_t m_offset = 0;
-};
-
 bool isPng(std::span<const uint8_t> data)
 {
     return data.size() >= kPngSignature.size() && std::memcmp(data.data(), kPngSignature.data(), kPngSignature.size()) == 0;
@@ -80,56 +40,52 @@ size_t rowStride(int32_t width, uint32_t bitCount)
 
 QImage decodeBitmap(std::span<const uint8_t> data)
 {
-    Reader in(data);
-    const auto headerSize = in.u32();
-    const auto width = in.i32();
-    const auto doubleHeight = in.i32();
-    const auto planes = in.u16();
-    const auto bitCount = in.u16();
-    const auto compression = in.u32();
-    if (!headerSize || !width || !doubleHeight || !planes || !bitCount || !compression)
+    binfmt::Reader in(data, "icon image");
+    const uint32_t headerSize = in.u32();
+    const int32_t width = in.i32();
+    const int32_t doubleHeight = in.i32();
+    const uint16_t planes = in.u16();
+    const uint32_t depth = in.u16();
+    const uint32_t compression = in.u32();
+    if (in.failed())
         return {};
     // The height counts the colour rows and the mask rows; rows run bottom-up.
-    if (*headerSize < kInfoHeaderSize || *width <= 0 || *width > kLargestSide || *doubleHeight <= 0
-        || *doubleHeight % 2 != 0 || *doubleHeight / 2 > kLargestSide || *planes != 1 || *compression != kBiRgb)
+    if (headerSize < kInfoHeaderSize || width <= 0 || width > kLargestSide || doubleHeight <= 0
+        || doubleHeight % 2 != 0 || doubleHeight / 2 > kLargestSide || planes != 1 || compression != kBiRgb)
         return {};
-    const uint32_t depth = *bitCount;
     if (depth != 1 && depth != 4 && depth != 8 && depth != 24 && depth != 32)
         return {};
-    const int32_t height = *doubleHeight / 2;
+    const int32_t height = doubleHeight / 2;
 
-    in.u32();   // image size: may be 0 for BI_RGB, and follows from the rest anyway
-    in.u32();
-    in.u32();
-    const auto coloursUsed = in.u32();
-    const auto coloursImportant = in.u32();
-    if (!coloursUsed || !coloursImportant || !in.bytes(*headerSize - kInfoHeaderSize))
+    in.skip(12);   // image size (may be 0 for BI_RGB, and follows from the rest anyway), resolution
+    const uint32_t coloursUsed = in.u32();
+    in.u32();      // colours important
+    in.skip(headerSize - kInfoHeaderSize);
+    if (in.failed())
         return {};
     const uint32_t paletteCapacity = depth <= 8 ? 1u << depth : 0;
-    const uint32_t paletteSize = depth <= 8 && *coloursUsed == 0 ? paletteCapacity : *coloursUsed;
+    const uint32_t paletteSize = depth <= 8 && coloursUsed == 0 ? paletteCapacity : coloursUsed;
     if (paletteSize > paletteCapacity)
         return {};
     std::vector<QRgb> palette;
     for (uint32_t i = 0; i < paletteSize; ++i) {
-        const auto entry = in.u32();
-        if (!entry)
-            return {};
-        palette.push_back(qRgb((*entry >> 16) & 0xFF, (*entry >> 8) & 0xFF, *entry & 0xFF));
+        const uint32_t entry = in.u32();
+        palette.push_back(qRgb((entry >> 16) & 0xFF, (entry >> 8) & 0xFF, entry & 0xFF));
     }
 
-    const size_t colourStride = rowStride(*width, depth);
-    const size_t maskStride = rowStride(*width, 1);
+    const size_t colourStride = rowStride(width, depth);
+    const size_t maskStride = rowStride(width, 1);
     const auto colourRows = in.bytes(colourStride * static_cast<size_t>(height));
     const auto maskRows = in.bytes(maskStride * static_cast<size_t>(height));
-    if (!colourRows || !maskRows || in.remaining() != 0)
+    if (in.failed() || !in.atEnd())
         return {};
 
-    QImage image(*width, height, QImage::Format_ARGB32);
+    QImage image(width, height, QImage::Format_ARGB32);
     bool anyAlpha = false;
     for (int32_t y = 0; y < height; ++y) {
-        const uint8_t* row = colourRows->data() + colourStride * static_cast<size_t>(height - 1 - y);
+        const uint8_t* row = colourRows.data() + colourStride * static_cast<size_t>(height - 1 - y);
         auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int32_t x = 0; x < *width; ++x) {
+        for (int32_t x = 0; x < width; ++x) {
             const auto ux = static_cast<size_t>(x);
             if (depth == 32) {
                 out[x] = qRgba(row[4 * ux + 2], row[4 * ux + 1], row[4 * ux], row[4 * ux + 3]);
@@ -151,9 +107,9 @@ QImage decodeBitmap(std::span<const uint8_t> data)
     // Without alpha of its own, a pixel whose mask bit is set is transparent.
     if (!anyAlpha) {
         for (int32_t y = 0; y < height; ++y) {
-            const uint8_t* mask = maskRows->data() + maskStride * static_cast<size_t>(height - 1 - y);
+            const uint8_t* mask = maskRows.data() + maskStride * static_cast<size_t>(height - 1 - y);
             auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
-            for (int32_t x = 0; x < *width; ++x) {
+            for (int32_t x = 0; x < width; ++x) {
                 const bool transparent = (mask[static_cast<size_t>(x) / 8] >> (7 - x % 8)) & 1;
                 out[x] = transparent ? qRgba(0, 0, 0, 0) : (out[x] | 0xFF000000u);
             }
@@ -166,33 +122,31 @@ QImage decodeBitmap(std::span<const uint8_t> data)
 
 std::vector<IconImage> IconImagesFromFile(std::span<const uint8_t> file)
 {
-    Reader in(file);
-    const auto reserved = in.u16();
-    const auto type = in.u16();
-    const auto count = in.u16();
-    if (!reserved || !type || !count || *reserved != 0 || *type != kIconType || *count == 0)
+    binfmt::Reader in(file, "icon file");
+    const uint16_t reserved = in.u16();
+    const uint16_t type = in.u16();
+    const uint32_t count = in.u16();
+    if (in.failed() || reserved != 0 || type != kIconType || count == 0)
         return {};
     std::vector<IconImage> images;
-    for (uint32_t i = 0; i < *count; ++i) {
-        const auto width = in.u8();
-        const auto height = in.u8();
-        in.u8();   // colour count: the image's own header tells
-        in.u8();
-        in.u16();  // planes
-        const auto bitCount = in.u16();
-        const auto size = in.u32();
-        const auto offset = in.u32();
-        if (!width || !height || !bitCount || !size || !offset)
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint8_t width = in.u8();
+        const uint8_t height = in.u8();
+        in.skip(4);   // colour count (the image's own header tells), reserved, planes
+        const uint16_t bitCount = in.u16();
+        const uint32_t size = in.u32();
+        const uint32_t offset = in.u32();
+        if (in.failed())
             return {};
-        if (*offset < kFileHeaderSize + kFileEntrySize * *count || *offset > file.size() || *size > file.size() - *offset
-            || *size == 0)
+        if (offset < kFileHeaderSize + kFileEntrySize * count || offset > file.size() || size > file.size() - offset
+            || size == 0)
             return {};
         IconImage image;
         // A side of 256 is stored as 0.
-        image.width = *width == 0 ? 256 : static_cast<int>(*width);
-        image.height = *height == 0 ? 256 : static_cast<int>(*height);
-        image.bitCount = static_cast<int>(*bitCount);
-        image.data = file.subspan(*offset, *size);
+        image.width = width == 0 ? 256 : static_cast<int>(width);
+        image.height = height == 0 ? 256 : static_cast<int>(height);
+        image.bitCount = static_cast<int>(bitCount);
+        image.data = file.subspan(offset, size);
         images.push_back(image);
     }
     return images;

@@ -11,6 +11,8 @@
 // are "StringFileInfo" (string tables keyed by language and code page, in hex) and "VarFileInfo"
 // (the "Translation" pairs). The reader mirrors the writer field for field.
 
+#include "binfmt/Result.h"
+
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -55,11 +57,7 @@ std::vector<uint8_t> writeVersionBlock(const VersionNode& root);
 
 // The tree of a version block, or the reason it was refused: a length past its bound, a key
 // without its NUL, a value or a child that does not fit its parent, bytes left over.
-struct VersionBlockRead {
-    std::optional<VersionNode> root;
-    std::string error;
-};
-VersionBlockRead readVersionBlock(std::span<const uint8_t> bytes);
+binfmt::Result<VersionNode> readVersionBlock(std::span<const uint8_t> bytes);
 
 // The node at a path of keys separated by '\' below root ("StringFileInfo\040904E4\FileVersion"),
 // or nullptr.

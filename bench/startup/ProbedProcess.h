@@ -1,8 +1,9 @@
 #pragma once
 
-// Starting a program with its first-paint probe on (VORANDEL_REPORT_FIRST_PAINT), its standard
-// output on a pipe and its errors dropped, and waiting for the "first-paint" line it prints.
-// Shared by the start-up and CPU measurements.
+// Starting a program with the first-paint probe preloaded into it (FirstPaintProbe.cpp, switched on
+// by VORANDEL_REPORT_FIRST_PAINT), its standard output on a pipe and its errors dropped, and waiting
+// for the "first-paint" line the probe prints. Shared by the start-up and CPU measurements. The
+// build names the probe library in FIRST_PAINT_PROBE.
 
 #include <cstring>
 #include <string>
@@ -38,7 +39,8 @@ inline ProbedProcess startProbed(const std::string& path, const char* probeValue
     bool platformSet = false;
     for (char** e = environ; *e; ++e) {
         const bool platform = std::strncmp(*e, "QT_QPA_PLATFORM=", 16) == 0;
-        if ((platform && !keepPlatform) || std::strncmp(*e, "VORANDEL_REPORT_FIRST_PAINT=", 28) == 0)
+        if ((platform && !keepPlatform) || std::strncmp(*e, "VORANDEL_REPORT_FIRST_PAINT=", 28) == 0
+            || std::strncmp(*e, "LD_PRELOAD=", 11) == 0)
             continue;
         platformSet = platformSet || platform;
         env.emplace_back(*e);
@@ -46,6 +48,7 @@ inline ProbedProcess startProbed(const std::string& path, const char* probeValue
     if (!platformSet)
         env.emplace_back("QT_QPA_PLATFORM=offscreen");
     env.emplace_back(std::string("VORANDEL_REPORT_FIRST_PAINT=") + probeValue);
+    env.emplace_back(std::string("LD_PRELOAD=") + FIRST_PAINT_PROBE);
     std::vector<char*> envp;
     envp.reserve(env.size() + 1);
     for (auto& e : env)

@@ -1,7 +1,7 @@
 #include "gaugectl/control/GaugeControl.h"
 
 #include "gaugectl/core/GaugeWidget.h"
-#include "gaugectl/format/GaugeLooks.h"
+#include "res/looks/PanelLooks.h"
 #include "gaugectl/format/GaugeStream.h"
 #include "platform/win32/kernel/CodePage.h"
 #include "platform/win32/user/Window.h"
@@ -88,7 +88,7 @@ ULONG GaugeControl::Release()
 HRESULT GaugeControl::InitNew()
 {
     // A new gauge without a stored state takes the look of the first full dial.
-    const std::vector<uint8_t> stream = gaugefmt::writeGaugeState(gaugefmt::panelGaugeState(0));
+    const std::vector<uint8_t> stream = gaugefmt::writeGaugeState(looks::panelGaugeState(0));
     return Load(stream.data(), static_cast<ULONG>(stream.size()));
 }
 

@@ -1,9 +1,10 @@
 #include "gaugectl/core/GaugeLook.h"
 
+#include "binfmt/Reader.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstring>
 
 namespace gaugectl {
 
@@ -106,9 +107,9 @@ BackgroundLook backgroundOf(uint32_t kind, const gaugefmt::BackgroundPayload& p)
     look.rim = fillOf(p.fill);
     look.hasRim = p.word88 == 1;
     look.rimWidth = p.d92;
-    double light = 0;
-    static_assert(sizeof(light) == std::tuple_size_v<decltype(p.bytes100)>);
-    std::memcpy(&light, p.bytes100.data(), sizeof(light));   // little-endian host
+    // The eight bytes are a double, stored little-endian as every field is.
+    static_assert(std::tuple_size_v<decltype(p.bytes100)> == sizeof(double));
+    const double light = binfmt::f64At(p.bytes100, 0).value_or(0.0);
     look.light = std::isfinite(light) ? std::clamp(light, 0.0, 1.0) : 0.0;
     return look;
 }

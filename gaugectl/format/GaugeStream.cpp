@@ -1,7 +1,10 @@
 #include "gaugectl/format/GaugeStream.h"
 
+#include "binfmt/Reader.h"
+#include "binfmt/Writer.h"
+
 #include <algorithm>
-#include <bit>
+#include <cassert>
 #include <optional>
 #include <set>
 
@@ -37,76 +40,43 @@ const KindInfo* kindInfo(uint32_t kind)
     return it == kKinds.end() ? nullptr : &*it;
 }
 
-std::string offsetText(size_t offset)
+constexpr std::string_view kFormat = "gauge state";
+
+binfmt::Error refuse(std::string_view rule, size_t offset)
 {
-    return " at offset " + std::to_string(offset);
+    return binfmt::makeError(kFormat, rule, offset);
 }
 
-// Reads little-endian fields from a byte span. Every read checks what is left; the first failure
-// sticks, and every later read is a no-op that leaves its target untouched, so a caller may read a
-// group of fields and test failed() once before it acts on their values.
+// Reads the fields of a stream through the bounded reader, naming each for the trace and for the
+// error that a read past the end gives.
 class Decoder {
 public:
-    Decoder(std::span<const uint8_t> bytes, FieldTrace* trace) : m_bytes(bytes), m_trace(trace) {}
+    Decoder(std::span<const uint8_t> bytes, FieldTrace* trace) : m_in(bytes, kFormat), m_trace(trace) {}
 
-    size_t position() const { return m_pos; }
-    size_t remaining() const { return m_bytes.size() - m_pos; }
-    bool failed() const { return m_error.has_value(); }
-    StreamError error() const { return *m_error; }
-
-    void fail(const std::string& rule, size_t offset)
-    {
-        if (!m_error)
-            m_error = StreamError { "gauge state: " + rule + offsetText(offset), offset };
-    }
+    size_t position() const { return m_in.position(); }
+    size_t remaining() const { return m_in.remaining(); }
+    bool failed() const { return m_in.failed(); }
+    const binfmt::Error& error() const { return m_in.error(); }
+    void fail(const std::string& rule, size_t offset) { m_in.fail(rule, offset); }
 
     void section(std::string_view title)
     {
         if (m_trace && !failed())
-            m_trace->section(m_pos, title);
+            m_trace->section(position(), title);
     }
 
-    // The next 32-bit word without consuming it; false when fewer than four bytes are left.
-    bool peekU32(uint32_t& value) const
-    {
-        if (failed() || remaining() < 4)
-            return false;
-        value = le32(m_pos);
-        return true;
-    }
+    std::optional<uint32_t> peekU32() const { return m_in.peekU32(); }
 
-    void u32(std::string_view name, uint32_t& value)
-    {
-        size_t at = 0;
-        if (take(name, 4, at)) {
-            value = le32(at);
-            report(at, name, value);
-        }
-    }
-
-    void f32(std::string_view name, float& value)
-    {
-        size_t at = 0;
-        if (take(name, 4, at)) {
-            value = std::bit_cast<float>(le32(at));
-            report(at, name, value);
-        }
-    }
-
-    void f64(std::string_view name, double& value)
-    {
-        size_t at = 0;
-        if (take(name, 8, at)) {
-            value = std::bit_cast<double>(static_cast<uint64_t>(le32(at)) | static_cast<uint64_t>(le32(at + 4)) << 32);
-            report(at, name, value);
-        }
-    }
+    void u32(std::string_view name, uint32_t& value) { read(name, value, m_in.u32(name)); }
+    void f32(std::string_view name, float& value) { read(name, value, m_in.f32(name)); }
+    void f64(std::string_view name, double& value) { read(name, value, m_in.f64(name)); }
 
     void colour(std::string_view name, Argb& value)
     {
-        size_t at = 0;
-        if (take(name, 4, at)) {
-            value = le32(at);
+        const size_t at = position();
+        const Argb read = m_in.u32(name);
+        if (!failed()) {
+            value = read;
             report(at, name, ColourValue { value });
         }
     }
@@ -114,9 +84,10 @@ public:
     template <size_t N>
     void raw(std::string_view name, std::array<uint8_t, N>& value)
     {
-        size_t at = 0;
-        if (take(name, N, at)) {
-            std::copy_n(m_bytes.begin() + static_cast<std::ptrdiff_t>(at), N, value.begin());
+        const size_t at = position();
+        const auto read = m_in.array<N>(name);
+        if (!failed()) {
+            value = read;
             report(at, name, std::span<const uint8_t>(value));
         }
     }
@@ -124,49 +95,35 @@ public:
     // A string read byte-wise up to its NUL, which must come before the end of the bytes.
     void text(std::string_view name, std::string& value)
     {
-        if (failed())
-            return;
-        const auto rest = m_bytes.subspan(m_pos);
-        const auto nul = std::find(rest.begin(), rest.end(), uint8_t { 0 });
-        if (nul == rest.end()) {
-            fail(std::string(name) + " not ended by NUL", m_pos);
-            return;
+        const size_t at = position();
+        const auto field = m_in.untilNul(name);
+        if (!failed()) {
+            value.assign(field.begin(), field.end());
+            report(at, name, std::string_view(value));
         }
-        const size_t at = m_pos;
-        value.assign(rest.begin(), nul);
-        m_pos += value.size() + 1;
-        report(at, name, std::string_view(value));
     }
 
     // A string in a field of fixed size: the bytes up to the first NUL, or all of them.
     void fixedText(std::string_view name, std::string& value, size_t size)
     {
-        size_t at = 0;
-        if (take(name, size, at)) {
-            const auto field = m_bytes.subspan(at, size);
+        const size_t at = position();
+        const auto field = m_in.bytes(size, name);
+        if (!failed()) {
             value.assign(field.begin(), std::find(field.begin(), field.end(), uint8_t { 0 }));
             report(at, name, std::string_view(value));
         }
     }
 
 private:
-    bool take(std::string_view name, size_t size, size_t& at)
+    // The first failure leaves the target as it was.
+    template <typename T>
+    void read(std::string_view name, T& target, T value)
     {
-        if (failed())
-            return false;
-        if (remaining() < size) {
-            fail("stream ends inside " + std::string(name), m_pos);
-            return false;
+        const size_t at = position() - sizeof(T);
+        if (!failed()) {
+            target = value;
+            report(at, name, target);
         }
-        at = m_pos;
-        m_pos += size;
-        return true;
-    }
-
-    uint32_t le32(size_t at) const
-    {
-        return static_cast<uint32_t>(m_bytes[at]) | static_cast<uint32_t>(m_bytes[at + 1]) << 8
-            | static_cast<uint32_t>(m_bytes[at + 2]) << 16 | static_cast<uint32_t>(m_bytes[at + 3]) << 24;
     }
 
     void report(size_t at, std::string_view name, const FieldValue& value)
@@ -175,10 +132,8 @@ private:
             m_trace->field(at, name, value);
     }
 
-    std::span<const uint8_t> m_bytes;
+    binfmt::Reader m_in;
     FieldTrace* m_trace = nullptr;
-    size_t m_pos = 0;
-    std::optional<StreamError> m_error;
 };
 
 // Appends little-endian fields; the same calls as the decoder, so that one field list serves both.
@@ -186,43 +141,32 @@ class Encoder {
 public:
     explicit Encoder(std::vector<uint8_t>& out) : m_out(out) {}
 
-    void u32(std::string_view, uint32_t value) { put32(value); }
-    void f32(std::string_view, float value) { put32(std::bit_cast<uint32_t>(value)); }
-    void f64(std::string_view, double value)
-    {
-        const auto bits = std::bit_cast<uint64_t>(value);
-        put32(static_cast<uint32_t>(bits));
-        put32(static_cast<uint32_t>(bits >> 32));
-    }
-    void colour(std::string_view, Argb value) { put32(value); }
+    void u32(std::string_view, uint32_t value) { m_out.u32(value); }
+    void f32(std::string_view, float value) { m_out.f32(value); }
+    void f64(std::string_view, double value) { m_out.f64(value); }
+    void colour(std::string_view, Argb value) { m_out.u32(value); }
 
     template <size_t N>
     void raw(std::string_view, const std::array<uint8_t, N>& value)
     {
-        m_out.insert(m_out.end(), value.begin(), value.end());
+        m_out.bytes(value);
     }
 
     void text(std::string_view, const std::string& value)
     {
-        m_out.insert(m_out.end(), value.begin(), value.end());
-        m_out.push_back(0);
+        m_out.bytes(std::span(reinterpret_cast<const uint8_t*>(value.data()), value.size()));
+        m_out.u8(0);
     }
 
     void fixedText(std::string_view, const std::string& value, size_t size)
     {
         const size_t used = std::min(value.size(), size - 1);
-        m_out.insert(m_out.end(), value.begin(), value.begin() + static_cast<std::ptrdiff_t>(used));
-        m_out.insert(m_out.end(), size - used, uint8_t { 0 });
+        m_out.bytes(std::span(reinterpret_cast<const uint8_t*>(value.data()), used));
+        m_out.zeros(size - used);
     }
 
 private:
-    void put32(uint32_t v)
-    {
-        for (int shift = 0; shift < 32; shift += 8)
-            m_out.push_back(static_cast<uint8_t>(v >> shift));
-    }
-
-    std::vector<uint8_t>& m_out;
+    binfmt::Writer m_out;
 };
 
 // The payload layouts, each written once and used by the reader (Io = Decoder, non-const payload)
@@ -542,12 +486,12 @@ std::string_view kindName(uint32_t kind)
     return info ? info->name : "unknown";
 }
 
-Result<GaugeState> readGaugeState(std::span<const uint8_t> bytes)
+binfmt::Result<GaugeState> readGaugeState(std::span<const uint8_t> bytes)
 {
     return readGaugeState(bytes, nullptr);
 }
 
-Result<GaugeState> readGaugeState(std::span<const uint8_t> bytes, FieldTrace* trace)
+binfmt::Result<GaugeState> readGaugeState(std::span<const uint8_t> bytes, FieldTrace* trace)
 {
     Decoder in(bytes, trace);
     GaugeState state;
@@ -557,19 +501,16 @@ Result<GaugeState> readGaugeState(std::span<const uint8_t> bytes, FieldTrace* tr
     if (in.failed())
         return in.error();
     if (state.formatVersion != kFormatVersion)
-        return StreamError { "gauge state: format version " + std::to_string(state.formatVersion) + " is not "
-                                 + std::to_string(kFormatVersion) + offsetText(0),
-                             0 };
+        return refuse("format version " + std::to_string(state.formatVersion) + " is not " + std::to_string(kFormatVersion), 0);
     if (state.lengthAfter != bytes.size() - kLengthCountsFrom)
-        return StreamError { "gauge state: length " + std::to_string(state.lengthAfter) + " is not the "
-                                 + std::to_string(bytes.size() - kLengthCountsFrom) + " bytes that follow it"
-                                 + offsetText(kLengthFieldOffset),
-                             kLengthFieldOffset };
+        return refuse("length " + std::to_string(state.lengthAfter) + " is not the "
+                          + std::to_string(bytes.size() - kLengthCountsFrom) + " bytes that follow it",
+                      kLengthFieldOffset);
     signatureFields(in, state);
     if (in.failed())
         return in.error();
     if (state.signature != kSignature)
-        return StreamError { "gauge state: another signature" + offsetText(kSignatureOffset), kSignatureOffset };
+        return refuse("another signature", kSignatureOffset);
 
     // The element list: kinds until the end marker. The root comes first, and a control layer
     // before any drawn element; every element consumes at least its header, so the loop ends.
@@ -578,9 +519,10 @@ Result<GaugeState> readGaugeState(std::span<const uint8_t> bytes, FieldTrace* tr
     bool haveLayer = false;
     for (;;) {
         const size_t start = in.position();
-        uint32_t kind = 0;
-        if (!in.peekU32(kind))
-            return StreamError { "gauge state: no end marker" + offsetText(start), start };
+        const std::optional<uint32_t> peeked = in.peekU32();
+        if (!peeked)
+            return refuse("no end marker", start);
+        const uint32_t kind = *peeked;
         if (kind == kEndMarker)
             break;
 
@@ -591,34 +533,28 @@ Result<GaugeState> readGaugeState(std::span<const uint8_t> bytes, FieldTrace* tr
         if (in.failed())
             return in.error();
         if (!info)
-            return StreamError { "gauge state: unknown element kind " + std::to_string(kind) + offsetText(start), start };
+            return refuse("unknown element kind " + std::to_string(kind), start);
         if (element.kindAgain != element.kind)
-            return StreamError { "gauge state: repeated kind " + std::to_string(element.kindAgain) + " is not kind "
-                                     + std::to_string(kind) + offsetText(start + 4),
-                                 start + 4 };
+            return refuse("repeated kind " + std::to_string(element.kindAgain) + " is not kind " + std::to_string(kind),
+                          start + 4);
         if (element.layoutVersion != info->layoutVersion)
-            return StreamError { "gauge state: layout version " + std::to_string(element.layoutVersion)
-                                     + " does not fit kind " + std::to_string(kind) + offsetText(start + 8),
-                                 start + 8 };
+            return refuse("layout version " + std::to_string(element.layoutVersion) + " does not fit kind "
+                              + std::to_string(kind),
+                          start + 8);
         if (element.category != info->category)
-            return StreamError { "gauge state: category " + std::to_string(element.category) + " does not fit kind "
-                                     + std::to_string(kind) + offsetText(start + 12),
-                                 start + 12 };
+            return refuse("category " + std::to_string(element.category) + " does not fit kind " + std::to_string(kind),
+                          start + 12);
         if (state.elements.empty() != (element.category == kCategoryRoot))
-            return StreamError { std::string("gauge state: ")
-                                     + (state.elements.empty() ? "first element is not the root" : "a second root")
-                                     + offsetText(start),
-                                 start };
+            return refuse(state.elements.empty() ? "first element is not the root" : "a second root", start);
         if (element.category == kCategoryDrawn && !haveLayer)
-            return StreamError { "gauge state: drawn element before any control layer" + offsetText(start), start };
+            return refuse("drawn element before any control layer", start);
 
         elementNameFields(in, element);
         if (in.failed())
             return in.error();
         if (!instanceNames.insert(element.instanceName).second)
-            return StreamError { "gauge state: instance name \"" + element.instanceName + "\" used twice"
-                                     + offsetText(start + kElementHeaderSize + element.name.size() + 1),
-                                 start + kElementHeaderSize + element.name.size() + 1 };
+            return refuse("instance name \"" + element.instanceName + "\" used twice",
+                          start + kElementHeaderSize + element.name.size() + 1);
 
         const size_t payloadStart = in.position();
         in.section("payload");
@@ -634,7 +570,7 @@ Result<GaugeState> readGaugeState(std::span<const uint8_t> bytes, FieldTrace* tr
 
     const size_t endMarker = in.position();
     if (!haveLayer)
-        return StreamError { "gauge state: no control layer before the end marker" + offsetText(endMarker), endMarker };
+        return refuse("no control layer before the end marker", endMarker);
     in.section("end marker");
     uint32_t marker = 0;
     in.u32("end marker", marker);
@@ -643,12 +579,9 @@ Result<GaugeState> readGaugeState(std::span<const uint8_t> bytes, FieldTrace* tr
     if (in.failed())
         return in.error();
     if (in.remaining() != 0)
-        return StreamError { "gauge state: " + std::to_string(in.remaining()) + " bytes after the trailer"
-                                 + offsetText(in.position()),
-                             in.position() };
+        return refuse(std::to_string(in.remaining()) + " bytes after the trailer", in.position());
     if (state.trailer != fnv1a128(layerBytes))
-        return StreamError { "gauge state: trailer does not match the control layer" + offsetText(endMarker + 4),
-                             endMarker + 4 };
+        return refuse("trailer does not match the control layer", endMarker + 4);
     return state;
 }
 

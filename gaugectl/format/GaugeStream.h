@@ -1,20 +1,20 @@
 #pragma once
 
 // Reading and writing gauge state streams. The reader takes untrusted bytes: every read is
-// bounds-checked and a stream that departs from the layout is refused with a reason, never
-// half-read. The writer mirrors the reader field for field. Standard library only.
+// bounds-checked and a stream that departs from the layout is refused with a reason (a
+// binfmt::Error: "gauge state: name not ended by NUL at offset 745"), never half-read. The writer
+// mirrors the reader field for field. Standard library only.
 
 #include "gaugectl/format/GaugeState.h"
 
+#include "binfmt/Result.h"
+
 #include <array>
-#include <cassert>
 #include <cstddef>
 #include <cstdint>
-#include <limits>
 #include <span>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <variant>
 #include <vector>
 
@@ -46,49 +46,6 @@ constexpr size_t kBackgroundPayloadSize = 108;
 static_assert(kSignature.size() + 1 == kSignatureSize);
 static_assert(kElementListOffset == 86);
 static_assert(kCapPayloadSize + 2 * sizeof(double) == kNeedlePayloadSize);
-static_assert(std::numeric_limits<float>::is_iec559 && sizeof(float) == 4);
-static_assert(std::numeric_limits<double>::is_iec559 && sizeof(double) == 8);
-
-// Why a stream was refused: a message that names the rule broken and where.
-struct StreamError {
-    std::string message;   // "gauge state: name not ended by NUL at offset 745"
-    size_t offset = 0;     // of the byte where the rule broke, from the stream's first byte
-};
-
-// A value, or the error that kept it from being made.
-template <typename T>
-class Result {
-public:
-    Result(T value) : m_data(std::in_place_index<0>, std::move(value)) {}
-    Result(StreamError error) : m_data(std::in_place_index<1>, std::move(error)) {}
-
-    bool ok() const { return m_data.index() == 0; }
-    explicit operator bool() const { return ok(); }
-
-    const T& value() const&
-    {
-        assert(ok());
-        return *std::get_if<0>(&m_data);
-    }
-    T& value() &
-    {
-        assert(ok());
-        return *std::get_if<0>(&m_data);
-    }
-    T&& value() &&
-    {
-        assert(ok());
-        return std::move(*std::get_if<0>(&m_data));
-    }
-    const StreamError& error() const
-    {
-        assert(!ok());
-        return *std::get_if<1>(&m_data);
-    }
-
-private:
-    std::variant<T, StreamError> m_data;
-};
 
 // A colour field, told apart from a plain 32-bit field for whoever shows the value.
 struct ColourValue {
@@ -114,9 +71,9 @@ public:
 // then a control layer before any drawn element), a repeated instance name, a name without its
 // NUL, a short payload, a missing end marker, bytes after the trailer and a trailer that does not
 // match stateTrailer().
-Result<GaugeState> readGaugeState(std::span<const uint8_t> bytes);
+binfmt::Result<GaugeState> readGaugeState(std::span<const uint8_t> bytes);
 // The same, reporting every field read to trace (which may be null) up to the point of refusal.
-Result<GaugeState> readGaugeState(std::span<const uint8_t> bytes, FieldTrace* trace);
+binfmt::Result<GaugeState> readGaugeState(std::span<const uint8_t> bytes, FieldTrace* trace);
 
 // Writes every field as the struct holds it, the length at offset 24 and the trailer included; the
 // signature is written NUL-padded to its 50 bytes. The payload alternative decides the layout (the

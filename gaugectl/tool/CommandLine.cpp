@@ -10,15 +10,12 @@ namespace {
 
 constexpr std::string_view kUsage = R"(Usage: gauge-stream COMMAND ...
 
-Reads, checks, writes and draws gauge state streams and the control-initialisation
-resource that holds the gauge panel's twenty-four of them. FILE may be a single
-stream (it starts with the format version 65536) or a resource (it starts with a
-record of message 886); records are counted from 0.
+Reads, checks and draws gauge state streams and control-initialisation
+resources that hold them. FILE may be a single stream (it starts with the
+format version 65536) or a resource (it starts with a record of message 886);
+records are counted from 0.
 
 Commands:
-  dlginit OUT
-      Writes the gauge panel's control-initialisation resource (36194 bytes:
-      records for controls 1000 to 1023, each a 1496-byte stream) to OUT.
   dump FILE [--record N]
       Prints a stream field by field: offset in the stream, offset within its
       part, type, name and value (names as UTF-8, colours as AARRGGBB, floats
@@ -73,9 +70,7 @@ ParsedCommandLine parseCommandLine(std::span<const std::string_view> args)
         line.command = Command::Help;
         return parsed;
     }
-    if (command == "dlginit")
-        line.command = Command::DlgInit;
-    else if (command == "dump")
+    if (command == "dump")
         line.command = Command::Dump;
     else if (command == "check")
         line.command = Command::Check;

@@ -10,11 +10,11 @@
 
 namespace gaugestream {
 
-enum class Command { Help, DlgInit, Dump, Check, Render };
+enum class Command { Help, Dump, Check, Render };
 
 struct CommandLine {
     Command command = Command::Help;
-    std::string path;                // the input file; for dlginit the output file
+    std::string path;                // the input file
     std::optional<size_t> record;    // record index in a resource, from 0
     double value = 0;                // render: the needle value
     double scale = 1;                // render: device pixel ratio of a PNG

@@ -1,9 +1,8 @@
 #include "InputFile.h"
 
-#include "gaugectl/format/DlgInitWriter.h"
+#include "binfmt/DlgInit.h"
+#include "binfmt/Reader.h"
 #include "gaugectl/format/GaugeStream.h"
-#include "platform/DlgInit.h"
-#include "platform/LittleEndian.h"
 
 #include <fstream>
 #include <iterator>
@@ -21,10 +20,9 @@ InputKind classifyInput(std::span<const uint8_t> bytes)
 {
     if (bytes.size() == 2 && bytes[0] == 0 && bytes[1] == 0)
         return InputKind::Resource;
-    if (bytes.size() < 4 || platform::readLe32(bytes, 0) == gaugefmt::kFormatVersion)
+    if (bytes.size() < 4 || binfmt::u32At(bytes, 0) == gaugefmt::kFormatVersion)
         return InputKind::Stream;
-    const uint16_t message = platform::readLe16(bytes, 2);
-    return message == gaugefmt::kDlgInitOleControlMessage ? InputKind::Resource : InputKind::Stream;
+    return binfmt::u16At(bytes, 2) == binfmt::kDlgInitOleControl ? InputKind::Resource : InputKind::Stream;
 }
 
 bool readInputFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error)
@@ -49,20 +47,6 @@ bool readInputFile(const std::string& path, std::vector<uint8_t>& bytes, std::st
     return true;
 }
 
-bool writeOutputFile(const std::string& path, std::span<const uint8_t> bytes, std::string& error)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (out)
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (out)
-        out.close();
-    if (!out) {
-        error = "cannot write " + path;
-        return false;
-    }
-    return true;
-}
-
 bool selectStream(std::span<const uint8_t> file, std::optional<size_t> record, SelectedStream& out, std::string& error)
 {
     if (classifyInput(file) == InputKind::Stream) {
@@ -77,9 +61,9 @@ bool selectStream(std::span<const uint8_t> file, std::optional<size_t> record, S
         error = "the file is a resource; choose a stream with --record N";
         return false;
     }
-    const platform::DlgInitParse parsed = platform::parseDlgInit(file);
+    const binfmt::DlgInitParse parsed = binfmt::parseDlgInit(file);
     if (!parsed.ok()) {
-        error = parsed.error;
+        error = parsed.error->message;
         return false;
     }
     if (*record >= parsed.records.size()) {
@@ -87,20 +71,19 @@ bool selectStream(std::span<const uint8_t> file, std::optional<size_t> record, S
             + std::to_string(*record) + " does not exist";
         return false;
     }
-    const platform::DlgInitRecord& chosen = parsed.records[*record];
-    if (chosen.message != gaugefmt::kDlgInitOleControlMessage) {
+    const binfmt::DlgInitRecord& chosen = parsed.records[*record];
+    if (chosen.message != binfmt::kDlgInitOleControl) {
         error = "record " + std::to_string(*record) + " has message " + std::to_string(chosen.message)
             + ", not a control's stream";
         return false;
     }
-    std::string streamError;
-    const auto stream = platform::oleControlStream(chosen.data, &streamError);
-    if (!streamError.empty()) {
-        error = streamError;
+    const auto stream = binfmt::oleControlStream(chosen.data);
+    if (!stream) {
+        error = stream.error().message;
         return false;
     }
-    out.bytes = stream;
-    out.offsetInFile = static_cast<size_t>(stream.data() - file.data());
+    out.bytes = stream.value();
+    out.offsetInFile = static_cast<size_t>(out.bytes.data() - file.data());
     out.description = "record " + std::to_string(*record) + " (control " + std::to_string(chosen.controlId) + ")";
     return true;
 }

@@ -21,7 +21,6 @@ InputKind classifyInput(std::span<const uint8_t> bytes);
 
 // Reads a whole file; false with error set when it cannot be read or is implausibly large.
 bool readInputFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error);
-bool writeOutputFile(const std::string& path, std::span<const uint8_t> bytes, std::string& error);
 
 // The stream to work on: the whole file when it is a stream (a record number is then an error),
 // or the stream of record `record` of a resource.

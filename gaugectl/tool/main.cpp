@@ -1,13 +1,12 @@
-// gauge-stream: writes, prints, checks and draws gauge state streams and the gauge panel's
-// control-initialisation resource.
+// gauge-stream: prints, checks and draws gauge state streams, alone or in a control-initialisation
+// resource.
 
 #include "CommandLine.h"
 #include "InputFile.h"
 #include "StreamPrinter.h"
 
-#include "gaugectl/format/DlgInitWriter.h"
+#include "binfmt/DlgInit.h"
 #include "gaugectl/format/GaugeStream.h"
-#include "platform/DlgInit.h"
 
 #if GAUGE_STREAM_HAS_RENDER
 #include "Render.h"
@@ -29,18 +28,10 @@ int fail(const std::string& message)
     return kExitError;
 }
 
-int runDlgInit(const CommandLine& line)
-{
-    std::string error;
-    if (!writeOutputFile(line.path, gaugefmt::writePanelDlgInit(), error))
-        return fail(error);
-    return 0;
-}
-
-void printRecords(const platform::DlgInitParse& parsed)
+void printRecords(const binfmt::DlgInitParse& parsed)
 {
     for (size_t i = 0; i < parsed.records.size(); ++i) {
-        const platform::DlgInitRecord& record = parsed.records[i];
+        const binfmt::DlgInitRecord& record = parsed.records[i];
         std::cout << "record " << i << " at offset " << record.offset << ": control id " << record.controlId
                   << ", message " << record.message << ", " << record.data.size() << " data bytes\n";
     }
@@ -49,12 +40,12 @@ void printRecords(const platform::DlgInitParse& parsed)
 int runDump(const CommandLine& line, std::span<const uint8_t> file)
 {
     if (classifyInput(file) == InputKind::Resource && !line.record) {
-        const platform::DlgInitParse parsed = platform::parseDlgInit(file);
+        const binfmt::DlgInitParse parsed = binfmt::parseDlgInit(file);
         std::cout << "control-initialisation resource, " << file.size() << " bytes, " << parsed.records.size()
                   << " records\n";
         printRecords(parsed);
         if (!parsed.ok())
-            return fail(parsed.error);
+            return fail(parsed.error->message);
         std::cout << "(dump a record's stream with --record N)\n";
         return 0;
     }
@@ -77,25 +68,24 @@ int runDump(const CommandLine& line, std::span<const uint8_t> file)
 
 int checkResource(std::span<const uint8_t> file)
 {
-    const platform::DlgInitParse parsed = platform::parseDlgInit(file);
+    const binfmt::DlgInitParse parsed = binfmt::parseDlgInit(file);
     if (!parsed.ok()) {
-        std::cerr << "gauge-stream: invalid: " << parsed.error << '\n';
+        std::cerr << "gauge-stream: invalid: " << parsed.error->message << '\n';
         return kExitInvalid;
     }
     size_t streams = 0, refused = 0;
     for (size_t i = 0; i < parsed.records.size(); ++i) {
-        const platform::DlgInitRecord& record = parsed.records[i];
+        const binfmt::DlgInitRecord& record = parsed.records[i];
         // Records of other messages belong to other controls; the gauge streams are those of 886.
-        if (record.message != gaugefmt::kDlgInitOleControlMessage)
+        if (record.message != binfmt::kDlgInitOleControl)
             continue;
         ++streams;
         std::string error;
-        const auto stream = platform::oleControlStream(record.data, &error);
-        if (error.empty()) {
-            const auto state = gaugefmt::readGaugeState(stream);
-            if (!state)
-                error = state.error().message;
-        }
+        const auto stream = binfmt::oleControlStream(record.data);
+        if (!stream)
+            error = stream.error().message;
+        else if (const auto state = gaugefmt::readGaugeState(stream.value()); !state)
+            error = state.error().message;
         if (!error.empty()) {
             ++refused;
             std::cerr << "gauge-stream: invalid: record " << i << " (control " << record.controlId << "): " << error
@@ -155,8 +145,6 @@ int main(int argc, char** argv)
     case Command::Help:
         std::cout << usageText();
         return 0;
-    case Command::DlgInit:
-        return runDlgInit(line);
     default:
         break;
     }

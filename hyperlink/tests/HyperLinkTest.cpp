@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QElapsedTimer>
+#include <QEnterEvent>
 #include <QImage>
 #include <QProxyStyle>
 #include <QStyleFactory>
@@ -474,6 +475,33 @@ TEST_F(HyperLinkTest, DoubleClickOpensTheTargetOnce)
         QCoreApplication::processEvents();
         EXPECT_EQ(opened, std::vector<std::wstring> { L"www.vorandel.example" });
         EXPECT_TRUE(HyperLinkProbe::wasOpened(dlg.m_link));
+    });
+}
+
+TEST_F(HyperLinkTest, EnterAndLeaveEventsAloneTrackThePointer)
+{
+    // As on Wayland: the pointer comes straight onto the label and leaves the window from it, with
+    // no mouse move in between and no way to ask the desktop where the pointer is. The desktop's
+    // pointer stays parked away from the dialog throughout, so only the window's events can tell.
+    runInHost([&](HostDlg& dlg) {
+        HWND label = dlg.label();
+        const QPoint local(6, 4);
+        QEnterEvent enter(local, local, label->widget->mapToGlobal(local));
+        QApplication::sendEvent(label->widget, &enter);
+        EXPECT_TRUE(HyperLinkProbe::pointerOver(dlg.m_link));
+        EXPECT_TRUE(underlined(label));
+        EXPECT_EQ(textColour(label), kHover);
+        // The hover timer's ticks find the pointer where the enter event put it.
+        const int ticks = dlg.m_link.timerTicks;
+        ASSERT_TRUE(waitFor([&] { return dlg.m_link.timerTicks >= ticks + 2; }));
+        EXPECT_TRUE(HyperLinkProbe::pointerOver(dlg.m_link));
+
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(dlg.m_hWnd->widget, &leave);
+        ASSERT_TRUE(waitFor([&] { return !hoverTimerRunning(label); }));
+        EXPECT_FALSE(HyperLinkProbe::pointerOver(dlg.m_link));
+        EXPECT_FALSE(underlined(label));
+        EXPECT_EQ(textColour(label), kLink);
     });
 }
 

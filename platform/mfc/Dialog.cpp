@@ -1,6 +1,6 @@
 #include "platform/mfc/Dialog.h"
 
-#include "platform/DlgInit.h"
+#include "binfmt/DlgInit.h"
 #include "platform/mfc/DataExchange.h"
 #include "platform/mfc/OleControlSite.h"
 #include "platform/mfc/Static.h"
@@ -188,7 +188,7 @@ BOOL CDialog::ExecuteDlgInit(UINT idTemplate)
     const auto resource = platform::Resources().data(RT_DLGINIT, idTemplate);
     if (resource.empty())
         return TRUE;
-    const platform::DlgInitParse parsed = platform::parseDlgInit(resource);
+    const binfmt::DlgInitParse parsed = binfmt::parseDlgInit(resource);
     // The records of this layer's dialogs are all for controls, which took theirs at creation; the
     // list and combo box records that the walk would otherwise fill have no control here.
     return parsed.ok() ? TRUE : FALSE;

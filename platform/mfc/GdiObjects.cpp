@@ -19,11 +19,6 @@ BOOL CFont::DeleteObject()
     return TRUE;
 }
 
-int CFont::GetLogFont(LOGFONTW* lf) const
-{
-    return GetObjectW(m_hObject, sizeof(LOGFONTW), lf);
-}
-
 CDC* CDC::FromHandle(HDC dc)
 {
     // One temporary wrapper per handle is enough: handlers use it only while the message lasts.
@@ -36,13 +31,6 @@ CFont* CDC::SelectObject(CFont* font)
 {
     ::SelectObject(m_hDC, font ? font->GetSafeHandle() : nullptr);
     return nullptr;
-}
-
-SIZE CDC::GetTextExtent(LPCWSTR text, int length) const
-{
-    SIZE size;
-    GetTextExtentPoint32W(m_hDC, text, length, &size);
-    return size;
 }
 
 void CDC::FillSolidRect(const RECT* rect, COLORREF color)

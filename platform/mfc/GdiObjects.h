@@ -23,7 +23,6 @@ public:
 
     BOOL CreateFontIndirect(const LOGFONTW* lf);
     BOOL DeleteObject();
-    int GetLogFont(LOGFONTW* lf) const;
     operator HFONT() const { return m_hObject; }
     HFONT GetSafeHandle() const { return m_hObject; }
 
@@ -49,7 +48,6 @@ public:
     int SetBkMode(int mode) { return ::SetBkMode(m_hDC, mode); }
     CFont* SelectObject(CFont* font);
     HGDIOBJ SelectObject(HGDIOBJ object) { return ::SelectObject(m_hDC, object); }
-    SIZE GetTextExtent(LPCWSTR text, int length) const;
     void FillSolidRect(const RECT* rect, COLORREF color);
     BOOL DrawIcon(int x, int y, HICON icon) { return ::DrawIcon(m_hDC, x, y, icon); }
 };

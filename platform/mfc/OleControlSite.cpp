@@ -1,6 +1,6 @@
 #include "platform/mfc/OleControlSite.h"
 
-#include "platform/DlgInit.h"
+#include "binfmt/DlgInit.h"
 #include "platform/mfc/Exceptions.h"
 #include "platform/mfc/Wnd.h"
 #include "platform/win32/user/Window.h"
@@ -221,7 +221,7 @@ void COleControlSite::InvokeHelperV(DISPID dispId, WORD flags, VARTYPE returnTyp
 
 bool COleControlContainer::CreateDlgControls(const DialogTemplate& dialog, std::span<const uint8_t> dlgInit)
 {
-    const platform::DlgInitParse parsed = platform::parseDlgInit(dlgInit);
+    const binfmt::DlgInitParse parsed = binfmt::parseDlgInit(dlgInit);
     if (!dlgInit.empty() && !parsed.ok())
         return false;
     size_t nextRecord = 0;
@@ -239,13 +239,12 @@ bool COleControlContainer::CreateDlgControls(const DialogTemplate& dialog, std::
         auto site = std::make_unique<COleControlSite>(control, nullptr, item.id);
 
         // The next record for a control feeds this control.
-        while (nextRecord < parsed.records.size() && parsed.records[nextRecord].message != platform::kDlgInitOleControl)
+        while (nextRecord < parsed.records.size() && parsed.records[nextRecord].message != binfmt::kDlgInitOleControl)
             ++nextRecord;
         HRESULT hr = S_OK;
         if (nextRecord < parsed.records.size()) {
-            std::string error;
-            const auto state = platform::oleControlStream(parsed.records[nextRecord++].data, &error);
-            hr = error.empty() ? AfxLoadControlState(control, state) : E_FAIL;
+            const auto state = binfmt::oleControlStream(parsed.records[nextRecord++].data);
+            hr = state ? AfxLoadControlState(control, state.value()) : E_FAIL;
         } else if (auto* memory = queryInterface<IPersistMemory>(control, IID_IPersistMemory)) {
             hr = memory->InitNew();
             memory->Release();

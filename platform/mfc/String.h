@@ -16,8 +16,6 @@ public:
     int GetLength() const { return static_cast<int>(m_text.size()); }
     void Empty() { m_text.clear(); }
     operator LPCWSTR() const { return m_text.c_str(); }
-    LPCWSTR GetString() const { return m_text.c_str(); }
-    const std::wstring& str() const { return m_text; }
 
     CString& operator=(LPCWSTR text)
     {

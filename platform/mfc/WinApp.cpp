@@ -7,10 +7,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QMessageBox>
-#include <QTimer>
 #include <QWidget>
-
-#include <cstdio>
 
 namespace {
 
@@ -120,48 +117,11 @@ std::wstring AfxAppNameFromExecutable()
     return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName().toStdWString();
 }
 
-namespace {
-
-// For start-up measurements: with VORANDEL_REPORT_FIRST_PAINT set, the first paint of a top-level
-// window is reported on standard output as "first-paint"; with the value "quit" the window is then
-// asked to close.
-class FirstPaintProbe final : public QObject {
-public:
-    FirstPaintProbe(bool quit, QObject* parent) : QObject(parent), m_quit(quit) { }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* e) override
-    {
-        if (m_done || e->type() != QEvent::Paint || !watched->isWidgetType() || !static_cast<QWidget*>(watched)->isWindow())
-            return false;
-        m_done = true;
-        auto* window = static_cast<QWidget*>(watched);
-        // Reported once the paint and its children's are through.
-        QTimer::singleShot(0, this, [this, window] {
-            (void)std::fputs("first-paint\n", stdout);
-            (void)std::fflush(stdout);
-            if (m_quit) {
-                if (HWND hwnd = platform::WindowFromWidget(window))
-                    PostMessageW(hwnd, WM_CLOSE, 0, 0);
-            }
-        });
-        return false;
-    }
-
-private:
-    bool m_quit;
-    bool m_done = false;
-};
-
-} // namespace
-
 int AfxWinMain(int argc, char** argv)
 {
     QApplication application(argc, argv);
     platform::InstallMessagePump();
     platform::InstallTerminationHandler();
-    if (qEnvironmentVariableIsSet("VORANDEL_REPORT_FIRST_PAINT"))
-        application.installEventFilter(new FirstPaintProbe(qgetenv("VORANDEL_REPORT_FIRST_PAINT") == "quit", &application));
     CWinApp* app = AfxGetApp();
     if (!app)
         return 1;

@@ -77,15 +77,6 @@ const CRuntimeClass* CWnd::GetRuntimeClass() const
     return &classCWnd;
 }
 
-bool CRuntimeClass::IsDerivedFrom(const CRuntimeClass* base) const
-{
-    for (const CRuntimeClass* c = this; c; c = c->m_pBaseClass) {
-        if (c == base)
-            return true;
-    }
-    return false;
-}
-
 bool CCmdTarget::DispatchToMaps(UINT message, UINT code, UINT id, WPARAM wParam, LPARAM lParam, LRESULT* result)
 {
     for (const AFX_MSGMAP* map = GetMessageMap(); map; map = map->pfnGetBaseMap ? map->pfnGetBaseMap() : nullptr) {
@@ -167,11 +158,6 @@ BOOL CWnd::SubclassWindow(HWND hwnd)
     m_pfnSuper = hwnd->wndProc;
     hwnd->wndProc = AfxWndProc;
     return TRUE;
-}
-
-BOOL CWnd::SubclassDlgItem(UINT id, CWnd* parent)
-{
-    return parent ? SubclassWindow(::GetDlgItem(parent->m_hWnd, static_cast<int>(id))) : FALSE;
 }
 
 HWND CWnd::Detach()
@@ -329,11 +315,6 @@ BOOL CWnd::UpdateData(BOOL saveAndValidate)
 LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
     return ::SendMessageW(m_hWnd, message, wParam, lParam);
-}
-
-BOOL CWnd::PostMessage(UINT message, WPARAM wParam, LPARAM lParam)
-{
-    return ::PostMessageW(m_hWnd, message, wParam, lParam);
 }
 
 UINT_PTR CWnd::SetTimer(UINT_PTR id, UINT elapseMs, void* timerProc)

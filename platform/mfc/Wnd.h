@@ -42,7 +42,6 @@ struct CRuntimeClass {
     const CRuntimeClass* m_pBaseClass;
     CObject* (*m_pfnCreateObject)();
     CObject* CreateObject() const { return m_pfnCreateObject ? m_pfnCreateObject() : nullptr; }
-    bool IsDerivedFrom(const CRuntimeClass* base) const;
 };
 
 class CObject {
@@ -86,7 +85,6 @@ public:
     CWnd& operator=(const CWnd&) = delete;
 
     HWND m_hWnd = nullptr;
-    HWND GetSafeHwnd() const { return m_hWnd; }
     operator HWND() const { return m_hWnd; }
 
     // The framework object attached to a window; a temporary one for windows that have none.
@@ -95,7 +93,6 @@ public:
 
     // Attaches this object to an existing window and routes its messages here.
     BOOL SubclassWindow(HWND hwnd);
-    BOOL SubclassDlgItem(UINT id, CWnd* parent);
     HWND Detach();
 
     virtual BOOL DestroyWindow();
@@ -119,7 +116,6 @@ public:
 
     // Window operations.
     LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
-    BOOL PostMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
     UINT_PTR SetTimer(UINT_PTR id, UINT elapseMs, void* timerProc);
     BOOL KillTimer(UINT_PTR id);
     CWnd* GetDlgItem(int id) const;

@@ -34,9 +34,9 @@ TEST(VersionResource, ReadsBackWithTheProgramsVersionAndNames)
 {
     const auto bytes = platform::Resources().data(RT_VERSION, 1);
     ASSERT_FALSE(bytes.empty());
-    const programres::VersionBlockRead read = programres::readVersionBlock(bytes);
-    ASSERT_TRUE(read.root) << read.error;
-    const VersionNode& root = *read.root;
+    const auto read = programres::readVersionBlock(bytes);
+    ASSERT_TRUE(read.ok()) << read.error().message;
+    const VersionNode& root = read.value();
     EXPECT_EQ(root.key, u"VS_VERSION_INFO");
     EXPECT_FALSE(root.text);
 
@@ -83,16 +83,16 @@ TEST(VersionBlock, NodeLayoutMatchesTheOneWorkedOutByHand)
     };
     EXPECT_EQ(programres::writeVersionBlock(root), expected);
     const auto read = programres::readVersionBlock(expected);
-    ASSERT_TRUE(read.root) << read.error;
-    EXPECT_EQ(*read.root, root);
+    ASSERT_TRUE(read.ok()) << read.error().message;
+    EXPECT_EQ(read.value(), root);
 }
 
 TEST(VersionBlock, ProgramsBlockRoundTrips)
 {
     const auto bytes = platform::Resources().data(RT_VERSION, 1);
     const auto read = programres::readVersionBlock(bytes);
-    ASSERT_TRUE(read.root) << read.error;
-    const std::vector<uint8_t> written = programres::writeVersionBlock(*read.root);
+    ASSERT_TRUE(read.ok()) << read.error().message;
+    const std::vector<uint8_t> written = programres::writeVersionBlock(read.value());
     EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), written.begin(), written.end()));
 }
 
@@ -100,7 +100,7 @@ TEST(VersionBlock, MalformedBlocksAreRefusedWithAReason)
 {
     const VersionNode root { u"R", false, {}, { 1, 2, 3, 4 }, { VersionNode { u"Key", true, u"Value", {}, {} } } };
     const std::vector<uint8_t> good = programres::writeVersionBlock(root);
-    ASSERT_TRUE(programres::readVersionBlock(good).root);
+    ASSERT_TRUE(programres::readVersionBlock(good).ok());
     const std::pair<const char*, std::function<void(std::vector<uint8_t>&)>> breaks[] = {
         { "empty", [](auto& b) { b.clear(); } },
         { "header cut short", [](auto& b) { b.resize(4); } },
@@ -118,8 +118,9 @@ TEST(VersionBlock, MalformedBlocksAreRefusedWithAReason)
         std::vector<uint8_t> bad = good;
         spoil(bad);
         const auto read = programres::readVersionBlock(bad);
-        EXPECT_FALSE(read.root);
-        EXPECT_NE(read.error.find("version block: "), std::string::npos) << read.error;
+        ASSERT_FALSE(read.ok());
+        EXPECT_EQ(read.error().message.rfind("version block: ", 0), 0u) << read.error().message;
+        EXPECT_LE(read.error().offset, bad.size());
     }
 }
 

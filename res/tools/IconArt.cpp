@@ -1,7 +1,7 @@
 #include "IconArt.h"
 
 #include "gaugectl/core/GaugeRenderer.h"
-#include "gaugectl/format/GaugeLooks.h"
+#include "res/looks/PanelLooks.h"
 #include "gaugectl/format/GaugeStream.h"
 
 #include <QPainter>
@@ -75,7 +75,7 @@ double atLeastPixels(double units, double pixels, int iconPixels, float dialPerc
 gaugefmt::GaugeState iconGaugeState(int pixels)
 {
     using namespace gaugefmt;
-    GaugeState state = panelGaugeState(kBaseLook);
+    GaugeState state = looks::panelGaugeState(kBaseLook);
     constexpr float kDial = 97.0f;   // percent of the icon
     const auto least = [pixels](double units, double leastPixels) { return atLeastPixels(units, leastPixels, pixels, kDial); };
     std::erase_if(state.elements, [](const Element& e) { return e.kind == kKindLabels; });

@@ -1,6 +1,6 @@
 #include "IconEncoder.h"
 
-#include "platform/LittleEndian.h"
+#include "binfmt/Writer.h"
 
 #include <QBuffer>
 
@@ -10,9 +10,6 @@
 #include <unordered_map>
 
 namespace iconart {
-
-using platform::appendLe16;
-using platform::appendLe32;
 
 namespace {
 
@@ -182,17 +179,18 @@ std::vector<uint8_t> encodeIconBitmap(const QImage& image, int bitCount)
 
     std::vector<uint8_t> out;
     out.reserve(kInfoHeaderSize + paletteEntries * 4 + imageSize);
-    appendLe32(out, kInfoHeaderSize);
-    appendLe32(out, static_cast<uint32_t>(width));
-    appendLe32(out, static_cast<uint32_t>(2 * height));   // the colour rows and the mask rows
-    appendLe16(out, 1);                                   // planes
-    appendLe16(out, static_cast<uint32_t>(bitCount));
-    appendLe32(out, 0);                                   // BI_RGB
-    appendLe32(out, static_cast<uint32_t>(imageSize));
-    appendLe32(out, 0);
-    appendLe32(out, 0);
-    appendLe32(out, 0);                                   // colours used: all of the palette
-    appendLe32(out, 0);
+    binfmt::Writer header(out);
+    header.u32(kInfoHeaderSize);
+    header.i32(width);
+    header.i32(2 * height);                                 // the colour rows and the mask rows
+    header.u16(1);                                          // planes
+    header.u16(static_cast<uint16_t>(bitCount));
+    header.u32(0);                                          // BI_RGB
+    header.u32(static_cast<uint32_t>(imageSize));
+    header.u32(0);
+    header.u32(0);
+    header.u32(0);                                          // colours used: all of the palette
+    header.u32(0);
     for (QRgb entry : palette) {
         out.push_back(static_cast<uint8_t>(qBlue(entry)));
         out.push_back(static_cast<uint8_t>(qGreen(entry)));
@@ -247,26 +245,27 @@ std::vector<uint8_t> encodePng(const QImage& image)
 
 std::vector<uint8_t> writeIconFile(const std::vector<IconFileImage>& images)
 {
-    std::vector<uint8_t> out;
-    appendLe16(out, 0);   // reserved
-    appendLe16(out, 1);   // an icon, not a cursor
-    appendLe16(out, static_cast<uint32_t>(images.size()));
+    std::vector<uint8_t> bytes;
+    binfmt::Writer out(bytes);
+    out.u16(0);   // reserved
+    out.u16(1);   // an icon, not a cursor
+    out.u16(static_cast<uint16_t>(images.size()));
     size_t offset = kFileHeaderSize + kFileEntrySize * images.size();
     for (const IconFileImage& image : images) {
         // A side of 256 is stored as 0 in the entry's byte.
-        out.push_back(static_cast<uint8_t>(image.width & 0xFF));
-        out.push_back(static_cast<uint8_t>(image.height & 0xFF));
-        out.push_back(static_cast<uint8_t>(image.bitCount < 8 ? 1 << image.bitCount : 0));
-        out.push_back(0);
-        appendLe16(out, 1);   // planes
-        appendLe16(out, static_cast<uint32_t>(image.bitCount));
-        appendLe32(out, static_cast<uint32_t>(image.data.size()));
-        appendLe32(out, static_cast<uint32_t>(offset));
+        out.u8(static_cast<uint8_t>(image.width & 0xFF));
+        out.u8(static_cast<uint8_t>(image.height & 0xFF));
+        out.u8(static_cast<uint8_t>(image.bitCount < 8 ? 1 << image.bitCount : 0));
+        out.u8(0);
+        out.u16(1);   // planes
+        out.u16(static_cast<uint16_t>(image.bitCount));
+        out.u32(static_cast<uint32_t>(image.data.size()));
+        out.u32(static_cast<uint32_t>(offset));
         offset += image.data.size();
     }
     for (const IconFileImage& image : images)
-        out.insert(out.end(), image.data.begin(), image.data.end());
-    return out;
+        out.bytes(image.data);
+    return bytes;
 }
 
 } // namespace iconart

@@ -57,6 +57,13 @@ for header in gaugectl/core/GaugeWidget.h gaugectl/core/GaugeRenderer.h gaugectl
 done
 [ -n "$(find "$prefix" -name libgaugecore.a)" ] && [ -n "$(find "$prefix" -name libgaugeformat.a)" ] || fail "the libraries are not installed"
 [ -n "$(find "$prefix" -path '*/cmake/VorandelGauge/VorandelGaugeConfig.cmake')" ] || fail "no CMake package"
+[ -f "$prefix/include/binfmt/Reader.h" ] || fail "the format's reader header is not installed"
+# The library is the gauge control alone: the program's own looks and resource writer stay behind.
+[ -z "$(find "$prefix" -name 'PanelLooks.h' -o -name 'PanelDlgInit.h' -o -name 'GaugeLooks.h' -o -name 'DlgInit*.h')" ] \
+  || fail "the program's looks or resource writer are installed with the library"
+if nm -C "$(find "$prefix" -name libgaugeformat.a)" | grep -q -E 'panelGauge|writePanelDlgInit|writeDlgInit'; then
+  fail "the installed format library holds the program's looks"
+fi
 
 # The example, configured and built against the prefix alone.
 example=$tmp/example

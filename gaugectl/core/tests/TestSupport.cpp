@@ -1,6 +1,6 @@
 #include "TestSupport.h"
 
-#include "gaugectl/format/GaugeLooks.h"
+#include "res/looks/PanelLooks.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -22,7 +22,7 @@ void ensureApplication()
 
 gaugefmt::GaugeState panelState(int controlId)
 {
-    return gaugefmt::panelGaugeState(controlId - 1000);
+    return looks::panelGaugeState(controlId - 1000);
 }
 
 QImage renderImage(const QSizeF& size, double dpr, const std::function<void(QPainter&)>& paint)

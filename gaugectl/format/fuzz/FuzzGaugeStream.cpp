@@ -2,8 +2,8 @@
 // Besides not crashing, a stream that is accepted must write back to exactly the bytes it was read
 // from, since the writer mirrors the reader.
 
+#include "binfmt/DlgInit.h"
 #include "gaugectl/format/GaugeStream.h"
-#include "platform/DlgInit.h"
 
 #include <cstdlib>
 #include <string>
@@ -45,14 +45,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::span<const uint8_t> bytes(data, size);
     readStream(bytes);
 
-    const platform::DlgInitParse parsed = platform::parseDlgInit(bytes);
-    for (const platform::DlgInitRecord& record : parsed.records) {
-        if (record.message != platform::kDlgInitOleControl)
+    const binfmt::DlgInitParse parsed = binfmt::parseDlgInit(bytes);
+    if (parsed.error && parsed.error->offset > bytes.size())
+        std::abort();
+    for (const binfmt::DlgInitRecord& record : parsed.records) {
+        if (record.message != binfmt::kDlgInitOleControl)
             continue;
-        std::string error;
-        const auto stream = platform::oleControlStream(record.data, &error);
-        if (error.empty())
-            readStream(stream);
+        if (const auto stream = binfmt::oleControlStream(record.data))
+            readStream(stream.value());
     }
     return 0;
 }

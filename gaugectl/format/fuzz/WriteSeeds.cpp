@@ -1,9 +1,8 @@
 // Writes the fuzzer's seed corpus into a directory: the panel's twenty-four streams and its
 // control-initialisation resource.
 
-#include "gaugectl/format/DlgInitWriter.h"
-#include "gaugectl/format/GaugeLooks.h"
 #include "gaugectl/format/GaugeStream.h"
+#include "res/looks/PanelDlgInit.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -30,9 +29,9 @@ int main(int argc, char** argv)
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     bool ok = !ec;
-    for (int i = 0; ok && i < gaugefmt::kPanelGaugeCount; ++i)
-        ok = write(dir / ("stream-" + std::to_string(1000 + i) + ".bin"), gaugefmt::writeGaugeState(gaugefmt::panelGaugeState(i)));
-    ok = ok && write(dir / "panel-dlginit.bin", gaugefmt::writePanelDlgInit());
+    for (int i = 0; ok && i < looks::kPanelGaugeCount; ++i)
+        ok = write(dir / ("stream-" + std::to_string(1000 + i) + ".bin"), gaugefmt::writeGaugeState(looks::panelGaugeState(i)));
+    ok = ok && write(dir / "panel-dlginit.bin", looks::writePanelDlgInit());
     if (!ok) {
         std::fprintf(stderr, "%s: cannot write the seeds into %s\n", argv[0], argv[1]);
         return 1;

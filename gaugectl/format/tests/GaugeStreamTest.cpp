@@ -1,9 +1,9 @@
 // The stream reader and writer: round trips, the trailer, and refusals of damaged streams.
 
-#include "ByteHelpers.h"
-
-#include "gaugectl/format/GaugeLooks.h"
 #include "gaugectl/format/GaugeStream.h"
+
+#include "binfmt/Writer.h"
+#include "res/looks/PanelLooks.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <string>
 
 using namespace gaugefmt;
-using testbytes::putU32;
+using namespace looks;
 
 namespace {
 
@@ -133,7 +133,7 @@ TEST(GaugeStream, TruncationAtEveryLengthIsRefused)
 
         if (size < kLengthCountsFrom)
             continue;
-        putU32(cut, kLengthFieldOffset, static_cast<uint32_t>(size - kLengthCountsFrom));
+        binfmt::Writer(cut).patchU32(kLengthFieldOffset, static_cast<uint32_t>(size - kLengthCountsFrom));
         const auto withLength = readGaugeState(cut);
         ASSERT_FALSE(withLength.ok()) << size;
         EXPECT_LE(withLength.error().offset, size) << withLength.error().message;
@@ -154,7 +154,7 @@ struct Damage {
 std::vector<uint8_t> patched(size_t at, uint32_t value)
 {
     auto bytes = panelStream(0);
-    putU32(bytes, at, value);
+    binfmt::Writer(bytes).patchU32(at, value);
     return bytes;
 }
 
@@ -163,7 +163,7 @@ std::vector<uint8_t> cutTo(size_t size)
 {
     auto bytes = panelStream(0);
     bytes.resize(size);
-    putU32(bytes, kLengthFieldOffset, static_cast<uint32_t>(size - kLengthCountsFrom));
+    binfmt::Writer(bytes).patchU32(kLengthFieldOffset, static_cast<uint32_t>(size - kLengthCountsFrom));
     return bytes;
 }
 
@@ -207,7 +207,7 @@ INSTANTIATE_TEST_SUITE_P(
         Damage { "length_huge", [] { return patched(24, 0xFFFFFFFF); }, "length 4294967295", 24 },
         Damage { "signature_letter", [] { auto b = panelStream(0); b[40] = 'x'; return b; }, "another signature", 28 },
         Damage { "signature_without_nul", [] { auto b = panelStream(0); b[77] = '1'; return b; }, "another signature", 28 },
-        Damage { "unknown_kind", [] { auto b = patched(213, 1600); putU32(b, 217, 1600); return b; },
+        Damage { "unknown_kind", [] { auto b = patched(213, 1600); binfmt::Writer(b).patchU32(217, 1600); return b; },
                  "unknown element kind 1600", 213 },
         Damage { "kind_again_differs", [] { return patched(217, 1507); }, "repeated kind 1507 is not kind 1515", 217 },
         Damage { "layout_version", [] { return patched(221, 2); }, "layout version 2 does not fit kind 1515", 221 },
@@ -220,7 +220,7 @@ INSTANTIATE_TEST_SUITE_P(
         Damage { "no_end_marker", [] { return cutTo(1476); }, "no end marker", 1476 },
         Damage { "end_marker_replaced", [] { return patched(1476, 1998); }, "unknown element kind 1998", 1476 },
         Damage { "no_trailer", [] { return cutTo(1490); }, "stream ends inside trailer", 1480 },
-        Damage { "byte_after_trailer", [] { auto b = panelStream(0); b.push_back(0); putU32(b, 24, 1469); return b; },
+        Damage { "byte_after_trailer", [] { auto b = panelStream(0); b.push_back(0); binfmt::Writer(b).patchU32(24, 1469); return b; },
                  "1 bytes after the trailer", 1496 },
         Damage { "trailer_changed", [] { auto b = panelStream(0); b[1495] ^= 1; return b; },
                  "trailer does not match the control layer", 1480 },

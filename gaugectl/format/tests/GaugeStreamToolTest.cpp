@@ -1,11 +1,9 @@
 // The gauge-stream tool, run as a program, and its command-line parsing.
 
-#include "ByteHelpers.h"
-
 #include "CommandLine.h"
-#include "gaugectl/format/DlgInitWriter.h"
-#include "gaugectl/format/GaugeLooks.h"
+#include "binfmt/Writer.h"
 #include "gaugectl/format/GaugeStream.h"
+#include "res/looks/PanelDlgInit.h"
 
 #include <gtest/gtest.h>
 
@@ -89,23 +87,14 @@ bool contains(const std::string& text, const std::string& part)
 
 } // namespace
 
-TEST_F(GaugeStreamTool, DlginitWritesThePanelResource)
-{
-    const ToolRun r = run({ "dlginit", file("panel.bin").string() });
-    EXPECT_EQ(r.exitCode, 0) << r.err;
-    const std::string written = slurp(file("panel.bin"));
-    const auto expected = gaugefmt::writePanelDlgInit();
-    EXPECT_EQ(written, std::string(expected.begin(), expected.end()));
-}
-
 TEST_F(GaugeStreamTool, CheckAcceptsGoodFiles)
 {
-    const auto resource = writeStream("panel.bin", gaugefmt::writePanelDlgInit());
+    const auto resource = writeStream("panel.bin", looks::writePanelDlgInit());
     ToolRun r = run({ "check", resource.string() });
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_TRUE(contains(r.out, "valid control-initialisation resource: 24 records, 24 gauge state streams")) << r.out;
 
-    const auto stream = writeStream("gauge.bin", gaugefmt::writeGaugeState(gaugefmt::panelGaugeState(20)));
+    const auto stream = writeStream("gauge.bin", gaugefmt::writeGaugeState(looks::panelGaugeState(20)));
     r = run({ "check", stream.string() });
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_TRUE(contains(r.out, "valid gauge state stream: 1496 bytes, 10 elements")) << r.out;
@@ -113,7 +102,7 @@ TEST_F(GaugeStreamTool, CheckAcceptsGoodFiles)
 
 TEST_F(GaugeStreamTool, CheckRefusesCorruptFilesWithTheReason)
 {
-    auto stream = gaugefmt::writeGaugeState(gaugefmt::panelGaugeState(0));
+    auto stream = gaugefmt::writeGaugeState(looks::panelGaugeState(0));
     stream[1490] ^= 0xFF;
     ToolRun r = run({ "check", writeStream("gauge.bin", stream).string() });
     EXPECT_EQ(r.exitCode, 1);
@@ -121,13 +110,13 @@ TEST_F(GaugeStreamTool, CheckRefusesCorruptFilesWithTheReason)
     EXPECT_TRUE(r.out.empty()) << r.out;
 
     // The needle of record 5 claims the layer's category.
-    auto resource = gaugefmt::writePanelDlgInit();
-    testbytes::putU32(resource, 1508 * 5 + 12 + 225, 2001);
+    auto resource = looks::writePanelDlgInit();
+    binfmt::Writer(resource).patchU32(1508 * 5 + 12 + 225, 2001);
     r = run({ "check", writeStream("panel.bin", resource).string() });
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(contains(r.err, "record 5 (control 1005): gauge state: category 2001 does not fit kind 1515")) << r.err;
 
-    resource = gaugefmt::writePanelDlgInit();
+    resource = looks::writePanelDlgInit();
     resource.pop_back();
     r = run({ "check", writeStream("cut.bin", resource).string() });
     EXPECT_EQ(r.exitCode, 1);
@@ -136,7 +125,7 @@ TEST_F(GaugeStreamTool, CheckRefusesCorruptFilesWithTheReason)
 
 TEST_F(GaugeStreamTool, DumpPrintsFieldsWithOffsetsNamesAndValues)
 {
-    const auto resource = writeStream("panel.bin", gaugefmt::writePanelDlgInit());
+    const auto resource = writeStream("panel.bin", looks::writePanelDlgInit());
     ToolRun r = run({ "dump", resource.string(), "--record", "16" });
     ASSERT_EQ(r.exitCode, 0) << r.err;
     for (const char* line : {
@@ -163,8 +152,8 @@ TEST_F(GaugeStreamTool, DumpPrintsFieldsWithOffsetsNamesAndValues)
 
 TEST_F(GaugeStreamTool, DumpOfADamagedStreamStopsAtTheReason)
 {
-    auto stream = gaugefmt::writeGaugeState(gaugefmt::panelGaugeState(0));
-    testbytes::putU32(stream, 372 + 4, 1508);
+    auto stream = gaugefmt::writeGaugeState(looks::panelGaugeState(0));
+    binfmt::Writer(stream).patchU32(372 + 4, 1508);
     const ToolRun r = run({ "dump", writeStream("gauge.bin", stream).string() });
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(contains(r.out, "   372 element 3: cap\n")) << r.out;
@@ -174,7 +163,7 @@ TEST_F(GaugeStreamTool, DumpOfADamagedStreamStopsAtTheReason)
 
 TEST_F(GaugeStreamTool, UsageErrorsGoToStandardError)
 {
-    const auto stream = writeStream("gauge.bin", gaugefmt::writeGaugeState(gaugefmt::panelGaugeState(0)));
+    const auto stream = writeStream("gauge.bin", gaugefmt::writeGaugeState(looks::panelGaugeState(0)));
     const std::pair<std::vector<std::string>, std::string> cases[] = {
         { {}, "no command given" },
         { { "frobnicate" }, "unknown command \"frobnicate\"" },
@@ -195,7 +184,7 @@ TEST_F(GaugeStreamTool, HelpDescribesEveryCommand)
 {
     const ToolRun r = run({ "--help" });
     EXPECT_EQ(r.exitCode, 0);
-    for (const char* part : { "dlginit OUT", "dump FILE [--record N]", "check FILE", "render FILE [--record N] --value V",
+    for (const char* part : { "dump FILE [--record N]", "check FILE", "render FILE [--record N] --value V",
                               "--scale S", "--out OUT.png|OUT.svg" })
         EXPECT_TRUE(contains(r.out, part)) << part;
 }
@@ -204,7 +193,7 @@ TEST_F(GaugeStreamTool, RenderDrawsAPngAtTheScaledRootSize)
 {
     if (!GAUGE_STREAM_HAS_RENDER)
         GTEST_SKIP() << "gauge-stream was built without the renderer";
-    const auto resource = writeStream("panel.bin", gaugefmt::writePanelDlgInit());
+    const auto resource = writeStream("panel.bin", looks::writePanelDlgInit());
     for (const auto& [scale, width, height] : { std::tuple { "1", 132u, 127u }, std::tuple { "2", 264u, 254u } }) {
         const auto png = file(std::string("gauge@") + scale + ".png");
         const ToolRun r = run({ "render", resource.string(), "--record", "3", "--value", "42.5", "--scale", scale,
@@ -261,7 +250,6 @@ TEST(GaugeStreamCommandLine, ParsesOptionsAndRefusesNonsense)
         { "dump", "in.bin", "--record" },
         { "dump", "a.bin", "b.bin" },
         { "dump" },
-        { "dlginit", "" },
         { "check", "in.bin", "--scale", "2" },
         { "--help", "extra" },
     };

@@ -149,11 +149,6 @@ BOOL DeleteObject(HGDIOBJ)
     return TRUE;
 }
 
-HBRUSH CreateSolidBrush(COLORREF color)
-{
-    return new HBRUSH__ { false, color, false };
-}
-
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object)
 {
     if (!dc)

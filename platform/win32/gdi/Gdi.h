@@ -77,7 +77,6 @@ HFONT CreateFontIndirectW(const LOGFONTW* lf);
 int GetObjectW(HGDIOBJ object, int size, void* out);
 HGDIOBJ GetStockObject(int index);
 BOOL DeleteObject(HGDIOBJ object);
-HBRUSH CreateSolidBrush(COLORREF color);
 
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
 COLORREF SetTextColor(HDC dc, COLORREF color);

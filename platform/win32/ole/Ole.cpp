@@ -87,14 +87,6 @@ HRESULT CLSIDFromString(LPCWSTR text, CLSID* out)
     return S_OK;
 }
 
-std::wstring StringFromCLSID(const CLSID& c)
-{
-    wchar_t buffer[40];
-    (void)std::swprintf(buffer, 40, L"{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}", c.Data1, c.Data2, c.Data3,
-                  c.Data4[0], c.Data4[1], c.Data4[2], c.Data4[3], c.Data4[4], c.Data4[5], c.Data4[6], c.Data4[7]);
-    return buffer;
-}
-
 BSTR SysAllocString(LPCWSTR text)
 {
     if (!text)

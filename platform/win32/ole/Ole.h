@@ -28,7 +28,6 @@ using LCID = DWORD;
 
 // Parses "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}"; anything else gives E_INVALIDARG.
 HRESULT CLSIDFromString(LPCWSTR text, CLSID* out);
-std::wstring StringFromCLSID(const CLSID& clsid);
 
 struct IUnknown {
     virtual HRESULT QueryInterface(REFIID iid, void** out) = 0;

@@ -7,7 +7,6 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
-#include <QCursor>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -23,6 +22,11 @@
 // and the one rule about disabled windows is kept here.
 
 namespace {
+
+// The pointer as the layer last saw it in its own windows' events, and the widget it was over. The
+// desktop is never asked where the pointer is: Wayland does not tell a program.
+QPoint g_pointer;
+QPointer<QWidget> g_pointerWidget;
 
 HWND topLevelOf(HWND hwnd)
 {
@@ -75,6 +79,8 @@ UINT messageForInput(const QEvent* e)
 {
     switch (e->type()) {
     case QEvent::MouseMove:
+    // The pointer entering a window moves it there, as far as the window can tell, as on Windows.
+    case QEvent::Enter:
         return WM_MOUSEMOVE;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick: {
@@ -106,7 +112,7 @@ UINT messageForInput(const QEvent* e)
     }
 }
 
-WPARAM mouseKeyFlags(const QMouseEvent* e)
+WPARAM mouseKeyFlags(const QSinglePointEvent* e)
 {
     WPARAM flags = 0;
     if (e->buttons() & Qt::LeftButton)
@@ -150,10 +156,12 @@ MSG inputMessage(HWND hwnd, const QEvent* e, UINT message)
         const auto* key = static_cast<const QKeyEvent*>(e);
         // The layer marks Shift+Tab so that the dialog manager walks backwards.
         const LPARAM lParam = key->key() == Qt::Key_Backtab ? 1 : 0;
-        return retrieve(hwnd, message, virtualKeyFromQt(key->key()), lParam, QCursor::pos());
+        return retrieve(hwnd, message, virtualKeyFromQt(key->key()), lParam, g_pointer);
     }
-    const auto* mouse = static_cast<const QMouseEvent*>(e);
+    const auto* mouse = static_cast<const QSinglePointEvent*>(e);
     const QPoint global = mouse->globalPosition().toPoint();
+    g_pointer = global;
+    g_pointerWidget = hwnd->widget;
     POINT client { global.x(), global.y() };
     ScreenToClient(hwnd, &client);
     return retrieve(hwnd, message, mouseKeyFlags(mouse), MAKELPARAM(client.x, client.y), global);
@@ -180,7 +188,7 @@ bool isFirstDelivery(QWidget* widget, const QEvent* e)
             focus = window->focusWidget();
         return widget == (focus ? focus : window);
     }
-    const auto* mouse = static_cast<const QMouseEvent*>(e);
+    const auto* mouse = static_cast<const QSinglePointEvent*>(e);
     return widget->childAt(mouse->position().toPoint()) == nullptr || QWidget::mouseGrabber() == widget;
 }
 
@@ -193,11 +201,14 @@ bool dispatchInput(HWND hwnd, const MSG& msg, QEvent* e)
         SendMessageW(hwnd, msg.message, msg.wParam, msg.lParam);
         return false;
     }
-    e->accept();
+    // The pointer's entering goes on to Qt's own processing too.
+    const bool entering = e->type() == QEvent::Enter;
+    if (!entering)
+        e->accept();
     SendMessageW(hwnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(hwnd), MAKELPARAM(HTCLIENT, static_cast<int>(msg.message)));
     if (IsWindow(hwnd))
         SendMessageW(hwnd, msg.message, msg.wParam, msg.lParam);
-    return true;
+    return !entering;
 }
 
 // Pointer and key input, as a message loop retrieves, pre-translates and dispatches it.
@@ -208,6 +219,8 @@ bool translateInput(QWidget* widget, QEvent* e, UINT message)
         if (!own)
             return false;
         // A window's pointer message goes to that window only, not to its parents as well.
+        if (e->type() == QEvent::Enter)
+            return false;
         if (!isKey(e)) {
             e->accept();
             return true;
@@ -278,6 +291,7 @@ bool translateWidgetEvent(QWidget* widget, QEvent* e)
     case QEvent::FocusIn:
     case QEvent::FocusOut:
     case QEvent::Paint:
+    case QEvent::Leave:
         break;
     default:
         return false;
@@ -303,6 +317,10 @@ bool translateWidgetEvent(QWidget* widget, QEvent* e)
     case QEvent::Paint:
         paint(own, widget, static_cast<QPaintEvent*>(e));
         return true;
+    case QEvent::Leave:
+        if (widget->isWindow())
+            platform::PointerLeftWindow(widget);
+        return false;
     default:
         return false;
     }
@@ -315,7 +333,7 @@ bool translateQueued(QEvent* e)
         const MSG& posted = static_cast<const platform::PostedMessageEvent*>(e)->msg;
         if (!IsWindow(posted.hwnd))
             return true;
-        MSG msg = retrieve(posted.hwnd, posted.message, posted.wParam, posted.lParam, QCursor::pos());
+        MSG msg = retrieve(posted.hwnd, posted.message, posted.wParam, posted.lParam, g_pointer);
         if (!platform::PreTranslate(&msg))
             SendMessageW(posted.hwnd, posted.message, posted.wParam, posted.lParam);
         return true;
@@ -325,7 +343,7 @@ bool translateQueued(QEvent* e)
         UINT_PTR id = 0;
         if (!platform::FindQueueTimer(static_cast<QTimerEvent*>(e)->timerId(), &hwnd, &id) || !IsWindow(hwnd))
             return true;
-        const MSG msg = retrieve(hwnd, WM_TIMER, id, 0, QCursor::pos());
+        const MSG msg = retrieve(hwnd, WM_TIMER, id, 0, g_pointer);
         SendMessageW(msg.hwnd, msg.message, msg.wParam, msg.lParam);
         return true;
     }
@@ -353,6 +371,24 @@ bool TranslateEvent(QObject* receiver, QEvent* e)
     if (receiver->isWidgetType())
         return translateWidgetEvent(static_cast<QWidget*>(receiver), e);
     return translateQueued(e);
+}
+
+QPoint KnownPointerPosition()
+{
+    return g_pointer;
+}
+
+QWidget* KnownPointerWidget()
+{
+    return g_pointerWidget;
+}
+
+void PointerLeftWindow(QWidget* window)
+{
+    // Just outside the window's top-left corner: no window of the layer has the pointer any more.
+    g_pointer = window->mapToGlobal(QPoint(-1, -1));
+    if (g_pointerWidget && g_pointerWidget->window() == window)
+        g_pointerWidget = nullptr;
 }
 
 void InstallMessagePump()

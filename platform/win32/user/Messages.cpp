@@ -79,11 +79,6 @@ BOOL PreTranslate(MSG* msg)
     return preTranslateHook() ? preTranslateHook()(msg) : FALSE;
 }
 
-LRESULT Deliver(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    return SendMessageW(hwnd, message, wParam, lParam);
-}
-
 } // namespace platform
 
 LRESULT SendMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)

@@ -118,7 +118,7 @@ HCURSOR SetCursor(HCURSOR cursor)
 {
     HCURSOR previous = g_cursor;
     g_cursor = cursor;
-    QWidget* under = QApplication::widgetAt(QCursor::pos());
+    QWidget* under = platform::KnownPointerWidget();
     if (!under)
         return previous;
     QWidget* target = under;

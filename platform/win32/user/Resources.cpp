@@ -60,14 +60,3 @@ HICON LoadIconW(HINSTANCE, LPCWSTR name)
         return nullptr;
     return (loaded[id] = std::move(icon)).get();
 }
-
-int LoadStringW(HINSTANCE, UINT id, LPWSTR buffer, int bufferMax)
-{
-    const std::wstring* text = platform::Resources().string(id);
-    if (!text || !buffer || bufferMax <= 0)
-        return 0;
-    const int count = std::min<int>(static_cast<int>(text->size()), bufferMax - 1);
-    std::copy_n(text->begin(), count, buffer);
-    buffer[count] = 0;
-    return count;
-}

@@ -32,7 +32,6 @@ public:
     void addString(UINT id, std::wstring text) { m_strings[id] = std::move(text); }
     void addIconGroup(UINT id, std::vector<IconImage> images) { m_icons[id] = std::move(images); }
     void addData(UINT type, UINT id, std::span<const uint8_t> bytes) { m_data[{ type, id }] = bytes; }
-    void removeData(UINT type, UINT id) { m_data.erase({ type, id }); }
     void removeString(UINT id) { m_strings.erase(id); }
 
     const DialogTemplate* dialog(UINT id) const;
@@ -56,4 +55,3 @@ ResourceModule& Resources();
 // Loads an icon group as one icon of all its images; nullptr when there is none. Icons from
 // resources are shared and never destroyed.
 HICON LoadIconW(HINSTANCE instance, LPCWSTR name);
-int LoadStringW(HINSTANCE instance, UINT id, LPWSTR buffer, int bufferMax);

@@ -13,7 +13,7 @@ BOOL GetCursorPos(POINT* point)
 {
     if (!point)
         return FALSE;
-    const QPoint pos = QCursor::pos();
+    const QPoint pos = platform::KnownPointerPosition();
     *point = { pos.x(), pos.y() };
     return TRUE;
 }

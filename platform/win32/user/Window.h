@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+class QPoint;
 class QWidget;
 class CWnd;
 
@@ -61,6 +62,12 @@ namespace platform {
 // Wraps a widget that a control created itself as a child window of `parent`. Its events stay the
 // control's own; the record lets the container and the dialog manager address it.
 HWND AttachForeignWidget(QWidget* widget, HWND parent, int id, DWORD style);
+// The pointer's screen position as the layer last saw it in its windows' events, and the widget it
+// was over then (nullptr once it has left the window).
+QPoint KnownPointerPosition();
+QWidget* KnownPointerWidget();
+// The pointer has left the top-level `window`: its known position moves outside it.
+void PointerLeftWindow(QWidget* window);
 // The window record behind a widget, or nullptr.
 HWND WindowFromWidget(const QWidget* widget);
 // The nearest window record at or above a widget.
@@ -78,8 +85,6 @@ using PreTranslateHook = BOOL (*)(MSG* msg);
 using WindowFreedHook = void (*)(HWND hwnd);
 void SetPreTranslateHook(PreTranslateHook hook);
 void SetWindowFreedHook(WindowFreedHook hook);
-// Delivers a message directly, reporting any framework exception as the framework does.
-LRESULT Deliver(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 } // namespace platform
 
 LRESULT SendMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
@@ -116,9 +121,7 @@ BOOL GetWindowRect(HWND hwnd, RECT* rect);
 BOOL ScreenToClient(HWND hwnd, POINT* point);
 BOOL ClientToScreen(HWND hwnd, POINT* point);
 BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
-BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint);
 BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase);
-BOOL UpdateWindow(HWND hwnd);
 
 BOOL PtInRect(const RECT* rect, POINT point);
 BOOL GetCursorPos(POINT* point);

@@ -59,11 +59,6 @@ BOOL SetWindowPos(HWND hwnd, HWND, int x, int y, int cx, int cy, UINT flags)
     return TRUE;
 }
 
-BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL)
-{
-    return SetWindowPos(hwnd, nullptr, x, y, width, height, SWP_NOZORDER);
-}
-
 BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL)
 {
     if (!IsWindow(hwnd) || !hwnd->widget)
@@ -73,14 +68,6 @@ BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL)
         hwnd->widget->update(QRect(QPoint(rect->left, rect->top), QPoint(rect->right - 1, rect->bottom - 1)));
     else
         hwnd->widget->update();
-    return TRUE;
-}
-
-BOOL UpdateWindow(HWND hwnd)
-{
-    if (!IsWindow(hwnd) || !hwnd->widget)
-        return FALSE;
-    hwnd->widget->repaint();
     return TRUE;
 }
 

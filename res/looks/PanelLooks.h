@@ -1,7 +1,9 @@
 #pragma once
 
 // The twenty-four looks of the gauge panel: what tells each gauge apart, and the complete gauge
-// state of each, built from that table. Standard library only.
+// state of each, built from that table. The program's own data, not the gauge control's: the
+// resources, tools, tests and benchmarks use it; the installed gauge library does not hold it.
+// Standard library and the stream format only.
 
 #include "gaugectl/format/GaugeState.h"
 
@@ -9,7 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace gaugefmt {
+namespace looks {
 
 constexpr int kPanelGaugeCount = 24;
 constexpr uint16_t kPanelFirstControlId = 1000;
@@ -24,7 +26,7 @@ struct DialRect {
     float left = 0, top = 0, width = 0, height = 0;
 };
 
-struct GaugeLook {
+struct PanelLook {
     uint16_t controlId = 0;
     GaugeFamily family = GaugeFamily::Full;
     DialRect dial;
@@ -34,15 +36,15 @@ struct GaugeLook {
 };
 
 // The table, in control id order (index 0 is control 1000).
-const std::array<GaugeLook, kPanelGaugeCount>& panelGaugeLooks();
+const std::array<PanelLook, kPanelGaugeCount>& panelGaugeLooks();
 
 // index is 0 to kPanelGaugeCount - 1, the gauge with control id 1000 + index.
-const GaugeLook& panelGaugeLook(int index);
+const PanelLook& panelGaugeLook(int index);
 GaugeFamily panelGaugeFamily(int index);
 bool isFullDial(GaugeFamily family);
 
 // The complete stored state of gauge index, length and trailer filled: the stream that
 // writeGaugeState() makes of it is the gauge's kPanelStreamSize bytes in the panel's resource.
-GaugeState panelGaugeState(int index);
+gaugefmt::GaugeState panelGaugeState(int index);
 
-} // namespace gaugefmt
+} // namespace looks

@@ -1,4 +1,4 @@
-#include "gaugectl/format/GaugeLooks.h"
+#include "res/looks/PanelLooks.h"
 
 #include "gaugectl/format/GaugeStream.h"
 
@@ -6,7 +6,9 @@
 #include <string>
 #include <utility>
 
-namespace gaugefmt {
+namespace looks {
+
+using namespace gaugefmt;
 
 namespace {
 
@@ -22,7 +24,7 @@ constexpr GaugeFamily kArc = GaugeFamily::Arc;
 // The quarter dials stand as a block of two by two (1009 and 1016 above 1014 and 1017); each has its
 // dial's centre toward the middle of the block and shows the quarter on the block's outer side.
 // The arc dials turn 20 degrees further clockwise each, after a half circle.
-const std::array<GaugeLook, kPanelGaugeCount> kLooks { {
+const std::array<PanelLook, kPanelGaugeCount> kLooks { {
     { 1000, kFull, kFullDial, 30, 300, 0 },
     { 1001, kFull, kFullDial, 30, 300, 1 },
     { 1002, kFull, kFullDial, 30, 300, 17 },
@@ -81,7 +83,7 @@ Element rootElement()
     return makeElement(kKindRoot, 1, kCategoryRoot, "", "", RootPayload { 0.0f, 0.0f, kRootWidth, kRootHeight });
 }
 
-Element layerElement(const GaugeLook& look, const FamilyValues& family)
+Element layerElement(const PanelLook& look, const FamilyValues& family)
 {
     LayerPayload p;
     p.left = look.dial.left;
@@ -205,7 +207,7 @@ Element scaleBackgroundElement()
     return makeElement(kKindScaleBackground, 2, kCategoryDrawn, "圆表刻度背景", "圆表刻度背景1", p);
 }
 
-Element backgroundElement(const GaugeLook& look, const FamilyValues& family)
+Element backgroundElement(const PanelLook& look, const FamilyValues& family)
 {
     const bool full = isFullDial(look.family);
     BackgroundPayload p;
@@ -226,12 +228,12 @@ Element backgroundElement(const GaugeLook& look, const FamilyValues& family)
 
 } // namespace
 
-const std::array<GaugeLook, kPanelGaugeCount>& panelGaugeLooks()
+const std::array<PanelLook, kPanelGaugeCount>& panelGaugeLooks()
 {
     return kLooks;
 }
 
-const GaugeLook& panelGaugeLook(int index)
+const PanelLook& panelGaugeLook(int index)
 {
     assert(index >= 0 && index < kPanelGaugeCount);
     return kLooks[static_cast<size_t>(index)];
@@ -249,7 +251,7 @@ bool isFullDial(GaugeFamily family)
 
 GaugeState panelGaugeState(int index)
 {
-    const GaugeLook& look = panelGaugeLook(index);
+    const PanelLook& look = panelGaugeLook(index);
     const FamilyValues& family = isFullDial(look.family) ? kFullValues : kPartValues;
 
     GaugeState state;
@@ -279,4 +281,4 @@ GaugeState panelGaugeState(int index)
     return state;
 }
 
-} // namespace gaugefmt
+} // namespace looks

@@ -1,19 +1,22 @@
 // The twenty-four looks, as they come out of the panel's resource, held against the looks table
 // written out here once more, field by field and byte by byte.
 
-#include "ByteHelpers.h"
+#include "res/looks/PanelDlgInit.h"
+#include "res/looks/PanelLooks.h"
 
-#include "gaugectl/format/DlgInitWriter.h"
-#include "gaugectl/format/GaugeLooks.h"
+#include "binfmt/DlgInit.h"
+#include "binfmt/Reader.h"
 #include "gaugectl/format/GaugeStream.h"
-#include "platform/DlgInit.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 
 using namespace gaugefmt;
-using namespace testbytes;
+using namespace looks;
+using binfmt::f32At;
+using binfmt::f64At;
+using binfmt::u32At;
 
 namespace {
 
@@ -58,10 +61,10 @@ constexpr size_t kTrailer = 1480;
 std::vector<std::vector<uint8_t>> resourceStreams()
 {
     static const std::vector<uint8_t> resource = writePanelDlgInit();
-    const platform::DlgInitParse parsed = platform::parseDlgInit(resource);
+    const binfmt::DlgInitParse parsed = binfmt::parseDlgInit(resource);
     std::vector<std::vector<uint8_t>> streams;
-    for (const platform::DlgInitRecord& record : parsed.records) {
-        const auto stream = platform::oleControlStream(record.data, nullptr);
+    for (const binfmt::DlgInitRecord& record : parsed.records) {
+        const auto stream = binfmt::oleControlStream(record.data).value();
         streams.emplace_back(stream.begin(), stream.end());
     }
     return streams;
@@ -77,10 +80,10 @@ const P& payloadOf(const GaugeState& state, const std::string& instance)
 
 } // namespace
 
-TEST(GaugeLooks, TableMatchesTheLooks)
+TEST(PanelLooks, TableMatchesTheLooks)
 {
     for (int i = 0; i < kPanelGaugeCount; ++i) {
-        const GaugeLook& look = panelGaugeLook(i);
+        const PanelLook& look = panelGaugeLook(i);
         const ExpectedLook& e = kExpected[i];
         SCOPED_TRACE(e.id);
         EXPECT_EQ(look.controlId, e.id);
@@ -94,7 +97,7 @@ TEST(GaugeLooks, TableMatchesTheLooks)
     EXPECT_EQ(&panelGaugeLooks()[9], &panelGaugeLook(9));
 }
 
-TEST(GaugeLooks, PerGaugeAndFamilyFieldsReadFromTheResource)
+TEST(PanelLooks, PerGaugeAndFamilyFieldsReadFromTheResource)
 {
     const auto streams = resourceStreams();
     ASSERT_EQ(streams.size(), static_cast<size_t>(kPanelGaugeCount));
@@ -138,7 +141,7 @@ TEST(GaugeLooks, PerGaugeAndFamilyFieldsReadFromTheResource)
 }
 
 // The same fields at their absolute places in each stream, as bytes.
-TEST(GaugeLooks, PerGaugeFieldsAtTheirOffsets)
+TEST(PanelLooks, PerGaugeFieldsAtTheirOffsets)
 {
     const auto streams = resourceStreams();
     for (int i = 0; i < kPanelGaugeCount; ++i) {
@@ -167,7 +170,7 @@ TEST(GaugeLooks, PerGaugeFieldsAtTheirOffsets)
 
 // Every byte that the family and per-gauge fields do not name is the same in all twenty-four
 // streams; among the full dials only the style index differs.
-TEST(GaugeLooks, BytesOutsideTheNamedFieldsAreShared)
+TEST(PanelLooks, BytesOutsideTheNamedFieldsAreShared)
 {
     std::set<size_t> named;
     const auto name = [&](size_t from, size_t size) {

@@ -1,19 +1,22 @@
 // The control-initialisation resource: its record layout, the place of every element in each
 // stream, and a few fields checked byte by byte at their absolute offsets.
 
-#include "ByteHelpers.h"
+#include "res/looks/PanelDlgInit.h"
+#include "res/looks/PanelLooks.h"
 
-#include "gaugectl/format/DlgInitWriter.h"
-#include "gaugectl/format/GaugeLooks.h"
+#include "binfmt/DlgInit.h"
+#include "binfmt/Reader.h"
 #include "gaugectl/format/GaugeStream.h"
-#include "platform/DlgInit.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 using namespace gaugefmt;
-using namespace testbytes;
+using namespace looks;
+using binfmt::f32At;
+using binfmt::u16At;
+using binfmt::u32At;
 
 namespace {
 
@@ -38,7 +41,7 @@ bool bytesAt(std::span<const uint8_t> b, size_t at, std::initializer_list<uint8_
 
 } // namespace
 
-TEST(DlgInitWriter, PanelResourceRecordLayout)
+TEST(PanelDlgInit, PanelResourceRecordLayout)
 {
     const auto& r = panelResource();
     ASSERT_EQ(r.size(), 36194u);
@@ -53,19 +56,19 @@ TEST(DlgInitWriter, PanelResourceRecordLayout)
     }
     EXPECT_EQ(u16At(r, 36192), 0);
 
-    const platform::DlgInitParse parsed = platform::parseDlgInit(r);
-    ASSERT_TRUE(parsed.ok()) << parsed.error;
+    const binfmt::DlgInitParse parsed = binfmt::parseDlgInit(r);
+    ASSERT_TRUE(parsed.ok()) << parsed.error->message;
     ASSERT_EQ(parsed.records.size(), 24u);
     for (int n = 0; n < kPanelGaugeCount; ++n) {
         EXPECT_EQ(parsed.records[n].offset, kRecordSize * n);
-        const auto stream = platform::oleControlStream(parsed.records[n].data, nullptr);
+        const auto stream = binfmt::oleControlStream(parsed.records[n].data).value();
         ASSERT_EQ(stream.size(), kPanelStreamSize);
         EXPECT_EQ(stream.data(), streamOfRecord(n).data());
         EXPECT_TRUE(readGaugeState(stream).ok());
     }
 }
 
-TEST(DlgInitWriter, EveryElementAtItsPositionInEveryStream)
+TEST(PanelDlgInit, EveryElementAtItsPositionInEveryStream)
 {
     const std::pair<size_t, uint32_t> positions[] = {
         { 86, kKindRoot }, { 120, kKindLayer }, { 213, kKindNeedle }, { 372, kKindCap },
@@ -86,7 +89,7 @@ TEST(DlgInitWriter, EveryElementAtItsPositionInEveryStream)
 }
 
 // Header fields, names and values at odd offsets, as bytes in the first and the last stream.
-TEST(DlgInitWriter, FieldsAtTheirAbsoluteOffsets)
+TEST(PanelDlgInit, FieldsAtTheirAbsoluteOffsets)
 {
     for (const int n : { 0, 23 }) {
         const auto s = streamOfRecord(n);
@@ -125,28 +128,4 @@ TEST(DlgInitWriter, FieldsAtTheirAbsoluteOffsets)
         EXPECT_TRUE(bytesAt(s, 1368 + 100, { 0x00, 0x00, 0x00, 0x40, 0x33, 0x33, 0xD3, 0x3F }));
         EXPECT_EQ(u32At(s, 1476), 1999u);
     }
-}
-
-TEST(DlgInitWriter, GeneralWriterRoundTripsThroughTheWalker)
-{
-    const std::vector<uint8_t> stream { 1, 2, 3 };
-    const std::vector<DlgInitEntry> entries {
-        { 7, kDlgInitOleControlMessage, oleControlRecordData(stream) },
-        { 9, 0x0403, { 'a', 'b', 0 } },
-        { 11, 0x0403, {} },
-    };
-    const auto bytes = writeDlgInit(entries);
-    EXPECT_EQ(bytes.size(), 8 + 7 + 8 + 3 + 8 + 0 + 2u);
-    const platform::DlgInitParse parsed = platform::parseDlgInit(bytes);
-    ASSERT_TRUE(parsed.ok()) << parsed.error;
-    ASSERT_EQ(parsed.records.size(), 3u);
-    for (size_t i = 0; i < entries.size(); ++i) {
-        EXPECT_EQ(parsed.records[i].controlId, entries[i].controlId);
-        EXPECT_EQ(parsed.records[i].message, entries[i].message);
-        EXPECT_TRUE(std::ranges::equal(parsed.records[i].data, entries[i].data));
-    }
-    const auto back = platform::oleControlStream(parsed.records[0].data, nullptr);
-    EXPECT_TRUE(std::ranges::equal(back, stream));
-
-    EXPECT_EQ(writeDlgInit({}), (std::vector<uint8_t> { 0, 0 }));
 }
