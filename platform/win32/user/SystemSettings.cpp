@@ -1,7 +1,6 @@
 #include "platform/win32/user/Window.h"
 
 #include <QApplication>
-#include <QCursor>
 #include <QPalette>
 
 #include <functional>
