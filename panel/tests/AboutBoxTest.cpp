@@ -8,6 +8,7 @@
 #include "platform/mfc/Static.h"
 #include "platform/mfc/WinApp.h"
 #include "platform/win32/gdi/Gdi.h"
+#include "platform/win32/user/KeyboardMove.h"
 #include "platform/win32/user/Menu.h"
 #include "platform/win32/user/Resources.h"
 #include "platform/win32/user/Window.h"
@@ -25,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -136,7 +138,8 @@ bool systemCommandOpensAbout(HWND panel, WPARAM command, std::function<void(HWND
 {
     AboutVisit visit { nullptr, std::move(during) };
     visit.arm();
-    SendMessageW(panel, WM_SYSCOMMAND, command, 0);
+    // As chosen with the mouse: with the keyboard (lParam 0) Move would wait for its keys.
+    SendMessageW(panel, WM_SYSCOMMAND, command, MAKELPARAM(100, 100));
     // Without a box the check runs in the panel's own loop.
     QCoreApplication::processEvents();
     return visit.box != nullptr;
@@ -481,6 +484,84 @@ TEST_F(AboutBoxTest, TheMnemonicAChoosesTheAboutItem)
         EXPECT_TRUE(shown);
         EXPECT_NE(visit.box, nullptr);
     });
+}
+
+} // namespace
+
+namespace {
+
+// Sends keys, one after another from the event loop, to whatever window has the keyboard; `first`
+// runs just before them.
+void typeLater(std::vector<Qt::Key> keys, std::function<void()> first = {})
+{
+    QTimer::singleShot(20, [keys, first] {
+        if (first)
+            first();
+        for (const Qt::Key key : keys) {
+            QWidget* target = QWidget::keyboardGrabber() ? QWidget::keyboardGrabber() : QApplication::focusWidget();
+            ASSERT_NE(target, nullptr);
+            QTest::keyClick(target, key);
+        }
+    });
+}
+
+TEST_F(AboutBoxTest, KeyboardMoveFollowsTheArrowsAndItsKeysNeverReachThePanel)
+{
+    struct Case {
+        const char* what;
+        std::vector<Qt::Key> keys;
+        QPoint moved;
+    };
+    const int step = platform::kKeyboardMoveStep;
+    const Case cases[] = {
+        { "Enter keeps the new place", { Qt::Key_Right, Qt::Key_Right, Qt::Key_Down, Qt::Key_Return }, { 2 * step, step } },
+        { "Escape puts the window back", { Qt::Key_Left, Qt::Key_Up, Qt::Key_Escape }, { 0, 0 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const INT_PTR result = runPanel([&](HWND panel) {
+            QTest::qWait(100);
+            const QPoint before = panel->widget->pos();
+            typeLater(c.keys);
+            // Chosen with the keyboard, the command carries no pointer position.
+            SendMessageW(panel, WM_SYSCOMMAND, SC_MOVE, 0);
+            EXPECT_EQ(panel->widget->pos() - before, c.moved);
+            QTest::qWait(50);
+            // Neither Enter nor Escape ended the panel.
+            EXPECT_TRUE(IsWindowVisible(panel));
+        });
+        EXPECT_EQ(result, IDOK);
+    }
+}
+
+TEST_F(AboutBoxTest, MoveChosenByItsMnemonicFollowsTheKeys)
+{
+    runPanel([](HWND panel) {
+        QPoint before;
+        bool shown = false;
+        closePopupWhenShown([&](QMenu* popup) {
+            // Where the window stands once the menu has gone and the move has begun.
+            typeLater({ Qt::Key_Down, Qt::Key_Return }, [&] { before = panel->widget->pos(); });
+            QTest::keyClick(popup, Qt::Key_M);
+        }, &shown);
+        platform::TrackSystemMenu(panel, { 100, 100 });
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(shown);
+        // Down moved it one step. Horizontally the offscreen platform may set a window that the menu
+        // has just given back its activation a frame margin (2 pixels) off, which no key asked for.
+        const QPoint moved = panel->widget->pos() - before;
+        EXPECT_EQ(moved.y(), platform::kKeyboardMoveStep);
+        EXPECT_LE(std::abs(moved.x()), 2);
+        EXPECT_TRUE(IsWindowVisible(panel));
+    });
+}
+
+TEST(KeyboardMoveTest, OnlyWaylandLeavesMovingToTheCompositor)
+{
+    EXPECT_TRUE(platform::PlatformMovesWindows(QStringLiteral("xcb")));
+    EXPECT_TRUE(platform::PlatformMovesWindows(QStringLiteral("offscreen")));
+    EXPECT_FALSE(platform::PlatformMovesWindows(QStringLiteral("wayland")));
+    EXPECT_FALSE(platform::PlatformMovesWindows(QStringLiteral("wayland-egl")));
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 #include "platform/win32/user/Window.h"
 
+#include "platform/win32/user/KeyboardMove.h"
 #include "platform/win32/user/Painting.h"
 
+#include <QGuiApplication>
 #include <QWidget>
 #include <QWindow>
 
@@ -58,8 +60,15 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         // asks it to let the user move the window, as far as it supports that.
         if ((wParam & 0xFFF0) == SC_CLOSE)
             SendMessageW(hwnd, WM_CLOSE, 0, 0);
-        else if ((wParam & 0xFFF0) == SC_MOVE && hwnd->widget && hwnd->widget->windowHandle())
-            hwnd->widget->windowHandle()->startSystemMove();
+        else if ((wParam & 0xFFF0) == SC_MOVE && hwnd->widget && hwnd->widget->windowHandle()
+                 && platform::PlatformMovesWindows(QGuiApplication::platformName())) {
+            // Chosen with the keyboard (lParam 0), the window follows the arrow keys, as on Windows;
+            // chosen with the mouse, it follows the pointer.
+            if (lParam == 0)
+                platform::RunKeyboardMove(hwnd);
+            else
+                hwnd->widget->windowHandle()->startSystemMove();
+        }
         else if ((wParam & 0xFFF0) == SC_MINIMIZE && hwnd->widget)
             hwnd->widget->showMinimized();
         else if ((wParam & 0xFFF0) == SC_RESTORE && hwnd->widget)

@@ -1,8 +1,11 @@
 #include "platform/win32/user/Menu.h"
 
+#include "platform/win32/user/KeyboardMove.h"
 #include "platform/win32/user/Window.h"
 
 #include <QAction>
+#include <QEvent>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QWidget>
 
@@ -22,7 +25,10 @@ void addStandardItems(HMENU menu, HWND hwnd)
     const UINT restore = hwnd->widget && (hwnd->widget->isMinimized() || hwnd->widget->isMaximized()) ? MF_STRING : MF_GRAYED;
     if (boxes)
         menu->items.push_back({ restore, SC_RESTORE, L"&Restore" });
-    menu->items.push_back({ MF_STRING, SC_MOVE, L"&Move" });
+    // Where the platform does not let a program move its windows, Move is greyed, as Windows greys
+    // what a window cannot do.
+    const UINT move = platform::PlatformMovesWindows(QGuiApplication::platformName()) ? MF_STRING : MF_GRAYED;
+    menu->items.push_back({ move, SC_MOVE, L"&Move" });
     if (hwnd->style & WS_THICKFRAME)
         menu->items.push_back({ MF_STRING, SC_SIZE, L"&Size" });
     if (boxes) {
@@ -50,6 +56,22 @@ const HMENU__::Item* findItem(HMENU menu, UINT item, UINT flags)
     });
     return it == menu->items.end() ? nullptr : &*it;
 }
+
+// Whether the last input that a menu took was a key (rather than a click).
+class LastInput final : public QObject {
+public:
+    bool byKey = false;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::KeyPress)
+            byKey = true;
+        else if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonRelease)
+            byKey = false;
+        return false;
+    }
+};
 
 } // namespace
 
@@ -145,9 +167,14 @@ void TrackSystemMenu(HWND hwnd, POINT screen)
         action->setEnabled(!(item.flags & (MF_GRAYED | MF_DISABLED)));
         action->setData(QVariant::fromValue<qulonglong>(item.id));
     }
+    // The command tells how it was chosen: with the mouse, the pointer's place; with the keyboard,
+    // 0, so that Move then follows the keys.
+    LastInput last;
+    popup.installEventFilter(&last);
     QAction* chosen = popup.exec(QPoint(screen.x, screen.y));
+    const LPARAM where = last.byKey ? 0 : MAKELPARAM(screen.x, screen.y);
     if (chosen && IsWindow(hwnd))
-        SendMessageW(hwnd, WM_SYSCOMMAND, static_cast<WPARAM>(chosen->data().toULongLong()), MAKELPARAM(screen.x, screen.y));
+        SendMessageW(hwnd, WM_SYSCOMMAND, static_cast<WPARAM>(chosen->data().toULongLong()), where);
 }
 
 } // namespace platform
