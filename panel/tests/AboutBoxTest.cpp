@@ -492,7 +492,7 @@ namespace {
 
 // Sends keys, one after another from the event loop, to whatever window has the keyboard; `first`
 // runs just before them.
-void typeLater(std::vector<Qt::Key> keys, std::function<void()> first = {})
+void typeLater(const std::vector<Qt::Key>& keys, const std::function<void()>& first = {})
 {
     QTimer::singleShot(20, [keys, first] {
         if (first)

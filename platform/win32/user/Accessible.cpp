@@ -34,17 +34,22 @@ QAccessibleInterface* createWindowAccessible(const QString&, QObject* object)
     auto* widget = dynamic_cast<platform::LayerWidget*>(object);
     if (!widget || !widget->hwnd())
         return nullptr;
-    return new platform::WindowAccessible(widget, widget->hwnd());
+    return new platform::WindowAccessible(widget);
 }
 
 } // namespace
 
 namespace platform {
 
-WindowAccessible::WindowAccessible(QWidget* widget, HWND hwnd)
+WindowAccessible::WindowAccessible(LayerWidget* widget)
     : QAccessibleWidget(widget)
-    , m_hwnd(hwnd)
 {
+}
+
+HWND WindowAccessible::hwnd() const
+{
+    const auto* widget = static_cast<const LayerWidget*>(QAccessibleWidget::widget());
+    return widget ? widget->hwnd() : nullptr;
 }
 
 void WindowAccessible::installFactory()
@@ -55,21 +60,23 @@ void WindowAccessible::installFactory()
 
 bool WindowAccessible::isLink() const
 {
-    return isClass(m_hwnd, kStaticClass) && (m_hwnd->style & SS_NOTIFY) && m_hwnd->cwnd;
+    const HWND window = hwnd();
+    return window && isClass(window, kStaticClass) && (window->style & SS_NOTIFY) && window->cwnd;
 }
 
 QAccessible::Role WindowAccessible::role() const
 {
-    if (!IsWindow(m_hwnd))
+    const HWND window = hwnd();
+    if (!window)
         return QAccessible::NoRole;
-    if (isClass(m_hwnd, kDialogClass))
+    if (isClass(window, kDialogClass))
         return QAccessible::Dialog;
-    if (isClass(m_hwnd, kButtonClass))
+    if (isClass(window, kButtonClass))
         return QAccessible::Button;
-    if (isClass(m_hwnd, kToolTipClass))
+    if (isClass(window, kToolTipClass))
         return QAccessible::ToolTip;
-    if (isClass(m_hwnd, kStaticClass)) {
-        if ((m_hwnd->style & SS_TYPEMASK) == SS_ICON)
+    if (isClass(window, kStaticClass)) {
+        if ((window->style & SS_TYPEMASK) == SS_ICON)
             return QAccessible::Graphic;
         return isLink() ? QAccessible::Link : QAccessible::StaticText;
     }
@@ -78,52 +85,56 @@ QAccessible::Role WindowAccessible::role() const
 
 QString WindowAccessible::text(QAccessible::Text t) const
 {
-    if (!IsWindow(m_hwnd))
+    const HWND window = hwnd();
+    if (!window)
         return QString();
     if (t == QAccessible::Name) {
         // An icon has no text to read; the others are named by their window text.
-        if (isClass(m_hwnd, kStaticClass) && (m_hwnd->style & SS_TYPEMASK) == SS_ICON)
+        if (isClass(window, kStaticClass) && (window->style & SS_TYPEMASK) == SS_ICON)
             return QString();
-        return readableText(m_hwnd);
+        return readableText(window);
     }
     if (t == QAccessible::Value && isLink())
-        return readableText(m_hwnd);
+        return readableText(window);
     return QAccessibleWidget::text(t);
 }
 
 QAccessible::State WindowAccessible::state() const
 {
+    const HWND window = hwnd();
     QAccessible::State state = QAccessibleWidget::state();
-    if (!IsWindow(m_hwnd))
+    if (!window)
         return state;
     if (isLink())
         state.linked = true;
-    if (isClass(m_hwnd, kButtonClass) && (m_hwnd->style & 0x0F) == BS_DEFPUSHBUTTON)
+    if (isClass(window, kButtonClass) && (window->style & 0x0F) == BS_DEFPUSHBUTTON)
         state.defaultButton = true;
     return state;
 }
 
 QStringList WindowAccessible::actionNames() const
 {
-    if (IsWindow(m_hwnd) && (isClass(m_hwnd, kButtonClass) || isLink()))
+    const HWND window = hwnd();
+    if (window && (isClass(window, kButtonClass) || isLink()))
         return { QAccessibleActionInterface::pressAction() };
     return QAccessibleWidget::actionNames();
 }
 
 void WindowAccessible::doAction(const QString& actionName)
 {
-    if (!IsWindow(m_hwnd))
+    const HWND window = hwnd();
+    if (!window)
         return;
-    if (actionName != QAccessibleActionInterface::pressAction() || !m_hwnd->parent) {
+    if (actionName != QAccessibleActionInterface::pressAction() || !window->parent) {
         QAccessibleWidget::doAction(actionName);
         return;
     }
     // A press tells the parent what a click would: a push button's BN_CLICKED, a notify static's
     // STN_CLICKED.
-    if (isClass(m_hwnd, kButtonClass) || isLink()) {
+    if (isClass(window, kButtonClass) || isLink()) {
         const WORD code = isLink() ? STN_CLICKED : BN_CLICKED;
-        SendMessageW(m_hwnd->parent, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(m_hwnd->id), code),
-                     reinterpret_cast<LPARAM>(m_hwnd));
+        SendMessageW(window->parent, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(window->id), code),
+                     reinterpret_cast<LPARAM>(window));
     }
 }
 

@@ -13,9 +13,11 @@
 
 namespace platform {
 
+class LayerWidget;
+
 class WindowAccessible final : public QAccessibleWidget {
 public:
-    WindowAccessible(QWidget* widget, HWND hwnd);
+    explicit WindowAccessible(LayerWidget* widget);
 
     QAccessible::Role role() const override;
     QString text(QAccessible::Text t) const override;
@@ -27,8 +29,10 @@ public:
     static void installFactory();
 
 private:
+    // The window record behind the widget; nullptr once the window is destroyed and its widget
+    // waits for deletion.
+    HWND hwnd() const;
     bool isLink() const;
-    HWND m_hwnd;
 };
 
 } // namespace platform
