@@ -7,14 +7,13 @@
 #include <QPainter>
 #include <QRadialGradient>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
 namespace gaugectl {
 
 namespace {
-
-constexpr double kDialRadius = 50.0;   // U: the dial is the circle of diameter 100 U
 
 void addArc(QPainterPath& path, const QPointF& centre, double radius, double from, double to, bool moveFirst)
 {
@@ -36,7 +35,7 @@ GaugeFace::GaugeFace(const BackgroundLook& look, const GaugeGeometry& geometry, 
     : m_look(look)
     , m_geometry(geometry)
     , m_hubRadius(hubRadius)
-    , m_radius(kDialRadius)
+    , m_radius(look::kDialRadius)
 {
 }
 
@@ -178,9 +177,11 @@ void GaugeFace::paintInnerShadow(QPainter& painter, double inset, double width, 
 
 void GaugeFace::paintBrushed(QPainter& painter, double inset) const
 {
-    // Turned metal: fine concentric rings of light over the face.
-    const double u = m_geometry.unit();
-    QRadialGradient g(m_geometry.centre(), look::kBrushedPitch * u);
+    // Turned metal: fine concentric rings of light over the face, a whole number of device pixels
+    // apart and never closer than kBrushedLeastPitch, so that they do not beat against the pixels.
+    const double dpr = paint::devicePixelRatio(painter);
+    const double pitch = std::max(std::round(look::kBrushedPitch * m_geometry.unit() * dpr), look::kBrushedLeastPitch) / dpr;
+    QRadialGradient g(m_geometry.centre(), pitch);
     g.setSpread(QGradient::RepeatSpread);
     g.setColorAt(0.0, paint::withAlpha(paint::kWhite, m_look.light));
     g.setColorAt(0.5, paint::withAlpha(paint::kWhite, 0.0));
@@ -233,13 +234,18 @@ void GaugeFace::paintScrews(QPainter& painter) const
 
 void GaugeFace::paintKnurl(QPainter& painter, double from, double to) const
 {
+    // As many ridges as fit kKnurlLeastPitch device pixels apart round the bezel's inner edge, up
+    // to kKnurlCount, each shading evenly from light to dark and back: sharp steps or ridges
+    // closer than the pixels would shimmer.
+    const double inner = (m_radius - to) * m_geometry.unit() * paint::devicePixelRatio(painter);
+    const int count = std::clamp(static_cast<int>(2 * std::numbers::pi * inner / look::kKnurlLeastPitch), 1, look::kKnurlCount);
     QConicalGradient g(m_geometry.centre(), 0.0);
     const QColor light = paint::mix(m_look.rim.first, paint::kWhite, look::kLift);
     const QColor dark = paint::mix(m_look.rim.first, m_look.rim.second, look::kShadeSoft);
-    for (int i = 0; i < look::kKnurlCount; ++i) {
-        const double at = static_cast<double>(i) / look::kKnurlCount;
+    for (int i = 0; i < count; ++i) {
+        const double at = static_cast<double>(i) / count;
         g.setColorAt(at, light);
-        g.setColorAt(at + 0.5 / look::kKnurlCount, dark);
+        g.setColorAt(at + 0.5 / count, dark);
     }
     g.setColorAt(1.0, light);
     paintRim(painter, from, to, g);

@@ -130,7 +130,12 @@ namespace look {
 // Labels
 inline constexpr const char* kLabelFallbackFamily = "DejaVu Sans Condensed";
 inline constexpr double kLabelShrinkStep = 0.94;       // factor per step when labels crowd
-inline constexpr double kLabelMinimumPixels = 4.0;     // never shrink text below this
+inline constexpr double kLabelMinimumPixels = 5.5;     // never shrink text below this
+// Face kept clear around a label's ink, in logical plus device pixels: 3 device pixels at ratio 1,
+// 4 at ratio 2.
+inline constexpr double kLabelClearLogical = 1.0;
+inline constexpr int kLabelInkCoverage = 32;           // of 255: a pixel this covered is the label's ink
+inline constexpr double kLabelClearDevice = 2.0;
 inline constexpr double kLabelLegiblePixels = 7.0;     // smaller text grows toward this...
 inline constexpr double kLabelMostGrowth = 1.25;       // ...by at most this factor
 
@@ -142,6 +147,15 @@ inline constexpr double kNeedleShoulderWidth = 0.62;   // width there, of the pi
 inline constexpr double kNeedleFacetSplit = 0.5;       // where the lit flank meets the other
 inline constexpr double kNeedleFacetSoftness = 0.08;   // blend either side of the split
 
+inline constexpr double kNeedleEdgeDevice = 1.5;     // the outline's least width, device pixels
+inline constexpr double kNeedleEdgeShade = 0.6;      // its colour: the body's darker one toward the outline's
+
+// Bands
+inline constexpr double kBandLeastOpacity = 0.45;    // the faint end of a fading band, of the strong end
+
+// Marks
+inline constexpr double kMarkShortestDevice = 3.0;   // least length, device pixels
+
 // Cap
 inline constexpr double kCapDomeHighlight = 0.55;      // white in the dome's light spot
 inline constexpr double kCapRingWidth = 0.16;          // darker ring at the cap's edge, of radius
@@ -150,13 +164,15 @@ inline constexpr double kCapRingWidth = 0.16;          // darker ring at the cap
 inline constexpr double kShadowSoftness = 0.6;         // extra blur ring, of the offset length
 
 // Background: rim, face and styles
+inline constexpr double kDialRadius = 50.0;            // U: the dial is the circle of diameter 100 U
 inline constexpr double kFanHubMargin = 5.0;           // U beyond the needle's tail: room for the rim
 inline constexpr double kRimLimit = 1.0;               // widest rim of any style, of the rim width
 inline constexpr double kFaceBlendStart = 0.55;        // fraction of the radius where type 3 starts
 inline constexpr double kBezelStep = 0.62;             // raised part of style 2's bezel, of the bezel
 inline constexpr double kDoubleRingOuter = 0.48;       // style 5: outer ring, gap, inner ring, of the rim
 inline constexpr double kDoubleRingGap = 0.22;
-inline constexpr int kKnurlCount = 72;                 // ridges around the knurled bezel
+inline constexpr int kKnurlCount = 72;                 // ridges around the knurled bezel, at most
+inline constexpr double kKnurlLeastPitch = 6.0;        // device pixels from ridge to ridge, at least
 inline constexpr double kHubZone = 0.56;               // dark hub of style 8, of the face radius
 inline constexpr double kHubDepth = 0.82;              // its edge: face colour toward the rim's dark
 inline constexpr double kPlateCorner = 9.0;            // U, corner radius of the panel plate
@@ -180,6 +196,7 @@ inline constexpr double kStepLine = 0.5;               // U: thin lines between 
 inline constexpr double kGlassStrength = 2.6;          // glass highlight opacity, per unit of light
 inline constexpr double kWhiteFace = 0.6;              // style 1: the face colours toward white
 inline constexpr double kBrushedPitch = 2.4;           // U between the rings of style 2's turned face
+inline constexpr double kBrushedLeastPitch = 4.0;      // device pixels between them, at least
 inline constexpr double kGunmetal = 0.62;              // style 18: its flat ring, rim colours mixed
 inline constexpr double kSunkenShadow = 0.7;           // style 18: inner shadow width, of the rim
 inline constexpr double kAccentRingShare = 0.36;       // style 19: accent ring, of the rim
@@ -244,6 +261,7 @@ struct BandLook {
     double endWidth = 0.0;   // U
     double radius = 0.0;     // U
     bool baseLine = false;
+    bool scaleBackground = false;  // kind 1524: the track under the marks, part of the face's print
 };
 
 struct LabelsLook {

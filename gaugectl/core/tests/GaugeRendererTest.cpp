@@ -250,11 +250,24 @@ TEST_F(GaugeRendererTest, LabelsStandAtTheMajorMarksClearOfMarksAndOfEachOther)
                 ASSERT_EQ(labels.size(), full ? 11u : 6u) << id;
                 for (size_t i = 0; i < labels.size(); ++i) {
                     EXPECT_EQ(labels[i].text.toStdString(), std::to_string((full ? 10 : 20) * i));
-                    // The nearest point of the box to the centre lies beyond every mark.
+                    // Every point of the box within the scale's angles lies beyond every mark (a
+                    // label at an end of the scale may reach past it toward the centre).
                     const QRectF& b = labels[i].box;
-                    const double dx = std::max({b.left() - g.centre().x(), 0.0, g.centre().x() - b.right()});
-                    const double dy = std::max({b.top() - g.centre().y(), 0.0, g.centre().y() - b.bottom()});
-                    EXPECT_GE(std::hypot(dx, dy), renderer.marksOuterRadius() * g.unit() - 1e-6) << id << " label " << i;
+                    const double lo = std::min(g.startAngle(), g.startAngle() + g.sweep());
+                    const double hi = std::max(g.startAngle(), g.startAngle() + g.sweep());
+                    for (double x = b.left(); x <= b.right(); x += 0.25) {
+                        for (double y = b.top(); y <= b.bottom(); y += 0.25) {
+                            const QPointF p = QPointF(x, y) - g.centre();
+                            // Our angle: from straight down, clockwise on the screen.
+                            double angle = std::atan2(-p.x(), p.y()) * 180.0 / std::numbers::pi;
+                            if (angle < lo)
+                                angle += 360.0;
+                            if (angle > hi)
+                                continue;
+                            ASSERT_GE(std::hypot(p.x(), p.y()), renderer.marksOuterRadius() * g.unit() - 1e-6)
+                                << id << " label " << i << " at " << size.width() << "x" << size.height() << " dpr " << dpr;
+                        }
+                    }
                     for (size_t j = i + 1; j < labels.size(); ++j)
                         EXPECT_FALSE(b.intersects(labels[j].box)) << id << " labels " << i << " and " << j << " at "
                                                                   << size.width() << "x" << size.height() << " dpr " << dpr;
