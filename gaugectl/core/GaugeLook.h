@@ -201,8 +201,8 @@ inline constexpr double kGunmetal = 0.62;              // style 18: its flat rin
 inline constexpr double kSunkenShadow = 0.7;           // style 18: inner shadow width, of the rim
 inline constexpr double kAccentRingShare = 0.36;       // style 19: accent ring, of the rim
 
-// Keyboard focus: a ring in the palette's highlight colour just inside the gauge's outer edge.
-inline constexpr double kFocusRingWidth = 2.0;         // logical pixels, at any size
+// Keyboard focus: a thin ring in the face's ink just inside the gauge's outer edge.
+inline constexpr double kFocusRingWidth = 1.5;         // logical pixels, at any size
 
 } // namespace look
 

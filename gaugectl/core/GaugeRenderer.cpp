@@ -161,6 +161,19 @@ QPainterPath GaugeRenderer::outline(const QSizeF& size, double inset) const
     return path;
 }
 
+QColor GaugeRenderer::focusColour() const
+{
+    for (const LabelsLook& labels : m_look.labels) {
+        if (labels.color.alpha() != 0)
+            return labels.color;
+    }
+    for (const MarksLook& marks : m_look.marks) {
+        if (marks.outline.color.alpha() != 0)
+            return marks.outline.color;
+    }
+    return paint::kBlack;
+}
+
 double GaugeRenderer::hubRadius() const
 {
     double hub = 0;

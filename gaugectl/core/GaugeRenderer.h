@@ -64,6 +64,8 @@ public:
     static QRectF turnedNeedleBounds(const QRectF& frame, const QPointF& shadowOffset, const QPointF& pivot, double angle);
 
     bool hasNeedle() const { return !m_look.needles.empty(); }
+    // The ink of the face's print, for marking the gauge: the labels' colour, else the marks'.
+    QColor focusColour() const;
     // The area the needle at value covers (shadow and antialiasing included), within the bounds.
     QRectF needleBounds(const QSizeF& size, double value) const;
     // The area the cap covers, shadow included, within the bounds.
