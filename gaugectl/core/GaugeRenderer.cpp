@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <numbers>
@@ -513,18 +514,38 @@ public:
         sampleEdges(scale.toFillPolygon(), m_scaleEdge);
     }
 
+    // The edges' points within reach of the ray from the centre along d: all that a box
+    // centred on the ray, no further than reach from it anywhere, can come near.
+    struct Lane {
+        std::vector<QPointF> scaleEdge;
+        std::vector<QPointF> faceEdge;
+    };
+    Lane lane(const QPointF& d, double reach) const
+    {
+        const auto near = [&](const QPointF& p) {
+            const QPointF v = p - m_centre;
+            const double along = std::max(QPointF::dotProduct(v, d), 0.0);
+            const QPointF off = v - d * along;
+            return std::hypot(off.x(), off.y()) <= reach;
+        };
+        Lane lane;
+        std::copy_if(m_scaleEdge.begin(), m_scaleEdge.end(), std::back_inserter(lane.scaleEdge), near);
+        std::copy_if(m_faceEdge.begin(), m_faceEdge.end(), std::back_inserter(lane.faceEdge), near);
+        return lane;
+    }
+
     // Whether a box centred within the scale's angles keeps clear of the scale's sector by at
     // least clear.
-    bool offScale(const QRectF& box, double clear) const
+    bool offScale(const QRectF& box, double clear, const Lane& lane) const
     {
         const QPointF c = box.center() - m_centre;
-        return std::hypot(c.x(), c.y()) > m_scaleRadius && apart(box, m_scaleEdge, clear);
+        return std::hypot(c.x(), c.y()) > m_scaleRadius && apart(box, lane.scaleEdge, clear);
     }
     // Whether box lies on the face at least clear inside its edge. The centre is tested a hair
     // off the pixel grid, where no edge of the face runs through it lengthwise.
-    bool onFace(const QRectF& box, double clear) const
+    bool onFace(const QRectF& box, double clear, const Lane& lane) const
     {
-        return m_face.containsPoint(box.center() + QPointF(1e-7, 1e-7), Qt::OddEvenFill) && apart(box, m_faceEdge, clear);
+        return m_face.containsPoint(box.center() + QPointF(1e-7, 1e-7), Qt::OddEvenFill) && apart(box, lane.faceEdge, clear);
     }
 
 private:
@@ -549,7 +570,7 @@ private:
 template <typename F>
 double firstTrue(const F& ok, double lo, double hi)
 {
-    for (int i = 0; i < 40; ++i) {
+    for (int i = 0; i < 24; ++i) {
         const double mid = (lo + hi) / 2;
         (ok(mid) ? hi : lo) = mid;
     }
@@ -604,8 +625,9 @@ GaugeRenderer::LabelLayout GaugeRenderer::layoutLabels(const LabelsLook& labels,
             const double hw = inkBox.width() / dpr / 2, hh = inkBox.height() / dpr / 2;
             const QPointF d = GaugeGeometry::direction(g.angleOf(value));
             const auto boxAt = [&](const QPointF& c) { return QRectF(c.x() - hw, c.y() - hh, 2 * hw, 2 * hh); };
-            const auto offScale = [&](double t) { return room.offScale(boxAt(g.centre() + d * t), clear); };
-            const auto onFace = [&](double t) { return room.onFace(boxAt(g.centre() + d * t), rimClear); };
+            const LabelRoom::Lane lane = room.lane(d, std::hypot(hw, hh) + clear + 1.0);
+            const auto offScale = [&](double t) { return room.offScale(boxAt(g.centre() + d * t), clear, lane); };
+            const auto onFace = [&](double t) { return room.onFace(boxAt(g.centre() + d * t), rimClear, lane); };
             // The box's nearest point to the centre, with the box's centre at t along d.
             const auto nearest = [&](double t) {
                 return std::hypot(std::max(std::abs(d.x() * t) - hw, 0.0), std::max(std::abs(d.y() * t) - hh, 0.0));
@@ -629,7 +651,7 @@ GaugeRenderer::LabelLayout GaugeRenderer::layoutLabels(const LabelsLook& labels,
                 for (const double y : {std::floor(ideal.y()), std::ceil(ideal.y())}) {
                     const QRectF box = boxAt((QPointF(x, y) + label.inkCentre) / dpr);
                     const double miss = std::hypot(x - ideal.x(), y - ideal.y());
-                    if (room.offScale(box, clear) && room.onFace(box, rimClear) && (!placed || miss < best)) {
+                    if (room.offScale(box, clear, lane) && room.onFace(box, rimClear, lane) && (!placed || miss < best)) {
                         origin = QPointF(x, y);
                         best = miss;
                         placed = true;
