@@ -50,6 +50,8 @@ QPainterPath GaugeFace::shape(double inset) const
         path.addEllipse(m_geometry.centre(), r, r);
         return path;
     }
+    if (isQuarter())
+        return quarter(inset);
     // The sector of the scale with its corner on the pivot, grown on every side by the hub's
     // radius: straight edges parallel to the scale's end rays (the cut of the dial), round
     // corners, and round the pivot room for the cap and the needle's tail. The sector is convex
@@ -69,6 +71,37 @@ QPainterPath GaugeFace::shape(double inset) const
     addArc(path, p0, m, a0 + 270.0, a0 + 360.0, false);
     path.closeSubpath();
     return path;
+}
+
+bool GaugeFace::isQuarter() const
+{
+    // A quarter of a dial, cut along its axes: the panel sets four of them together as one dial.
+    const double sweep = std::abs(m_geometry.sweep());
+    const double start = std::fmod(std::abs(m_geometry.startAngle()), 90.0);
+    return m_look.fan && std::abs(sweep - 90.0) < 1e-6 && (start < 1e-6 || 90.0 - start < 1e-6);
+}
+
+QPainterPath GaugeFace::quarter(double inset) const
+{
+    // The quarter disc, and from its straight edges on to the control's edges on the pivot's
+    // side, where the neighbouring quarters take the dial up: the face runs on past the control's
+    // edges (the painter clips there), so neither rim nor outline closes the quarter off there.
+    const double u = m_geometry.unit();
+    const double r = std::max(m_radius - inset, 0.0) * u;
+    const QPointF c = m_geometry.centre();
+    const QPointF mid = GaugeGeometry::direction(m_geometry.startAngle() + m_geometry.sweep() / 2);
+    const double sx = mid.x() < 0 ? -1.0 : 1.0, sy = mid.y() < 0 ? -1.0 : 1.0;
+    const QRectF beyond = m_geometry.bounds().adjusted(-2, -2, 2, 2);
+    const double farX = sx < 0 ? beyond.right() : beyond.left(), farY = sy < 0 ? beyond.bottom() : beyond.top();
+    QPainterPath path;
+    path.moveTo(c);
+    path.arcTo(QRectF(c.x() - r, c.y() - r, 2 * r, 2 * r), GaugeGeometry::qtAngle(m_geometry.startAngle()), -m_geometry.sweep());
+    path.closeSubpath();
+    QPainterPath strips;
+    strips.setFillRule(Qt::WindingFill);   // the two strips overlap at the pivot's corner
+    strips.addRect(QRectF(QPointF(c.x(), c.y() + sy * r), QPointF(farX, farY)).normalized());
+    strips.addRect(QRectF(QPointF(c.x() + sx * r, c.y()), QPointF(farX, farY)).normalized());
+    return path.united(strips).simplified();
 }
 
 QPainterPath GaugeFace::outline(double inset) const

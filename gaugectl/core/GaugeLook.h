@@ -50,6 +50,9 @@
 //   d112     needle: overall length, tail end to tip.
 //   d120     needle: tip length, pivot to tip (the tail is d112 - d120).
 //   The needle shows a value clamped to the scale; the cap sits on the pivot over the needle.
+//   The needle's outline is drawn at least kNeedleEdgeDevice device pixels wide, in the darker
+//   of its body's colours shaded toward the outline's colour (kNeedleEdgeShade): its edge stands
+//   out from a light face, its light flank from a dark one.
 //
 // Range (1523) and scale background (1524): bands that follow the scale
 //   word20   1: the width tapers linearly from d112 at the first value to d128 at the last;
@@ -66,6 +69,8 @@
 //   The range is the band from 80 to 100 that widens from 1.0 to 5.6 U, centred on the inner end
 //   of the major marks, fading in from transparent to yellow; the scale background is the
 //   track under the marks, from 0 to 100.
+//   A band's fill never fades below kBandLeastOpacity of its stronger end, so that the whole of
+//   its span shows; a band whose fill is wholly transparent draws no outline either.
 //
 // Scale labels (1521)
 //   font face  the family asked for first; where it is missing the near fallback
@@ -73,13 +78,19 @@
 //              same family of designs, with digits of nearly the same width).
 //   text colour, text size  the size is the font's pixel size, in U; text that would come out
 //            smaller than kLabelLegiblePixels grows toward it, by kLabelMostGrowth at most.
-//   word12   1: bold.          d16     radius at which the labels' inner edges stand, in U.
+//   word12   1: bold.          d16     radius at which the labels' inner edges stand, in U,
+//            where the room allows (below).
 //   word24   decimals shown.   word28  orientation; 2 is upright, the only one drawn.
 //   word32   least gap between neighbouring labels, percent of the text size; where labels
 //            would come closer the text is made smaller until they do not.
 //   word36   extra turn of each label, degrees.
 //   word40/word44  1: the first / last label is shown.
-//   Labels stand at the major marks and show the values there.
+//   Labels stand at the major marks, each centred on its mark's angle, and show the values
+//   there. Each keeps face around its ink (kLabelClearLogical plus kLabelClearDevice device
+//   pixels) toward the scale (the sector the marks and the range fill), the rim and its
+//   neighbours: it moves from d16 toward the scale where the rim is near, and where even that
+//   leaves too little room all labels shrink together, to kLabelMinimumPixels at the least.
+//   Upright labels are measured as drawn (full hinting, on whole device pixels).
 //
 // Scale marks (1519), one element per set
 //   word60   0: the marks reach inward from the radius d96; 1: outward; 2: centred on it.
@@ -93,6 +104,9 @@
 //            is horizontal or vertical (so thin marks stay sharp).
 //   A mark no wider than a device pixel is a one-device-pixel line in its outline colour (its
 //   keyline would cover it whole), or in its fill colour where the outline is transparent.
+//   No mark is shorter than kMarkShortestDevice device pixels (it grows from the end on its
+//   radius); a wider mark's keyline shows a full device pixel around its fill, and the fill
+//   gives way at the radius so that the mark still ends there.
 //
 // Background (1508: full dials; 1509: quarter and arc dials)
 //   outline run   the dial's outer edge line.
@@ -108,7 +122,9 @@
 //   on every side by the hub radius (the needle's tail or the cap's radius, whichever is
 //   longer, plus kFanHubMargin), so its straight edges run parallel to the scale's end rays,
 //   like a dial cut along them, and the pivot has room for the cap and the tail. A fan of more
-//   than 180 degrees is drawn round. Every style keeps its rim within kRimLimit times d92 of
+//   than 180 degrees is drawn round. A quarter (a fan of 90 degrees starting on an axis) is the
+//   quarter disc that runs on, on the pivot's side, to the control's edges, where the panel's
+//   neighbouring quarters take the dial up: no rim or outline closes it off there. Every style keeps its rim within kRimLimit times d92 of
 //   the edge so that the labels' ring stays clear.
 
 #include "gaugectl/format/GaugeState.h"
@@ -154,7 +170,7 @@ inline constexpr double kNeedleEdgeShade = 0.6;      // its colour: the body's d
 inline constexpr double kBandLeastOpacity = 0.45;    // the faint end of a fading band, of the strong end
 
 // Marks
-inline constexpr double kMarkShortestDevice = 3.0;   // least length, device pixels
+inline constexpr double kMarkShortestDevice = 3.5;   // least length, device pixels, with its antialiased ends
 
 // Cap
 inline constexpr double kCapDomeHighlight = 0.55;      // white in the dome's light spot

@@ -232,10 +232,14 @@ double needleContrastShare(const gaugefmt::GaugeState& state, const QSizeF& size
     const double halfWidth = needle.width / 2 * u + 2;
 
     int cuts = 0, contrasting = 0;
-    for (double t = -(needle.length - needle.tipLength) * u; t <= needle.tipLength * u; t += 1.0) {
+    const double tail = (needle.length - needle.tipLength) * u;
+    const int cutCount = static_cast<int>(std::floor(tail + needle.tipLength * u));
+    const int steps = static_cast<int>(std::ceil(halfWidth * 8));
+    for (int cut = 0; cut <= cutCount; ++cut) {
+        const double t = cut - tail;
         std::set<std::pair<int, int>> pixels;
-        for (double s = -halfWidth; s <= halfWidth; s += 0.25) {
-            const QPointF p = pivot + along * t + across * s;
+        for (int step = -steps; step <= steps; ++step) {
+            const QPointF p = pivot + along * t + across * (halfWidth * step / steps);
             const int x = static_cast<int>(std::floor(p.x())), y = static_cast<int>(std::floor(p.y()));
             if (x >= 0 && y >= 0 && x < withNeedle.width() && y < withNeedle.height())
                 pixels.insert({x, y});
