@@ -38,6 +38,9 @@ draw() { # gauge-stream OUTDIR
 grid() { # DIR SCALE OUT TITLE
     montage "$1"/g10??-x"$2".png -tile 6x4 -geometry +3+3 -background '#efefef' \
         -title "$4" -pointsize $((12 * $2)) "$3"
+    # The quarter dials as the panel sets them: 1009 and 1016 above 1014 and 1017.
+    montage "$1/g1009-x$2.png" "$1/g1016-x$2.png" "$1/g1014-x$2.png" "$1/g1017-x$2.png" -tile 2x2 \
+        -geometry +3+3 -background '#efefef' "$(dirname "$3")/$(basename "$3" .png | sed 's/-x/-quarters-x/').png"
 }
 
 draw "$build/gaugectl/tool/gauge-stream" "$work/after"
@@ -67,7 +70,10 @@ for s in 1 2; do
             -tile 6x1 -geometry +3+3 -background '#efefef' -pointsize $((10 * s)) \
             -title "peers at the same size, device pixel ratio $s" "$work/peers-x$s.png"
         montage "$here/before-x$s.png" "$here/after-x$s.png" -tile 2x1 -geometry +6+6 -background '#efefef' "$work/pair.png"
-        montage "$work/pair.png" "$work/peers-x$s.png" -tile 1x2 -geometry +0+6 -background '#efefef' "$here/sheet-x$s.png"
+        montage -label 'quarters before' "$here/before-quarters-x$s.png" -label 'quarters after' "$here/after-quarters-x$s.png" \
+            -tile 2x1 -geometry +6+3 -background '#efefef' -pointsize $((10 * s)) "$work/quarters.png"
+        montage "$work/peers-x$s.png" "$work/quarters.png" -tile 2x1 -geometry +6+0 -background '#efefef' "$work/bottom.png"
+        montage "$work/pair.png" "$work/bottom.png" -tile 1x2 -geometry +0+6 -background '#efefef' "$here/sheet-x$s.png"
     else
         montage "$here/before-x$s.png" "$here/after-x$s.png" -tile 2x1 -geometry +6+6 -background '#efefef' "$here/sheet-x$s.png"
     fi
