@@ -475,13 +475,6 @@ const DrawnText& drawnText(const QFont& font, const QString& text)
     return known.emplace(key, std::move(drawn)).first->second;
 }
 
-// The distance from a point to a box, 0 inside it.
-double distanceToBox(const QPointF& p, const QRectF& box)
-{
-    return std::hypot(std::max({box.left() - p.x(), 0.0, p.x() - box.right()}),
-                      std::max({box.top() - p.y(), 0.0, p.y() - box.bottom()}));
-}
-
 // Points every half logical pixel along a polygon's edges.
 void sampleEdges(const QPolygonF& polygon, std::vector<QPointF>& out)
 {
@@ -515,22 +508,38 @@ public:
     }
 
     // The edges' points within reach of the ray from the centre along d: all that a box
-    // centred on the ray, no further than reach from it anywhere, can come near.
+    // centred on the ray, no further than reach from it anywhere, can come near; and where the
+    // ray leaves the face (the faces are star-shaped about the pivot, so it leaves once).
     struct Lane {
+        QPointF d;
+        double exit = 0;
         std::vector<QPointF> scaleEdge;
         std::vector<QPointF> faceEdge;
     };
     Lane lane(const QPointF& d, double reach) const
     {
+        const double reach2 = reach * reach;
         const auto near = [&](const QPointF& p) {
             const QPointF v = p - m_centre;
             const double along = std::max(QPointF::dotProduct(v, d), 0.0);
             const QPointF off = v - d * along;
-            return std::hypot(off.x(), off.y()) <= reach;
+            return QPointF::dotProduct(off, off) <= reach2;
         };
         Lane lane;
+        lane.d = d;
         std::copy_if(m_scaleEdge.begin(), m_scaleEdge.end(), std::back_inserter(lane.scaleEdge), near);
         std::copy_if(m_faceEdge.begin(), m_faceEdge.end(), std::back_inserter(lane.faceEdge), near);
+        // The farthest crossing of the ray with the face's outline.
+        for (qsizetype i = 0; i + 1 < m_face.size(); ++i) {
+            const QPointF a = m_face[i] - m_centre, e = m_face[i + 1] - m_face[i];
+            const double den = d.x() * e.y() - d.y() * e.x();
+            if (std::abs(den) < 1e-12)
+                continue;
+            const double t = (a.x() * e.y() - a.y() * e.x()) / den;   // along the ray
+            const double s = (a.x() * d.y() - a.y() * d.x()) / den;   // along the edge
+            if (t > 0 && s >= 0 && s <= 1)
+                lane.exit = std::max(lane.exit, t);
+        }
         return lane;
     }
 
@@ -539,21 +548,26 @@ public:
     bool offScale(const QRectF& box, double clear, const Lane& lane) const
     {
         const QPointF c = box.center() - m_centre;
-        return std::hypot(c.x(), c.y()) > m_scaleRadius && apart(box, lane.scaleEdge, clear);
+        return QPointF::dotProduct(c, c) > m_scaleRadius * m_scaleRadius && apart(box, lane.scaleEdge, clear);
     }
-    // Whether box lies on the face at least clear inside its edge. The centre is tested a hair
-    // off the pixel grid, where no edge of the face runs through it lengthwise.
+    // Whether a box centred on the lane's ray (or within a pixel of it) lies on the face at
+    // least clear inside its edge.
     bool onFace(const QRectF& box, double clear, const Lane& lane) const
     {
-        return m_face.containsPoint(box.center() + QPointF(1e-7, 1e-7), Qt::OddEvenFill) && apart(box, lane.faceEdge, clear);
+        return QPointF::dotProduct(box.center() - m_centre, lane.d) < lane.exit && apart(box, lane.faceEdge, clear);
     }
 
 private:
     static bool apart(const QRectF& box, const std::vector<QPointF>& edge, double clear)
     {
         const QRectF near = box.adjusted(-clear, -clear, clear, clear);
+        const double clear2 = clear * clear;
         for (const QPointF& p : edge) {
-            if (near.contains(p) && distanceToBox(p, box) < clear)
+            if (!near.contains(p))
+                continue;
+            const double dx = std::max({box.left() - p.x(), 0.0, p.x() - box.right()});
+            const double dy = std::max({box.top() - p.y(), 0.0, p.y() - box.bottom()});
+            if (dx * dx + dy * dy < clear2)
                 return false;
         }
         return true;
@@ -570,7 +584,7 @@ private:
 template <typename F>
 double firstTrue(const F& ok, double lo, double hi)
 {
-    for (int i = 0; i < 24; ++i) {
+    for (int i = 0; i < 18; ++i) {
         const double mid = (lo + hi) / 2;
         (ok(mid) ? hi : lo) = mid;
     }
@@ -594,6 +608,7 @@ GaugeRenderer::LabelLayout GaugeRenderer::layoutLabels(const LabelsLook& labels,
         ? QPainterPath()
         : GaugeFace(m_look.backgrounds.front(), g, hubRadius()).shape(look::kDialRadius - faceClearRadius());
     const LabelRoom room(face.isEmpty() ? outline(g.bounds().size()) : face, g, scaleRadius);
+    std::vector<LabelRoom::Lane> lanes;   // one for each label, in order
     std::vector<double> values;
     for (int i = 0; i < g.majorCount(); ++i) {
         if ((i == 0 && !labels.showFirst) || (i == g.majorCount() - 1 && !labels.showLast))
@@ -625,7 +640,11 @@ GaugeRenderer::LabelLayout GaugeRenderer::layoutLabels(const LabelsLook& labels,
             const double hw = inkBox.width() / dpr / 2, hh = inkBox.height() / dpr / 2;
             const QPointF d = GaugeGeometry::direction(g.angleOf(value));
             const auto boxAt = [&](const QPointF& c) { return QRectF(c.x() - hw, c.y() - hh, 2 * hw, 2 * hh); };
-            const LabelRoom::Lane lane = room.lane(d, std::hypot(hw, hh) + clear + 1.0);
+            // The text only shrinks from one try to the next, so the first try's lane serves all.
+            const size_t index = layout.labels.size();
+            if (lanes.size() <= index)
+                lanes.push_back(room.lane(d, std::hypot(hw, hh) + clear + 1.0));
+            const LabelRoom::Lane& lane = lanes[index];
             const auto offScale = [&](double t) { return room.offScale(boxAt(g.centre() + d * t), clear, lane); };
             const auto onFace = [&](double t) { return room.onFace(boxAt(g.centre() + d * t), rimClear, lane); };
             // The box's nearest point to the centre, with the box's centre at t along d.
@@ -633,8 +652,8 @@ GaugeRenderer::LabelLayout GaugeRenderer::layoutLabels(const LabelsLook& labels,
                 return std::hypot(std::max(std::abs(d.x() * t) - hw, 0.0), std::max(std::abs(d.y() * t) - hh, 0.0));
             };
             const double reach = (look::kDialRadius + labels.innerRadius) * u + hw + hh;
-            const double from = firstTrue(offScale, 0.0, reach);
-            const double to = firstTrue([&](double t) { return !onFace(t); }, from, reach) - 1e-6;
+            const double from = firstTrue(offScale, scaleRadius, std::max(reach, scaleRadius));
+            const double to = firstTrue([&](double t) { return !onFace(t); }, from, std::max(from, lane.exit)) - 1e-6;
             // The label's inner edge stands at its radius where the room between the scale and the
             // rim allows, and moves toward the middle of that room where it does not; a label that
             // does not fit at all stands in the middle.
@@ -660,6 +679,10 @@ GaugeRenderer::LabelLayout GaugeRenderer::layoutLabels(const LabelsLook& labels,
             }
             fits = fits && placed;
             label.roomy = placed;
+            // A label without room means smaller text for all: the rest need not be laid out
+            // at this size, unless this is the smallest.
+            if (!fits && pixels * look::kLabelShrinkStep >= smallest)
+                break;
             const QPointF c = (origin + label.inkCentre) / dpr;
             label.box = QRectF(c.x() - hw, c.y() - hh, 2 * hw, 2 * hh);
             layout.labels.push_back(label);
@@ -671,7 +694,10 @@ GaugeRenderer::LabelLayout GaugeRenderer::layoutLabels(const LabelsLook& labels,
                 crowded = layout.labels[i].box.adjusted(-gap, -gap, gap, gap).intersects(layout.labels[j].box);
         if ((fits && !crowded) || pixels * look::kLabelShrinkStep < smallest)
             break;
-        pixels *= look::kLabelShrinkStep;
+        // On to the next size that is another whole number of device pixels.
+        do
+            pixels *= look::kLabelShrinkStep;
+        while (std::lround(pixels * dpr) == devicePixels && pixels * look::kLabelShrinkStep >= smallest);
     }
     return layout;
 }
