@@ -7,14 +7,13 @@
 #include <QPainter>
 #include <QRadialGradient>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
 namespace gaugectl {
 
 namespace {
-
-constexpr double kDialRadius = 50.0;   // U: the dial is the circle of diameter 100 U
 
 void addArc(QPainterPath& path, const QPointF& centre, double radius, double from, double to, bool moveFirst)
 {
@@ -36,7 +35,7 @@ GaugeFace::GaugeFace(const BackgroundLook& look, const GaugeGeometry& geometry, 
     : m_look(look)
     , m_geometry(geometry)
     , m_hubRadius(hubRadius)
-    , m_radius(kDialRadius)
+    , m_radius(look::kDialRadius)
 {
 }
 
@@ -51,6 +50,8 @@ QPainterPath GaugeFace::shape(double inset) const
         path.addEllipse(m_geometry.centre(), r, r);
         return path;
     }
+    if (isQuarter())
+        return quarter(inset);
     // The sector of the scale with its corner on the pivot, grown on every side by the hub's
     // radius: straight edges parallel to the scale's end rays (the cut of the dial), round
     // corners, and round the pivot room for the cap and the needle's tail. The sector is convex
@@ -70,6 +71,37 @@ QPainterPath GaugeFace::shape(double inset) const
     addArc(path, p0, m, a0 + 270.0, a0 + 360.0, false);
     path.closeSubpath();
     return path;
+}
+
+bool GaugeFace::isQuarter() const
+{
+    // A quarter of a dial, cut along its axes: the panel sets four of them together as one dial.
+    const double sweep = std::abs(m_geometry.sweep());
+    const double start = std::fmod(std::abs(m_geometry.startAngle()), 90.0);
+    return m_look.fan && std::abs(sweep - 90.0) < 1e-6 && (start < 1e-6 || 90.0 - start < 1e-6);
+}
+
+QPainterPath GaugeFace::quarter(double inset) const
+{
+    // The quarter disc, and from its straight edges on to the control's edges on the pivot's
+    // side, where the neighbouring quarters take the dial up: the face runs on past the control's
+    // edges (the painter clips there), so neither rim nor outline closes the quarter off there.
+    const double u = m_geometry.unit();
+    const double r = std::max(m_radius - inset, 0.0) * u;
+    const QPointF c = m_geometry.centre();
+    const QPointF mid = GaugeGeometry::direction(m_geometry.startAngle() + m_geometry.sweep() / 2);
+    const double sx = mid.x() < 0 ? -1.0 : 1.0, sy = mid.y() < 0 ? -1.0 : 1.0;
+    const QRectF beyond = m_geometry.bounds().adjusted(-2, -2, 2, 2);
+    const double farX = sx < 0 ? beyond.right() : beyond.left(), farY = sy < 0 ? beyond.bottom() : beyond.top();
+    QPainterPath path;
+    path.moveTo(c);
+    path.arcTo(QRectF(c.x() - r, c.y() - r, 2 * r, 2 * r), GaugeGeometry::qtAngle(m_geometry.startAngle()), -m_geometry.sweep());
+    path.closeSubpath();
+    QPainterPath strips;
+    strips.setFillRule(Qt::WindingFill);   // the two strips overlap at the pivot's corner
+    strips.addRect(QRectF(QPointF(c.x(), c.y() + sy * r), QPointF(farX, farY)).normalized());
+    strips.addRect(QRectF(QPointF(c.x() + sx * r, c.y()), QPointF(farX, farY)).normalized());
+    return path.united(strips).simplified();
 }
 
 QPainterPath GaugeFace::outline(double inset) const
@@ -178,9 +210,11 @@ void GaugeFace::paintInnerShadow(QPainter& painter, double inset, double width, 
 
 void GaugeFace::paintBrushed(QPainter& painter, double inset) const
 {
-    // Turned metal: fine concentric rings of light over the face.
-    const double u = m_geometry.unit();
-    QRadialGradient g(m_geometry.centre(), look::kBrushedPitch * u);
+    // Turned metal: fine concentric rings of light over the face, a whole number of device pixels
+    // apart and never closer than kBrushedLeastPitch, so that they do not beat against the pixels.
+    const double dpr = paint::devicePixelRatio(painter);
+    const double pitch = std::max(std::round(look::kBrushedPitch * m_geometry.unit() * dpr), look::kBrushedLeastPitch) / dpr;
+    QRadialGradient g(m_geometry.centre(), pitch);
     g.setSpread(QGradient::RepeatSpread);
     g.setColorAt(0.0, paint::withAlpha(paint::kWhite, m_look.light));
     g.setColorAt(0.5, paint::withAlpha(paint::kWhite, 0.0));
@@ -233,13 +267,18 @@ void GaugeFace::paintScrews(QPainter& painter) const
 
 void GaugeFace::paintKnurl(QPainter& painter, double from, double to) const
 {
+    // As many ridges as fit kKnurlLeastPitch device pixels apart round the bezel's inner edge, up
+    // to kKnurlCount, each shading evenly from light to dark and back: sharp steps or ridges
+    // closer than the pixels would shimmer.
+    const double inner = (m_radius - to) * m_geometry.unit() * paint::devicePixelRatio(painter);
+    const int count = std::clamp(static_cast<int>(2 * std::numbers::pi * inner / look::kKnurlLeastPitch), 1, look::kKnurlCount);
     QConicalGradient g(m_geometry.centre(), 0.0);
     const QColor light = paint::mix(m_look.rim.first, paint::kWhite, look::kLift);
     const QColor dark = paint::mix(m_look.rim.first, m_look.rim.second, look::kShadeSoft);
-    for (int i = 0; i < look::kKnurlCount; ++i) {
-        const double at = static_cast<double>(i) / look::kKnurlCount;
+    for (int i = 0; i < count; ++i) {
+        const double at = static_cast<double>(i) / count;
         g.setColorAt(at, light);
-        g.setColorAt(at + 0.5 / look::kKnurlCount, dark);
+        g.setColorAt(at + 0.5 / count, dark);
     }
     g.setColorAt(1.0, light);
     paintRim(painter, from, to, g);

@@ -27,6 +27,8 @@ public:
 
 private:
     QPainterPath plate(double inset) const;
+    bool isQuarter() const;
+    QPainterPath quarter(double inset) const;
     QPainterPath ring(double outerInset, double innerInset) const;
     void paintRim(QPainter& painter, double from, double to, const QBrush& brush) const;
     void paintFace(QPainter& painter, double inset, const QBrush& brush) const;

@@ -158,6 +158,7 @@ GaugeLook GaugeLook::fromState(const gaugefmt::GaugeState& state)
             auto& order = e.kind == gaugefmt::kKindScaleBackground ? scaleBands : ranges;
             order.push_back({LayerItem::Kind::Band, look.bands.size()});
             look.bands.push_back(bandOf(*band));
+            look.bands.back().scaleBackground = e.kind == gaugefmt::kKindScaleBackground;
         } else if (const auto* text = std::get_if<gaugefmt::LabelsPayload>(&e.payload)) {
             labels.push_back({LayerItem::Kind::Labels, look.labels.size()});
             look.labels.push_back(labelsOf(*text));

@@ -50,6 +50,9 @@
 //   d112     needle: overall length, tail end to tip.
 //   d120     needle: tip length, pivot to tip (the tail is d112 - d120).
 //   The needle shows a value clamped to the scale; the cap sits on the pivot over the needle.
+//   The needle's outline is drawn at least kNeedleEdgeDevice device pixels wide, in the darker
+//   of its body's colours shaded toward the outline's colour (kNeedleEdgeShade): its edge stands
+//   out from a light face, its light flank from a dark one.
 //
 // Range (1523) and scale background (1524): bands that follow the scale
 //   word20   1: the width tapers linearly from d112 at the first value to d128 at the last;
@@ -66,6 +69,8 @@
 //   The range is the band from 80 to 100 that widens from 1.0 to 5.6 U, centred on the inner end
 //   of the major marks, fading in from transparent to yellow; the scale background is the
 //   track under the marks, from 0 to 100.
+//   A band's fill never fades below kBandLeastOpacity of its stronger end, so that the whole of
+//   its span shows; a band whose fill is wholly transparent draws no outline either.
 //
 // Scale labels (1521)
 //   font face  the family asked for first; where it is missing the near fallback
@@ -73,13 +78,19 @@
 //              same family of designs, with digits of nearly the same width).
 //   text colour, text size  the size is the font's pixel size, in U; text that would come out
 //            smaller than kLabelLegiblePixels grows toward it, by kLabelMostGrowth at most.
-//   word12   1: bold.          d16     radius at which the labels' inner edges stand, in U.
+//   word12   1: bold.          d16     radius at which the labels' inner edges stand, in U,
+//            where the room allows (below).
 //   word24   decimals shown.   word28  orientation; 2 is upright, the only one drawn.
 //   word32   least gap between neighbouring labels, percent of the text size; where labels
 //            would come closer the text is made smaller until they do not.
 //   word36   extra turn of each label, degrees.
 //   word40/word44  1: the first / last label is shown.
-//   Labels stand at the major marks and show the values there.
+//   Labels stand at the major marks, each centred on its mark's angle, and show the values
+//   there. Each keeps face around its ink (kLabelClearLogical plus kLabelClearDevice device
+//   pixels) toward the scale (the sector the marks and the range fill), the rim and its
+//   neighbours: it moves from d16 toward the scale where the rim is near, and where even that
+//   leaves too little room all labels shrink together, to kLabelMinimumPixels at the least.
+//   Upright labels are measured as drawn (full hinting, on whole device pixels).
 //
 // Scale marks (1519), one element per set
 //   word60   0: the marks reach inward from the radius d96; 1: outward; 2: centred on it.
@@ -93,6 +104,9 @@
 //            is horizontal or vertical (so thin marks stay sharp).
 //   A mark no wider than a device pixel is a one-device-pixel line in its outline colour (its
 //   keyline would cover it whole), or in its fill colour where the outline is transparent.
+//   No mark is shorter than kMarkShortestDevice device pixels (it grows from the end on its
+//   radius); a wider mark's keyline shows a full device pixel around its fill, and the fill
+//   gives way at the radius so that the mark still ends there.
 //
 // Background (1508: full dials; 1509: quarter and arc dials)
 //   outline run   the dial's outer edge line.
@@ -108,7 +122,9 @@
 //   on every side by the hub radius (the needle's tail or the cap's radius, whichever is
 //   longer, plus kFanHubMargin), so its straight edges run parallel to the scale's end rays,
 //   like a dial cut along them, and the pivot has room for the cap and the tail. A fan of more
-//   than 180 degrees is drawn round. Every style keeps its rim within kRimLimit times d92 of
+//   than 180 degrees is drawn round. A quarter (a fan of 90 degrees starting on an axis) is the
+//   quarter disc that runs on, on the pivot's side, to the control's edges, where the panel's
+//   neighbouring quarters take the dial up: no rim or outline closes it off there. Every style keeps its rim within kRimLimit times d92 of
 //   the edge so that the labels' ring stays clear.
 
 #include "gaugectl/format/GaugeState.h"
@@ -130,7 +146,12 @@ namespace look {
 // Labels
 inline constexpr const char* kLabelFallbackFamily = "DejaVu Sans Condensed";
 inline constexpr double kLabelShrinkStep = 0.94;       // factor per step when labels crowd
-inline constexpr double kLabelMinimumPixels = 4.0;     // never shrink text below this
+inline constexpr double kLabelMinimumPixels = 5.5;     // never shrink text below this
+// Face kept clear around a label's ink, in logical plus device pixels: 3 device pixels at ratio 1,
+// 4 at ratio 2.
+inline constexpr double kLabelClearLogical = 1.0;
+inline constexpr int kLabelInkCoverage = 32;           // of 255: a pixel this covered is the label's ink
+inline constexpr double kLabelClearDevice = 2.0;
 inline constexpr double kLabelLegiblePixels = 7.0;     // smaller text grows toward this...
 inline constexpr double kLabelMostGrowth = 1.25;       // ...by at most this factor
 
@@ -142,6 +163,15 @@ inline constexpr double kNeedleShoulderWidth = 0.62;   // width there, of the pi
 inline constexpr double kNeedleFacetSplit = 0.5;       // where the lit flank meets the other
 inline constexpr double kNeedleFacetSoftness = 0.08;   // blend either side of the split
 
+inline constexpr double kNeedleEdgeDevice = 1.5;     // the outline's least width, device pixels
+inline constexpr double kNeedleEdgeShade = 0.6;      // its colour: the body's darker one toward the outline's
+
+// Bands
+inline constexpr double kBandLeastOpacity = 0.45;    // the faint end of a fading band, of the strong end
+
+// Marks
+inline constexpr double kMarkShortestDevice = 3.5;   // least length, device pixels, with its antialiased ends
+
 // Cap
 inline constexpr double kCapDomeHighlight = 0.55;      // white in the dome's light spot
 inline constexpr double kCapRingWidth = 0.16;          // darker ring at the cap's edge, of radius
@@ -150,13 +180,15 @@ inline constexpr double kCapRingWidth = 0.16;          // darker ring at the cap
 inline constexpr double kShadowSoftness = 0.6;         // extra blur ring, of the offset length
 
 // Background: rim, face and styles
+inline constexpr double kDialRadius = 50.0;            // U: the dial is the circle of diameter 100 U
 inline constexpr double kFanHubMargin = 5.0;           // U beyond the needle's tail: room for the rim
 inline constexpr double kRimLimit = 1.0;               // widest rim of any style, of the rim width
 inline constexpr double kFaceBlendStart = 0.55;        // fraction of the radius where type 3 starts
 inline constexpr double kBezelStep = 0.62;             // raised part of style 2's bezel, of the bezel
 inline constexpr double kDoubleRingOuter = 0.48;       // style 5: outer ring, gap, inner ring, of the rim
 inline constexpr double kDoubleRingGap = 0.22;
-inline constexpr int kKnurlCount = 72;                 // ridges around the knurled bezel
+inline constexpr int kKnurlCount = 72;                 // ridges around the knurled bezel, at most
+inline constexpr double kKnurlLeastPitch = 6.0;        // device pixels from ridge to ridge, at least
 inline constexpr double kHubZone = 0.56;               // dark hub of style 8, of the face radius
 inline constexpr double kHubDepth = 0.82;              // its edge: face colour toward the rim's dark
 inline constexpr double kPlateCorner = 9.0;            // U, corner radius of the panel plate
@@ -180,12 +212,13 @@ inline constexpr double kStepLine = 0.5;               // U: thin lines between 
 inline constexpr double kGlassStrength = 2.6;          // glass highlight opacity, per unit of light
 inline constexpr double kWhiteFace = 0.6;              // style 1: the face colours toward white
 inline constexpr double kBrushedPitch = 2.4;           // U between the rings of style 2's turned face
+inline constexpr double kBrushedLeastPitch = 4.0;      // device pixels between them, at least
 inline constexpr double kGunmetal = 0.62;              // style 18: its flat ring, rim colours mixed
 inline constexpr double kSunkenShadow = 0.7;           // style 18: inner shadow width, of the rim
 inline constexpr double kAccentRingShare = 0.36;       // style 19: accent ring, of the rim
 
-// Keyboard focus: a ring in the palette's highlight colour just inside the gauge's outer edge.
-inline constexpr double kFocusRingWidth = 2.0;         // logical pixels, at any size
+// Keyboard focus: a thin ring in the face's ink just inside the gauge's outer edge.
+inline constexpr double kFocusRingWidth = 1.5;         // logical pixels, at any size
 
 } // namespace look
 
@@ -244,6 +277,7 @@ struct BandLook {
     double endWidth = 0.0;   // U
     double radius = 0.0;     // U
     bool baseLine = false;
+    bool scaleBackground = false;  // kind 1524: the track under the marks, part of the face's print
 };
 
 struct LabelsLook {

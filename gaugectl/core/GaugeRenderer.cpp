@@ -4,8 +4,10 @@
 #include "gaugectl/core/Painting.h"
 
 #include <QConicalGradient>
-#include <QFontMetricsF>
+#include <QFontMetrics>
+#include <QImage>
 #include <QLinearGradient>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
@@ -14,6 +16,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <map>
+#include <mutex>
 #include <numbers>
 #include <utility>
 
@@ -52,9 +57,12 @@ double snapToCentre(double x, double dpr)
     return (std::floor(x * dpr) + 0.5) / dpr;
 }
 
-QPen outlinePen(const QPainter& painter, const OutlineLook& outline, double unit, double opacity = 1.0)
+// leastWidth, in logical pixels, is the renderer's floor for the drawn width where it sets one.
+QPen outlinePen(const QPainter& painter, const OutlineLook& outline, double unit, double opacity = 1.0,
+                double leastWidth = 0.0)
 {
-    QPen pen = paint::linePen(painter, paint::withAlpha(outline.color, opacity), outline.width, unit);
+    const QColor color = paint::withAlpha(outline.color, opacity);
+    QPen pen = outline.width * unit >= leastWidth ? paint::linePen(painter, color, outline.width, unit) : QPen(color, leastWidth);
     pen.setJoinStyle(Qt::MiterJoin);
     return pen;
 }
@@ -63,12 +71,12 @@ QPen outlinePen(const QPainter& painter, const OutlineLook& outline, double unit
 // style 4 over it (call after).
 enum class OutlinePass { BeneathFill, OverFill };
 void strokeOutline(QPainter& painter, const QPainterPath& path, const OutlineLook& outline, double unit,
-                   OutlinePass pass, double opacity = 1.0)
+                   OutlinePass pass, double opacity = 1.0, double leastWidth = 0.0)
 {
     const bool beneath = outline.style == 5;
     if (beneath != (pass == OutlinePass::BeneathFill) || outline.color.alpha() == 0)
         return;
-    painter.strokePath(path, outlinePen(painter, outline, unit, opacity));
+    painter.strokePath(path, outlinePen(painter, outline, unit, opacity, leastWidth));
 }
 
 } // namespace
@@ -154,6 +162,19 @@ QPainterPath GaugeRenderer::outline(const QSizeF& size, double inset) const
     return path;
 }
 
+QColor GaugeRenderer::focusColour() const
+{
+    for (const LabelsLook& labels : m_look.labels) {
+        if (labels.color.alpha() != 0)
+            return labels.color;
+    }
+    for (const MarksLook& marks : m_look.marks) {
+        if (marks.outline.color.alpha() != 0)
+            return marks.outline.color;
+    }
+    return paint::kBlack;
+}
+
 double GaugeRenderer::hubRadius() const
 {
     double hub = 0;
@@ -185,12 +206,22 @@ void GaugeRenderer::paintBand(QPainter& painter, const GaugeGeometry& g, const B
     path.addPolygon(outer + inner);
     path.closeSubpath();
 
+    // A band fades in no further than from kBandLeastOpacity of its stronger end, so that it shows
+    // over its whole span; a band without any fill shows no outline either.
+    const double strongest = std::max<double>(band.fill.first.alphaF(), band.fill.second.alphaF());
+    if (strongest <= 0)
+        return;
+    const auto shown = [&](const QColor& c, const QColor& other) {
+        QColor out = paint::transparentAs(c, other);
+        out.setAlphaF(static_cast<float>(std::max<double>(out.alphaF(), strongest * look::kBandLeastOpacity)));
+        return out;
+    };
     QBrush brush;
     switch (band.fill.type) {
     case 3: {
         // Along the run: first colour at the first value, second at the last, around the centre.
-        const QColor first = paint::transparentAs(band.fill.first, band.fill.second);
-        const QColor second = paint::transparentAs(band.fill.second, band.fill.first);
+        const QColor first = shown(band.fill.first, band.fill.second);
+        const QColor second = shown(band.fill.second, band.fill.first);
         const double reach = std::min(std::abs(span) / 360.0, 1.0);
         // Qt's conical gradient runs counter-clockwise on the screen, ours clockwise.
         const bool clockwise = span >= 0;
@@ -207,8 +238,8 @@ void GaugeRenderer::paintBand(QPainter& painter, const GaugeGeometry& g, const B
         QRadialGradient radial(g.centre(), (band.radius + band.outsideShare * std::max(band.startWidth, band.endWidth)) * u);
         const double from = (band.radius - band.insideShare * std::max(band.startWidth, band.endWidth))
             / (band.radius + band.outsideShare * std::max(band.startWidth, band.endWidth));
-        radial.setColorAt(std::clamp(from, 0.0, 1.0), band.fill.first);
-        radial.setColorAt(1.0, band.fill.second);
+        radial.setColorAt(std::clamp(from, 0.0, 1.0), shown(band.fill.first, band.fill.second));
+        radial.setColorAt(1.0, shown(band.fill.second, band.fill.first));
         brush = radial;
         break;
     }
@@ -297,11 +328,19 @@ void GaugeRenderer::paintMarks(QPainter& painter, const GaugeGeometry& g, const 
         return;
     const double u = g.unit();
     const double dpr = paint::devicePixelRatio(painter);
-    const double inner = marks.placement == 1 ? marks.radius : marks.placement == 2 ? marks.radius - marks.length / 2
-                                                                                    : marks.radius - marks.length;
-    const double outer = inner + marks.length;
+    // No mark is shorter than kMarkShortestDevice device pixels: a shorter one reads as a dot.
+    // It grows from the end that stands on its radius.
+    const double length = std::max(marks.length, look::kMarkShortestDevice / dpr / u);
     const double width = marks.width * u;
     const bool hairline = width * dpr < 1.0;
+    // A keyline shows at least a device pixel beyond the mark's fill; the fill gives way to it at
+    // the end that stands on the radius, so that the mark still ends there.
+    const double keyline = marks.outline.style == 5 && !hairline ? 2.0 / dpr : 0.0;
+    const double giveWay = std::max(keyline - marks.outline.width * u, 0.0) / 2 / u;
+    const double inner = marks.placement == 1 ? marks.radius + giveWay
+        : marks.placement == 2                ? marks.radius - length / 2
+                                              : marks.radius - length;
+    const double outer = marks.placement == 0 ? marks.radius - giveWay : inner + length;
 
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, marks.antialiased);
@@ -354,21 +393,222 @@ void GaugeRenderer::paintMarks(QPainter& painter, const GaugeGeometry& g, const 
         } else {
             brush = over(marks.fill.first, marks.fill.second);
         }
-        strokeOutline(painter, path, marks.outline, u, OutlinePass::BeneathFill);
+        strokeOutline(painter, path, marks.outline, u, OutlinePass::BeneathFill, 1.0, keyline);
         painter.fillPath(path, brush);
-        strokeOutline(painter, path, marks.outline, u, OutlinePass::OverFill);
+        strokeOutline(painter, path, marks.outline, u, OutlinePass::OverFill, 1.0, keyline);
     }
     painter.restore();
 }
 
 // ---- Labels --------------------------------------------------------------------------------
 
+double GaugeRenderer::bandsOuterRadius() const
+{
+    double outer = 0;
+    for (const BandLook& b : m_look.bands) {
+        if (!b.scaleBackground)
+            outer = std::max(outer, b.radius + b.outsideShare * std::max(b.startWidth, b.endWidth) + b.outline.width / 2);
+    }
+    return outer;
+}
+
+double GaugeRenderer::faceClearRadius() const
+{
+    // Every style keeps its rim within kRimLimit times the rim width of the dial's edge.
+    double clear = look::kDialRadius;
+    for (const BackgroundLook& b : m_look.backgrounds)
+        clear = std::min(clear, look::kDialRadius - (b.hasRim ? b.rimWidth * look::kRimLimit : b.outline.width));
+    return clear;
+}
+
+namespace {
+
+// A text as the raster engine draws it at one pixel size: its coverage, where that image's top
+// left lies from the text's origin, and the device pixels its ink covers by at least
+// kLabelInkCoverage, from the origin. Font metrics give the outline's extent, which antialiasing
+// passes; the labels' clearance is counted in drawn pixels, so labels are measured as drawn and
+// drawn as measured. Every gauge asks for the same few texts, so they are kept; gauges lay out
+// their labels on several threads.
+struct DrawnText {
+    QImage coverage;   // Format_Alpha8
+    QPoint offset;
+    QRect ink;
+};
+
+const DrawnText& drawnText(const QFont& font, const QString& text)
+{
+    static std::mutex mutex;
+    static std::map<std::pair<QString, QString>, DrawnText> known;
+    const auto key = std::make_pair(font.key(), text);
+    {
+        const std::lock_guard lock(mutex);
+        if (const auto it = known.find(key); it != known.end())
+            return it->second;
+    }
+    DrawnText drawn;
+    const QRect outline = QFontMetrics(font).boundingRect(text).adjusted(-2, -2, 2, 2);
+    drawn.offset = outline.topLeft();
+    drawn.coverage = QImage(outline.size(), QImage::Format_Alpha8);
+    drawn.coverage.fill(0);
+    {
+        QPainter painter(&drawn.coverage);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        painter.drawText(-outline.topLeft(), text);
+    }
+    int left = outline.width(), top = outline.height(), right = -1, bottom = -1;
+    for (int y = 0; y < outline.height(); ++y) {
+        const uchar* row = drawn.coverage.constScanLine(y);
+        for (int x = 0; x < outline.width(); ++x) {
+            if (row[x] >= look::kLabelInkCoverage) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    }
+    if (right >= 0)
+        drawn.ink = QRect(QPoint(left, top), QPoint(right, bottom)).translated(drawn.offset);
+    const std::lock_guard lock(mutex);
+    // std::map keeps its elements where they are, so the reference stays good.
+    return known.emplace(key, std::move(drawn)).first->second;
+}
+
+// Points every half logical pixel along a polygon's edges.
+void sampleEdges(const QPolygonF& polygon, std::vector<QPointF>& out)
+{
+    for (qsizetype i = 0; i + 1 < polygon.size(); ++i) {
+        const QPointF a = polygon[i], b = polygon[i + 1];
+        const int n = std::max(1, static_cast<int>(std::ceil(std::hypot(b.x() - a.x(), b.y() - a.y()) * 2)));
+        for (int k = 0; k < n; ++k)
+            out.push_back(a + (b - a) * (static_cast<double>(k) / n));
+    }
+}
+
+// Where a scale label may stand: on the face, inside its rim, and off the scale, the sector that
+// the marks and bands fill out to their outer edge; both in logical pixels.
+class LabelRoom {
+public:
+    LabelRoom(const QPainterPath& face, const GaugeGeometry& g, double scaleRadius)
+        : m_face(face.toFillPolygon())
+        , m_centre(g.centre())
+        , m_scaleRadius(scaleRadius)
+    {
+        QPainterPath scale;
+        scale.moveTo(g.centre());
+        const double a0 = std::min(g.startAngle(), g.startAngle() + g.sweep());
+        const double span = std::abs(g.sweep());
+        const int steps = std::max(2, static_cast<int>(std::ceil(span * std::numbers::pi / 180.0 * scaleRadius * 2)));
+        for (int i = 0; i <= steps; ++i)
+            scale.lineTo(g.centre() + GaugeGeometry::direction(a0 + span * i / steps) * scaleRadius);
+        scale.closeSubpath();
+        sampleEdges(m_face, m_faceEdge);
+        sampleEdges(scale.toFillPolygon(), m_scaleEdge);
+    }
+
+    // The edges' points within reach of the ray from the centre along d: all that a box
+    // centred on the ray, no further than reach from it anywhere, can come near; and where the
+    // ray leaves the face (the faces are star-shaped about the pivot, so it leaves once).
+    struct Lane {
+        QPointF d;
+        double exit = 0;
+        std::vector<QPointF> scaleEdge;
+        std::vector<QPointF> faceEdge;
+    };
+    Lane lane(const QPointF& d, double reach) const
+    {
+        const double reach2 = reach * reach;
+        const auto near = [&](const QPointF& p) {
+            const QPointF v = p - m_centre;
+            const double along = std::max(QPointF::dotProduct(v, d), 0.0);
+            const QPointF off = v - d * along;
+            return QPointF::dotProduct(off, off) <= reach2;
+        };
+        Lane lane;
+        lane.d = d;
+        std::copy_if(m_scaleEdge.begin(), m_scaleEdge.end(), std::back_inserter(lane.scaleEdge), near);
+        std::copy_if(m_faceEdge.begin(), m_faceEdge.end(), std::back_inserter(lane.faceEdge), near);
+        // The farthest crossing of the ray with the face's outline.
+        for (qsizetype i = 0; i + 1 < m_face.size(); ++i) {
+            const QPointF a = m_face[i] - m_centre, e = m_face[i + 1] - m_face[i];
+            const double den = d.x() * e.y() - d.y() * e.x();
+            if (std::abs(den) < 1e-12)
+                continue;
+            const double t = (a.x() * e.y() - a.y() * e.x()) / den;   // along the ray
+            const double s = (a.x() * d.y() - a.y() * d.x()) / den;   // along the edge
+            if (t > 0 && s >= 0 && s <= 1)
+                lane.exit = std::max(lane.exit, t);
+        }
+        return lane;
+    }
+
+    // Whether a box centred within the scale's angles keeps clear of the scale's sector by at
+    // least clear.
+    bool offScale(const QRectF& box, double clear, const Lane& lane) const
+    {
+        const QPointF c = box.center() - m_centre;
+        return QPointF::dotProduct(c, c) > m_scaleRadius * m_scaleRadius && apart(box, lane.scaleEdge, clear);
+    }
+    // Whether a box centred on the lane's ray (or within a pixel of it) lies on the face at
+    // least clear inside its edge.
+    bool onFace(const QRectF& box, double clear, const Lane& lane) const
+    {
+        return QPointF::dotProduct(box.center() - m_centre, lane.d) < lane.exit && apart(box, lane.faceEdge, clear);
+    }
+
+private:
+    static bool apart(const QRectF& box, const std::vector<QPointF>& edge, double clear)
+    {
+        const QRectF near = box.adjusted(-clear, -clear, clear, clear);
+        const double clear2 = clear * clear;
+        for (const QPointF& p : edge) {
+            if (!near.contains(p))
+                continue;
+            const double dx = std::max({box.left() - p.x(), 0.0, p.x() - box.right()});
+            const double dy = std::max({box.top() - p.y(), 0.0, p.y() - box.bottom()});
+            if (dx * dx + dy * dy < clear2)
+                return false;
+        }
+        return true;
+    }
+
+    QPolygonF m_face;
+    QPointF m_centre;
+    double m_scaleRadius;
+    std::vector<QPointF> m_faceEdge;
+    std::vector<QPointF> m_scaleEdge;
+};
+
+// The least t in [lo, hi] at which ok(t) holds, for ok false below some t and true above.
+template <typename F>
+double firstTrue(const F& ok, double lo, double hi)
+{
+    for (int i = 0; i < 18; ++i) {
+        const double mid = (lo + hi) / 2;
+        (ok(mid) ? hi : lo) = mid;
+    }
+    return hi;
+}
+
+} // namespace
+
 GaugeRenderer::LabelLayout GaugeRenderer::layoutLabels(const LabelsLook& labels, const GaugeGeometry& g,
                                                        double dpr) const
 {
     LabelLayout layout;
     const double u = g.unit();
-    const double inner = std::max(labels.innerRadius, marksOuterRadius()) * u;
+    // Face kept clear around every label's ink: toward the marks and bands inside, the rim outside
+    // and the neighbouring labels.
+    const double clear = look::kLabelClearLogical + look::kLabelClearDevice / dpr;
+    // The rim's antialiased edge is the rim only where it covers more than half a pixel.
+    const double rimClear = clear - 0.25 / dpr;
+    const double scaleRadius = std::max(marksOuterRadius(), bandsOuterRadius()) * u;
+    const QPainterPath face = m_look.backgrounds.empty()
+        ? QPainterPath()
+        : GaugeFace(m_look.backgrounds.front(), g, hubRadius()).shape(look::kDialRadius - faceClearRadius());
+    const LabelRoom room(face.isEmpty() ? outline(g.bounds().size()) : face, g, scaleRadius);
+    std::vector<LabelRoom::Lane> lanes;   // one for each label, in order
     std::vector<double> values;
     for (int i = 0; i < g.majorCount(); ++i) {
         if ((i == 0 && !labels.showFirst) || (i == g.majorCount() - 1 && !labels.showLast))
@@ -378,46 +618,86 @@ GaugeRenderer::LabelLayout GaugeRenderer::layoutLabels(const LabelsLook& labels,
 
     layout.font.setFamilies({labels.family, QString::fromLatin1(look::kLabelFallbackFamily)});
     layout.font.setBold(labels.bold);
-    layout.font.setHintingPreference(QFont::PreferVerticalHinting);
+    layout.font.setHintingPreference(QFont::PreferFullHinting);
     layout.font.setStyleStrategy(QFont::PreferAntialias);
 
     // Small dials keep their labels legible where their neighbours leave room.
     double pixels = std::max(labels.textSize * u, std::min(look::kLabelLegiblePixels, labels.textSize * u * look::kLabelMostGrowth));
+    const double smallest = std::min(pixels, look::kLabelMinimumPixels);
     while (true) {
         const int devicePixels = std::max(1, static_cast<int>(std::lround(pixels * dpr)));
         layout.font.setPixelSize(devicePixels);
         layout.pixelSize = devicePixels / dpr;
         layout.labels.clear();
-        const QFontMetricsF fm(layout.font);
+        bool fits = true;
         for (const double value : values) {
             LabelPlacement label;
             label.value = value;
             label.text = QString::number(value, 'f', labels.decimals);
-            const QRectF ink = fm.tightBoundingRect(label.text);
-            label.inkCentre = ink.center();
-            const double hw = ink.width() / dpr / 2, hh = ink.height() / dpr / 2;
+            const QRect ink = drawnText(layout.font, label.text).ink;
+            const QRectF inkBox(QPointF(ink.topLeft()), QSizeF(ink.width(), ink.height()));   // pixel edges
+            label.inkCentre = inkBox.center();
+            const double hw = inkBox.width() / dpr / 2, hh = inkBox.height() / dpr / 2;
             const QPointF d = GaugeGeometry::direction(g.angleOf(value));
-            // The distance out along d at which the box's nearest point to the centre is inner.
+            const auto boxAt = [&](const QPointF& c) { return QRectF(c.x() - hw, c.y() - hh, 2 * hw, 2 * hh); };
+            // The text only shrinks from one try to the next, so the first try's lane serves all.
+            const size_t index = layout.labels.size();
+            if (lanes.size() <= index)
+                lanes.push_back(room.lane(d, std::hypot(hw, hh) + clear + 1.0));
+            const LabelRoom::Lane& lane = lanes[index];
+            const auto offScale = [&](double t) { return room.offScale(boxAt(g.centre() + d * t), clear, lane); };
+            const auto onFace = [&](double t) { return room.onFace(boxAt(g.centre() + d * t), rimClear, lane); };
+            // The box's nearest point to the centre, with the box's centre at t along d.
             const auto nearest = [&](double t) {
                 return std::hypot(std::max(std::abs(d.x() * t) - hw, 0.0), std::max(std::abs(d.y() * t) - hh, 0.0));
             };
-            double lo = 0, hi = inner + hw + hh + 1;
-            for (int i = 0; i < 48; ++i) {
-                const double mid = (lo + hi) / 2;
-                (nearest(mid) < inner ? lo : hi) = mid;
+            const double reach = (look::kDialRadius + labels.innerRadius) * u + hw + hh;
+            const double from = firstTrue(offScale, scaleRadius, std::max(reach, scaleRadius));
+            const double to = firstTrue([&](double t) { return !onFace(t); }, from, std::max(from, lane.exit)) - 1e-6;
+            // The label's inner edge stands at its radius where the room between the scale and the
+            // rim allows, and moves toward the middle of that room where it does not; a label that
+            // does not fit at all stands in the middle.
+            const double stored = firstTrue([&](double t) { return nearest(t) >= labels.innerRadius * u; }, 0.0, reach);
+            const bool roomy = from <= to && onFace(from);
+            const double t = roomy ? std::clamp(stored, from, to) : (from + to) / 2;
+            // The text starts on a whole device pixel, where its ink is what was measured: of the
+            // four nearest such places, the closest one that keeps the room.
+            const QPointF ideal = (g.centre() + d * t) * dpr - label.inkCentre;
+            QPointF origin(std::round(ideal.x()), std::round(ideal.y()));
+            bool placed = false;
+            double best = 0;
+            for (const double x : {std::floor(ideal.x()), std::ceil(ideal.x())}) {
+                for (const double y : {std::floor(ideal.y()), std::ceil(ideal.y())}) {
+                    const QRectF box = boxAt((QPointF(x, y) + label.inkCentre) / dpr);
+                    const double miss = std::hypot(x - ideal.x(), y - ideal.y());
+                    if (room.offScale(box, clear, lane) && room.onFace(box, rimClear, lane) && (!placed || miss < best)) {
+                        origin = QPointF(x, y);
+                        best = miss;
+                        placed = true;
+                    }
+                }
             }
-            const QPointF c = g.centre() + d * hi;
+            fits = fits && placed;
+            label.roomy = placed;
+            // A label without room means smaller text for all: the rest need not be laid out
+            // at this size, unless this is the smallest.
+            if (!fits && pixels * look::kLabelShrinkStep >= smallest)
+                break;
+            const QPointF c = (origin + label.inkCentre) / dpr;
             label.box = QRectF(c.x() - hw, c.y() - hh, 2 * hw, 2 * hh);
             layout.labels.push_back(label);
         }
-        const double gap = labels.minimumGap * layout.pixelSize;
+        const double gap = std::max(labels.minimumGap * layout.pixelSize, clear);
         bool crowded = false;
         for (size_t i = 0; i < layout.labels.size() && !crowded; ++i)
             for (size_t j = i + 1; j < layout.labels.size() && !crowded; ++j)
                 crowded = layout.labels[i].box.adjusted(-gap, -gap, gap, gap).intersects(layout.labels[j].box);
-        if (!crowded || pixels * look::kLabelShrinkStep < look::kLabelMinimumPixels)
+        if ((fits && !crowded) || pixels * look::kLabelShrinkStep < smallest)
             break;
-        pixels *= look::kLabelShrinkStep;
+        // On to the next size that is another whole number of device pixels.
+        do
+            pixels *= look::kLabelShrinkStep;
+        while (std::lround(pixels * dpr) == devicePixels && pixels * look::kLabelShrinkStep >= smallest);
     }
     return layout;
 }
@@ -440,12 +720,30 @@ void GaugeRenderer::paintLabels(QPainter& painter, const GaugeGeometry& g, const
     painter.save();
     painter.setFont(layout.font);
     painter.setPen(labels.color);
+    // On the raster engine upright labels are laid down as they were measured, on whole device
+    // pixels; other devices (SVG) and turned labels get the text itself.
+    const bool raster = painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Raster;
     for (const LabelPlacement& label : layout.labels) {
+        const QPointF origin = label.box.center() * dpr - label.inkCentre;
+        if (raster && labels.turn == 0) {
+            const DrawnText& drawn = drawnText(layout.font, label.text);
+            QImage ink(drawn.coverage.size(), QImage::Format_ARGB32_Premultiplied);
+            ink.fill(labels.color);
+            {
+                QPainter tint(&ink);
+                tint.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+                tint.drawImage(0, 0, drawn.coverage);
+            }
+            ink.setDevicePixelRatio(dpr);
+            const QPointF at(std::round(origin.x()) + drawn.offset.x(), std::round(origin.y()) + drawn.offset.y());
+            painter.drawImage(at / dpr, ink);
+            continue;
+        }
         painter.save();
+        // Text is set in device pixels so that glyphs are rasterised at their own size.
         painter.translate(label.box.center());
         if (labels.turn != 0)
             painter.rotate(labels.turn);
-        // Text is set in device pixels so that glyphs are rasterised at their own size.
         painter.scale(1.0 / dpr, 1.0 / dpr);
         painter.drawText(-label.inkCentre, label.text);
         painter.restore();
@@ -492,6 +790,21 @@ QPainterPath pointerPath(const PointerLook& p, double unit)
     return path;
 }
 
+// The needle's outline as drawn (no thinner than kNeedleEdgeDevice device pixels): the stored one
+// in the darker of the body's colours shaded toward the outline's own, so that the needle's edge
+// stands out from a light face as its light flank does from a dark one.
+OutlineLook needleEdge(const PointerLook& p)
+{
+    OutlineLook edge = p.outline;
+    if (edge.color.alpha() == 0)
+        return edge;
+    const QColor& darker = p.fill.first.lightnessF() <= p.fill.second.lightnessF() ? p.fill.first : p.fill.second;
+    QColor ink = edge.color;
+    ink.setAlpha(255);
+    edge.color = paint::mix(darker, ink, look::kNeedleEdgeShade);
+    return edge;
+}
+
 QBrush pointerBrush(const PointerLook& p, const QRectF& frame, double opacity)
 {
     const QColor first = paint::withAlpha(p.fill.first, opacity);
@@ -533,9 +846,11 @@ void GaugeRenderer::paintPointerPart(QPainter& painter, const PointerLook& p, do
             painter.strokePath(path, QPen(paint::withAlpha(p.shadowColor, 0.5), soft));
         return;
     }
-    strokeOutline(painter, path, p.outline, unit, OutlinePass::BeneathFill, p.outlineOpacity);
+    const OutlineLook edge = needleEdge(p);
+    const double least = look::kNeedleEdgeDevice / paint::devicePixelRatio(painter);
+    strokeOutline(painter, path, edge, unit, OutlinePass::BeneathFill, p.outlineOpacity, least);
     painter.fillPath(path, pointerBrush(p, path.boundingRect(), p.fillOpacity));
-    strokeOutline(painter, path, p.outline, unit, OutlinePass::OverFill, p.outlineOpacity);
+    strokeOutline(painter, path, edge, unit, OutlinePass::OverFill, p.outlineOpacity, least);
 }
 
 void GaugeRenderer::paintPointer(QPainter& painter, const GaugeGeometry& g, const PointerLook& p, double angle) const

@@ -27,6 +27,7 @@ struct LabelPlacement {
     double value = 0;
     QRectF box;
     QPointF inkCentre;   // the middle of its ink from the text's origin, in device pixels
+    bool roomy = true;   // false where the label does not fit between scale and rim at the smallest size
 };
 
 class GaugeRenderer {
@@ -63,6 +64,8 @@ public:
     static QRectF turnedNeedleBounds(const QRectF& frame, const QPointF& shadowOffset, const QPointF& pivot, double angle);
 
     bool hasNeedle() const { return !m_look.needles.empty(); }
+    // The ink of the face's print, for marking the gauge: the labels' colour, else the marks'.
+    QColor focusColour() const;
     // The area the needle at value covers (shadow and antialiasing included), within the bounds.
     QRectF needleBounds(const QSizeF& size, double value) const;
     // The area the cap covers, shadow included, within the bounds.
@@ -75,6 +78,10 @@ public:
     std::vector<LabelPlacement> labelPlacements(const QSizeF& size, double devicePixelRatio) const;
     // The radius in U beyond which no mark reaches.
     double marksOuterRadius() const;
+    // The radius in U beyond which no range band reaches (the scale's background is the face's).
+    double bandsOuterRadius() const;
+    // The radius in U within which the face is clear of every rim.
+    double faceClearRadius() const;
     // The values at which a mark set stands at this size.
     std::vector<double> markValues(const MarksLook& marks, const QSizeF& size) const;
 

@@ -379,7 +379,7 @@ void GaugeWidget::paintGauge(QPainter& painter, const QRect& exposed)
                           QRectF(capPart.translated(-capPixels.topLeft())));
     }
 
-    if (hasFocus()) {
+    if (showsFocus()) {
         ensureFocusRing(size(), dpr);
         painter.drawImage(QRectF(QPointF(source.topLeft()) / dpr, QSizeF(source.size()) / dpr), m_focusRing, QRectF(source));
     }
@@ -387,7 +387,7 @@ void GaugeWidget::paintGauge(QPainter& painter, const QRect& exposed)
 
 void GaugeWidget::ensureFocusRing(const QSize& size, double dpr)
 {
-    const QRgb colour = palette().color(QPalette::Highlight).rgba();
+    const QRgb colour = m_renderer->focusColour().rgba();
     if (!m_focusRing.isNull() && size == m_focusRingSize && dpr == m_focusRing.devicePixelRatio() && colour == m_focusRingColour)
         return;
     const QSizeF logical(size);
@@ -439,9 +439,30 @@ void GaugeWidget::paintEvent(QPaintEvent* event)
     paintGauge(painter, event->rect());
 }
 
+bool GaugeWidget::showsFocus() const
+{
+    return m_keyboardFocus && hasFocus() && m_renderer;
+}
+
 void GaugeWidget::focusInEvent(QFocusEvent* event)
 {
     QWidget::focusInEvent(event);
+    // As Qt's own widgets do, the ring shows where the focus came from the keyboard, and stays
+    // when the window or a popup hands the focus back.
+    switch (event->reason()) {
+    case Qt::TabFocusReason:
+    case Qt::BacktabFocusReason:
+    case Qt::ShortcutFocusReason:
+        m_keyboardFocus = true;
+        break;
+    case Qt::ActiveWindowFocusReason:
+    case Qt::PopupFocusReason:
+    case Qt::MenuBarFocusReason:
+        break;
+    default:
+        m_keyboardFocus = false;
+        break;
+    }
     update();   // the ring runs round the whole gauge
 }
 
@@ -451,13 +472,6 @@ void GaugeWidget::focusOutEvent(QFocusEvent* event)
     // Only the gauge with the focus keeps a ring image.
     m_focusRing = QImage();
     update();
-}
-
-void GaugeWidget::changeEvent(QEvent* event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange && hasFocus())
-        update();
 }
 
 } // namespace gaugectl

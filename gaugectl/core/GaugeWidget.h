@@ -5,8 +5,9 @@
 // shadow apart) are drawn once into images keyed by the widget's logical size and device pixel
 // ratio; a needle change repaints only the area the needle leaves and enters, by blitting the
 // static layers there, turning the needle's images to the value and blitting the cap over them.
-// With the keyboard focus the gauge shows a ring just inside its outer edge, drawn apart from the
-// static layers. Assistive technology sees the gauge through GaugeAccessible.
+// With the keyboard focus, where it came from the keyboard (Tab, Backtab, a shortcut), the gauge
+// shows a thin ring in its face's own ink just inside its outer edge, drawn apart from the static
+// layers. Assistive technology sees the gauge through GaugeAccessible.
 //
 // prepareCache() draws those images on a worker thread ahead of the first paint, so that a window
 // of many gauges draws them on all cores while it is still being set up; the first paint takes them
@@ -65,7 +66,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
 private:
     // The needle's placement at one logical size, kept because every tick asks for it.
@@ -98,6 +98,7 @@ private:
     void ensureCache(const QSize& size, double dpr);
     void drawTurned(QPainter& painter, const QImage& image, const QPointF& pivot, double angle) const;
     void ensureFocusRing(const QSize& size, double dpr);
+    bool showsFocus() const;
 
     // Shared with a preparation that may outlive the widget.
     std::shared_ptr<const GaugeRenderer> m_renderer;
@@ -112,6 +113,7 @@ private:
     QImage m_focusRing;       // the focus ring over a transparent gauge, while the gauge has the focus
     QSize m_focusRingSize;
     QRgb m_focusRingColour = 0;
+    bool m_keyboardFocus = false;   // the focus last came from the keyboard
     mutable std::optional<NeedlePlacement> m_placement;
 };
 

@@ -250,11 +250,25 @@ TEST_F(GaugeRendererTest, LabelsStandAtTheMajorMarksClearOfMarksAndOfEachOther)
                 ASSERT_EQ(labels.size(), full ? 11u : 6u) << id;
                 for (size_t i = 0; i < labels.size(); ++i) {
                     EXPECT_EQ(labels[i].text.toStdString(), std::to_string((full ? 10 : 20) * i));
-                    // The nearest point of the box to the centre lies beyond every mark.
+                    // Every point of the box within the scale's angles lies beyond every mark (a
+                    // label at an end of the scale may reach past it toward the centre).
                     const QRectF& b = labels[i].box;
-                    const double dx = std::max({b.left() - g.centre().x(), 0.0, g.centre().x() - b.right()});
-                    const double dy = std::max({b.top() - g.centre().y(), 0.0, g.centre().y() - b.bottom()});
-                    EXPECT_GE(std::hypot(dx, dy), renderer.marksOuterRadius() * g.unit() - 1e-6) << id << " label " << i;
+                    const double lo = std::min(g.startAngle(), g.startAngle() + g.sweep());
+                    const double hi = std::max(g.startAngle(), g.startAngle() + g.sweep());
+                    const int across = static_cast<int>(std::ceil(b.width() * 4)), down = static_cast<int>(std::ceil(b.height() * 4));
+                    for (int i = 0; i <= across; ++i) {
+                        for (int j = 0; j <= down; ++j) {
+                            const QPointF p = QPointF(b.left() + b.width() * i / across, b.top() + b.height() * j / down) - g.centre();
+                            // Our angle: from straight down, clockwise on the screen.
+                            double angle = std::atan2(-p.x(), p.y()) * 180.0 / std::numbers::pi;
+                            if (angle < lo)
+                                angle += 360.0;
+                            if (angle > hi)
+                                continue;
+                            ASSERT_GE(std::hypot(p.x(), p.y()), renderer.marksOuterRadius() * g.unit() - 1e-6)
+                                << id << " label " << i << " at " << size.width() << "x" << size.height() << " dpr " << dpr;
+                        }
+                    }
                     for (size_t j = i + 1; j < labels.size(); ++j)
                         EXPECT_FALSE(b.intersects(labels[j].box)) << id << " labels " << i << " and " << j << " at "
                                                                   << size.width() << "x" << size.height() << " dpr " << dpr;
@@ -313,6 +327,75 @@ TEST_F(GaugeRendererTest, SubdivisionsThinOutWhereMarksWouldCrowd)
     EXPECT_EQ(renderer.markValues(minor, kGaugeSize).size(), 10u * 4u);
     // Four times as large, all ten fit.
     EXPECT_EQ(renderer.markValues(minor, kGaugeSize * 4).size(), 10u * 9u);
+}
+
+TEST_F(GaugeRendererTest, EveryMarkIsAtLeastThreeDevicePixelsLong)
+{
+    // The subdivision marks are 1.6 U long: under 2 pixels on the panel at ratio 1.
+    for (const int id : {1000, 1009, 1021}) {
+        const auto onlyMarks = [](const gaugefmt::Element& e) { return e.kind == gaugefmt::kKindMarks; };
+        const GaugeRenderer renderer(stripped(panelState(id), onlyMarks));
+        const GaugeGeometry g = renderer.geometry(kGaugeSize);
+        for (const double dpr : {1.0, 2.0}) {
+            const QImage image = renderImage(kGaugeSize, dpr, [&](QPainter& p) { renderer.paintStatic(p, kGaugeSize); });
+            for (const auto& marks : renderer.look().marks) {
+                for (const double value : renderer.markValues(marks, kGaugeSize)) {
+                    // How far along its middle line the mark shows, in device pixels: from the
+                    // first point over a pixel it covers by a quarter to the last.
+                    double first = 1e9, last = -1e9;
+                    const double from = marks.radius - marks.length - 6 / g.unit(), step = 0.05 / g.unit();
+                    for (int k = 0; k <= 200; ++k) {
+                        const double r = from + k * step;
+                        const QPointF p = g.pointAt(g.angleOf(value), r) * dpr;
+                        const QPoint at(static_cast<int>(std::floor(p.x())), static_cast<int>(std::floor(p.y())));
+                        if (image.rect().contains(at) && qAlpha(image.pixel(at)) >= 64) {
+                            first = std::min(first, r);
+                            last = std::max(last, r);
+                        }
+                    }
+                    // The samples stand a twentieth of a pixel apart: either end may lie that far out.
+                    EXPECT_GE((last - first + 2 * step) * g.unit() * dpr, 3.0) << id << " value " << value << " dpr " << dpr;
+                }
+            }
+        }
+    }
+}
+
+TEST_F(GaugeRendererTest, RangeBandShowsOverItsWholeSpan)
+{
+    // The range fades in from a transparent first colour: it still shows at its first value.
+    const auto onlyRange = [](const gaugefmt::Element& e) { return e.kind == gaugefmt::kKindRange; };
+    const GaugeRenderer renderer(stripped(panelState(1000), onlyRange));
+    ASSERT_EQ(renderer.look().bands.size(), 1u);
+    const auto& band = renderer.look().bands.front();
+    ASSERT_EQ(band.fill.first.alpha(), 0);
+    const GaugeGeometry g = renderer.geometry(kGaugeSize * 2);
+    const QImage image = renderImage(kGaugeSize * 2, 1, [&](QPainter& p) { renderer.paintStatic(p, kGaugeSize * 2); });
+    for (int k = 1; k < static_cast<int>(band.valueSpan * 2); ++k) {
+        const double value = band.firstValue + k * 0.5;
+        const QPointF p = g.pointAt(g.angleOf(value), band.radius);
+        EXPECT_GE(qAlpha(image.pixel(p.toPoint())), 100) << "value " << value;
+    }
+}
+
+TEST_F(GaugeRendererTest, QuartersRunOnToTheEdgesTheyShareWithTheOtherQuarters)
+{
+    // Each quarter shows the part of the dial away from its pivot; toward the pivot's side its
+    // face reaches the control's edges, where the neighbouring quarters go on with the dial.
+    for (const int id : {1009, 1014, 1016, 1017}) {
+        const GaugeRenderer renderer(panelState(id));
+        const GaugeGeometry g = renderer.geometry(kGaugeSize);
+        const QPointF mid = GaugeGeometry::direction(g.startAngle() + g.sweep() / 2);
+        const double innerX = mid.x() < 0 ? kGaugeSize.width() - 0.5 : 0.5;
+        const double innerY = mid.y() < 0 ? kGaugeSize.height() - 0.5 : 0.5;
+        const double r = 30 * g.unit();   // well inside the dial's radius
+        for (const double dpr : {1.0, 2.0}) {
+            const QImage image = renderImage(kGaugeSize, dpr, [&](QPainter& p) { renderer.paintStatic(p, kGaugeSize); });
+            for (const QPointF& p : {QPointF(innerX, innerY), QPointF(innerX, g.centre().y() + (mid.y() < 0 ? -r : r)),
+                                     QPointF(g.centre().x() + (mid.x() < 0 ? -r : r), innerY)})
+                EXPECT_EQ(alphaAt(image, p), 255) << id << " at " << p.x() << "," << p.y() << " dpr " << dpr;
+        }
+    }
 }
 
 TEST_F(GaugeRendererTest, NeedleBoundsHoldTheWholeNeedle)

@@ -220,11 +220,9 @@ TEST_F(GaugeWidgetTest, CacheHoldsOnHiDpiWhereDevicePixelsDifferFromLogicalSize)
     EXPECT_EQ(widget.cacheBuildCount(), 3);
 }
 
-// A gauge in a shown, active window beside another widget that can take the focus, with a
-// highlight colour that no gauge uses.
+// A gauge in a shown, active window beside another widget that can take the focus.
 class FocusedGaugeTest : public GaugeWidgetTest {
 protected:
-    static inline const QColor kHighlight = QColor(255, 0, 255);
 
     struct Window {
         QWidget window;
@@ -239,9 +237,6 @@ protected:
         EXPECT_TRUE(w->gauge->load(stream(controlId)));
         w->gauge->setGeometry(0, 0, 132, 127);
         w->gauge->setFocusPolicy(Qt::StrongFocus);
-        QPalette palette = w->gauge->palette();
-        palette.setColor(QPalette::Highlight, kHighlight);
-        w->gauge->setPalette(palette);
         w->other = new QWidget(&w->window);
         w->other->setGeometry(140, 0, 20, 20);
         w->other->setFocusPolicy(Qt::StrongFocus);
@@ -253,11 +248,14 @@ protected:
         return w;
     }
 
+    // The focus as the keyboard gives it.
     static void focus(QWidget* widget)
     {
-        widget->setFocus();
+        widget->setFocus(Qt::TabFocusReason);
         ASSERT_TRUE(widget->hasFocus());
     }
+
+    static QRgb ring(const GaugeWidget& gauge) { return gauge.renderer()->focusColour().rgba(); }
 
     // The largest channel difference between two colours.
     static int distance(QRgb a, QRgb b)
@@ -287,8 +285,8 @@ TEST_F(FocusedGaugeTest, FocusRingLiesOverEveryGaugesEdgeAndLeavesTheCachesAlone
         const QImage plain = paintWidget(*w->gauge, 1).convertToFormat(QImage::Format_ARGB32);
         focus(w->gauge);
         const QImage ringed = paintWidget(*w->gauge, 1).convertToFormat(QImage::Format_ARGB32);
-        // Every pixel the ring touches moves toward the highlight (give or take the rounding of
-        // the faintest blends), and there are enough of them for a ring around the whole gauge.
+        // Every pixel the ring touches moves toward the ring's colour (give or take the rounding
+        // of the faintest blends), and there are enough of them for a ring around the whole gauge.
         int touched = 0;
         for (int y = 0; y < plain.height(); ++y) {
             for (int x = 0; x < plain.width(); ++x) {
@@ -296,7 +294,7 @@ TEST_F(FocusedGaugeTest, FocusRingLiesOverEveryGaugesEdgeAndLeavesTheCachesAlone
                 if (before == after)
                     continue;
                 ++touched;
-                EXPECT_LE(spread(after, kHighlight.rgba()), spread(before, kHighlight.rgba()) + 1) << id << " at " << x << "," << y;
+                EXPECT_LE(spread(after, ring(*w->gauge)), spread(before, ring(*w->gauge)) + 1) << id << " at " << x << "," << y;
             }
         }
         EXPECT_GT(touched, 350) << id;
@@ -326,7 +324,7 @@ TEST_F(FocusedGaugeTest, FocusRingRunsAlongTheDialOrThePlateAtEveryPixelRatio)
             focus(w->gauge);
             const QImage ringed = paintWidget(*w->gauge, dpr);
             if (c.onRing)
-                EXPECT_LE(distance(pixelAt(ringed, probe), kHighlight.rgba()), 8) << c.id << " " << c.dx << " dpr " << dpr;
+                EXPECT_LE(distance(pixelAt(ringed, probe), ring(*w->gauge)), 8) << c.id << " " << c.dx << " dpr " << dpr;
             else
                 EXPECT_EQ(pixelAt(ringed, probe), pixelAt(plain, probe)) << c.id << " " << c.dx << " dpr " << dpr;
         }
@@ -339,10 +337,10 @@ TEST_F(FocusedGaugeTest, FocusRingRunsAlongTheDialOrThePlateAtEveryPixelRatio)
     ASSERT_TRUE(w->gauge->load(stream(1002)));
     const gaugectl::GaugeGeometry g = w->gauge->renderer()->geometry(QSizeF(w->gauge->size()));
     const QPointF besideTheDial(g.centre().x() - 40, g.centre().y() - 50 * g.unit() + 0.5);
-    EXPECT_LE(distance(pixelAt(paintWidget(*w->gauge, 1), besideTheDial), kHighlight.rgba()), 8);
+    EXPECT_LE(distance(pixelAt(paintWidget(*w->gauge, 1), besideTheDial), ring(*w->gauge)), 8);
 }
 
-TEST_F(FocusedGaugeTest, FocusRingShowsOnScreenWithTheFocusInTheCurrentHighlight)
+TEST_F(FocusedGaugeTest, FocusRingShowsOnScreenOnlyWhereTheFocusCameFromTheKeyboard)
 {
     auto w = showGauge(1000);
     const gaugectl::GaugeGeometry g = w->gauge->renderer()->geometry(QSizeF(w->gauge->size()));
@@ -352,22 +350,28 @@ TEST_F(FocusedGaugeTest, FocusRingShowsOnScreenWithTheFocusInTheCurrentHighlight
         QCoreApplication::processEvents();
         return w->window.screen()->grabWindow(w->window.winId()).toImage().pixel(probe);
     };
-    const auto waitFor = [&](const QColor& colour) {
-        return QTest::qWaitFor([&] { return distance(onScreen(), colour.rgba()) <= 8; }, 2000);
+    const auto waitFor = [&](QRgb colour) {
+        return QTest::qWaitFor([&] { return distance(onScreen(), colour) <= 8; }, 2000);
     };
     const QRgb plain = onScreen();
-    ASSERT_GT(distance(plain, kHighlight.rgba()), 100);
+    ASSERT_GT(distance(plain, ring(*w->gauge)), 100);
     const int builds = w->gauge->cacheBuildCount();
 
-    focus(w->gauge);
-    EXPECT_TRUE(waitFor(kHighlight));
-    // A new highlight colour while the gauge has the focus redraws the ring in it.
-    QPalette palette = w->gauge->palette();
-    palette.setColor(QPalette::Highlight, QColor(0, 200, 0));
-    w->gauge->setPalette(palette);
-    EXPECT_TRUE(waitFor(QColor(0, 200, 0)));
-    focus(w->other);
-    EXPECT_TRUE(waitFor(QColor::fromRgba(plain)));
+    // Focus given by the program (the first gauge at start) or by the mouse shows no ring.
+    for (const Qt::FocusReason reason : {Qt::OtherFocusReason, Qt::MouseFocusReason}) {
+        w->gauge->setFocus(reason);
+        ASSERT_TRUE(w->gauge->hasFocus());
+        QTest::qWait(50);
+        EXPECT_EQ(onScreen(), plain) << reason;
+        w->other->setFocus();
+    }
+    // Tab from the other widget brings the focus round to the gauge, with its ring.
+    QTest::keyClick(w->other, Qt::Key_Tab);
+    ASSERT_TRUE(w->gauge->hasFocus());
+    EXPECT_TRUE(waitFor(ring(*w->gauge)));
+    QTest::keyClick(w->gauge, Qt::Key_Backtab);
+    ASSERT_TRUE(w->other->hasFocus());
+    EXPECT_TRUE(waitFor(plain));
     EXPECT_EQ(w->gauge->cacheBuildCount(), builds);
 }
 
@@ -392,11 +396,14 @@ TEST_F(FocusedGaugeTest, RepaintingTheNeedleRegionKeepsTheFocusRing)
         const QImage whole = paintWidget(gauge, dpr);
         EXPECT_EQ(differingFraction(image, whole, 2), 0.0) << "dpr " << dpr;
         // The case tests something only where the region holds some of the ring.
+        w->other->setFocus();
+        const QImage plain = paintWidget(gauge, dpr);
+        focus(&gauge);
         int ringInDirty = 0;
         const QRect devicePixels(dirty.topLeft() * dpr, dirty.size() * dpr);
         for (int y = devicePixels.top(); y <= devicePixels.bottom(); ++y)
             for (int x = devicePixels.left(); x <= devicePixels.right(); ++x)
-                ringInDirty += distance(whole.pixel(x, y), kHighlight.rgba()) <= 8;
+                ringInDirty += distance(whole.pixel(x, y), plain.pixel(x, y)) > 40;
         EXPECT_GT(ringInDirty, 10 * dpr) << "dpr " << dpr;
     }
 }
