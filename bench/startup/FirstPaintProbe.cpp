@@ -8,7 +8,6 @@
 #include <QEvent>
 #include <QTimer>
 #include <QWidget>
-#include <QWindow>
 
 #include <cstdio>
 
@@ -21,21 +20,10 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override
     {
-        if (m_done)
-            return false;
-        QWidget* window = nullptr;
-        if (e->type() == QEvent::Paint && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow()) {
-            window = static_cast<QWidget*>(watched);
-        } else if (e->type() == QEvent::Expose && watched->isWindowType()) {
-            // A window's first exposure paints it there and then. A program's own event filter may
-            // take the widget's paint event before this probe sees it; the window's expose comes first.
-            auto* exposed = static_cast<QWindow*>(watched);
-            if (exposed->isExposed())
-                window = QWidget::find(exposed->winId());
-        }
-        if (!window || !window->isWindow())
+        if (m_done || e->type() != QEvent::Paint || !watched->isWidgetType() || !static_cast<QWidget*>(watched)->isWindow())
             return false;
         m_done = true;
+        auto* window = static_cast<QWidget*>(watched);
         // Reported once the paint and its children's are through.
         QTimer::singleShot(0, this, [this, window] {
             (void)std::fputs("first-paint\n", stdout);

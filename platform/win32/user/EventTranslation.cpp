@@ -15,8 +15,8 @@
 #include <QTimerEvent>
 #include <QWidget>
 
-// The one place where a Qt event becomes a message. Input, context-menu requests, closing, focus and
-// painting of the layer's windows reach it through the message pump, an application-wide event
+// The one place where a Qt event becomes a message. Input, context-menu requests, closing and focus
+// of the layer's windows reach it through the message pump, an application-wide event
 // filter; the queue's posted messages and timers through the queue itself. Each event that is
 // retrieved as a message is built into one MSG here, whose position becomes the message position,
 // and the one rule about disabled windows is kept here.
@@ -258,27 +258,6 @@ bool translateContextMenu(HWND hwnd, QWidget* widget, QEvent* e)
     return true;
 }
 
-// A paint of the window's widget: WM_ERASEBKGND, then WM_PAINT, with a device context over the painter.
-void paint(HWND hwnd, QWidget* widget, const QPaintEvent* e)
-{
-    QPainter painter(widget);
-    painter.setClipRegion(e->region());
-    HDC__ dc;
-    dc.painter = &painter;
-    dc.device = widget;
-    dc.hwnd = hwnd;
-    dc.font = hwnd->font;
-    dc.textColor = 0;
-    // The record holds the context only while the paint lasts: it is reset below, or goes with the
-    // window if a message destroys it.
-    // cppcheck-suppress autoVariables
-    hwnd->paintDC = &dc;
-    SendMessageW(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(&dc), 0);
-    if (IsWindow(hwnd))
-        SendMessageW(hwnd, WM_PAINT, 0, 0);
-    if (IsWindow(hwnd))
-        hwnd->paintDC = nullptr;
-}
 
 bool translateWidgetEvent(QWidget* widget, QEvent* e)
 {
@@ -290,7 +269,6 @@ bool translateWidgetEvent(QWidget* widget, QEvent* e)
     case QEvent::Close:
     case QEvent::FocusIn:
     case QEvent::FocusOut:
-    case QEvent::Paint:
     case QEvent::Leave:
         break;
     default:
@@ -314,9 +292,6 @@ bool translateWidgetEvent(QWidget* widget, QEvent* e)
     case QEvent::FocusOut:
         SendMessageW(own, WM_KILLFOCUS, 0, 0);
         return false;
-    case QEvent::Paint:
-        paint(own, widget, static_cast<QPaintEvent*>(e));
-        return true;
     case QEvent::Leave:
         if (widget->isWindow())
             platform::PointerLeftWindow(widget);
@@ -371,6 +346,27 @@ bool TranslateEvent(QObject* receiver, QEvent* e)
     if (receiver->isWidgetType())
         return translateWidgetEvent(static_cast<QWidget*>(receiver), e);
     return translateQueued(e);
+}
+
+void TranslatePaint(HWND hwnd, QWidget* widget, const QPaintEvent* e)
+{
+    QPainter painter(widget);
+    painter.setClipRegion(e->region());
+    HDC__ dc;
+    dc.painter = &painter;
+    dc.device = widget;
+    dc.hwnd = hwnd;
+    dc.font = hwnd->font;
+    dc.textColor = 0;
+    // The record holds the context only while the paint lasts: it is reset below, or goes with the
+    // window if a message destroys it.
+    // cppcheck-suppress autoVariables
+    hwnd->paintDC = &dc;
+    SendMessageW(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(&dc), 0);
+    if (IsWindow(hwnd))
+        SendMessageW(hwnd, WM_PAINT, 0, 0);
+    if (IsWindow(hwnd))
+        hwnd->paintDC = nullptr;
 }
 
 QPoint KnownPointerPosition()

@@ -1,6 +1,7 @@
 #include "platform/win32/user/LayerWidget.h"
 
 #include "platform/win32/user/Accessible.h"
+#include "platform/win32/user/EventTranslation.h"
 #include "platform/win32/user/Window.h"
 
 #include <QWindow>
@@ -53,6 +54,12 @@ void LayerWidget::showEvent(QShowEvent* e)
 {
     setTransientParentFromOwner();
     QWidget::showEvent(e);
+}
+
+void LayerWidget::paintEvent(QPaintEvent* e)
+{
+    if (m_hwnd)
+        TranslatePaint(m_hwnd, this, e);
 }
 
 } // namespace platform
