@@ -25,14 +25,6 @@ def actions(acc):
     return [a.getName(i) for i in range(a.nActions)]
 
 
-def text_of(acc):
-    try:
-        t = acc.queryText()
-    except NotImplementedError:
-        return None
-    return t.getText(0, -1)
-
-
 def describe(acc):
     state = acc.getState()
     flags = [f for f, s in (("focused", pyatspi.STATE_FOCUSED), ("showing", pyatspi.STATE_SHOWING)) if state.contains(s)]
@@ -46,7 +38,7 @@ def describe(acc):
     return " ".join(parts)
 
 
-def dump(acc, depth=0, seen=None):
+def dump(acc, depth=0):
     print("  " * depth + describe(acc))
     for i in range(acc.childCount):
         child = acc.getChildAtIndex(i)
