@@ -89,7 +89,10 @@
 //   there. Each keeps face around its ink (kLabelClearLogical plus kLabelClearDevice device
 //   pixels) toward the scale (the sector the marks and the range fill), the rim and its
 //   neighbours: it moves from d16 toward the scale where the rim is near, and where even that
-//   leaves too little room all labels shrink together, to kLabelMinimumPixels at the least.
+//   leaves too little room all labels shrink together, to kLabelMinimumPixels at the least. A
+//   label with no room even then stands where along its ray it keeps the most face toward the
+//   scale and the rim alike. The scale counts from the centre out to its outer edge, and past
+//   its ends by half the widest mark, as far as the marks at the ends reach.
 //   Upright labels are measured as drawn (full hinting, on whole device pixels).
 //
 // Scale marks (1519), one element per set

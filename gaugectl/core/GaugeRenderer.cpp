@@ -490,15 +490,17 @@ void sampleEdges(const QPolygonF& polygon, std::vector<QPointF>& out)
 // the marks and bands fill out to their outer edge; both in logical pixels.
 class LabelRoom {
 public:
-    LabelRoom(const QPainterPath& face, const GaugeGeometry& g, double scaleRadius)
+    // The marks at the scale's ends reach past its angles by endReach, half their width.
+    LabelRoom(const QPainterPath& face, const GaugeGeometry& g, double scaleRadius, double endReach)
         : m_face(face.toFillPolygon())
         , m_centre(g.centre())
         , m_scaleRadius(scaleRadius)
     {
         QPainterPath scale;
         scale.moveTo(g.centre());
-        const double a0 = std::min(g.startAngle(), g.startAngle() + g.sweep());
-        const double span = std::abs(g.sweep());
+        const double beyond = scaleRadius > 0 ? std::asin(std::min(1.0, endReach / scaleRadius)) * 180.0 / std::numbers::pi : 0.0;
+        const double a0 = std::min(g.startAngle(), g.startAngle() + g.sweep()) - beyond;
+        const double span = std::min(std::abs(g.sweep()) + 2 * beyond, 360.0);
         const int steps = std::max(2, static_cast<int>(std::ceil(span * std::numbers::pi / 180.0 * scaleRadius * 2)));
         for (int i = 0; i <= steps; ++i)
             scale.lineTo(g.centre() + GaugeGeometry::direction(a0 + span * i / steps) * scaleRadius);
@@ -607,7 +609,12 @@ GaugeRenderer::LabelLayout GaugeRenderer::layoutLabels(const LabelsLook& labels,
     const QPainterPath face = m_look.backgrounds.empty()
         ? QPainterPath()
         : GaugeFace(m_look.backgrounds.front(), g, hubRadius()).shape(look::kDialRadius - faceClearRadius());
-    const LabelRoom room(face.isEmpty() ? outline(g.bounds().size()) : face, g, scaleRadius);
+    double endReach = 0;
+    for (const MarksLook& m : m_look.marks) {
+        if (m.visible)
+            endReach = std::max(endReach, (m.width + m.outline.width) / 2 * u);
+    }
+    const LabelRoom room(face.isEmpty() ? outline(g.bounds().size()) : face, g, scaleRadius, endReach);
     std::vector<LabelRoom::Lane> lanes;   // one for each label, in order
     std::vector<double> values;
     for (int i = 0; i < g.majorCount(); ++i) {
@@ -674,6 +681,33 @@ GaugeRenderer::LabelLayout GaugeRenderer::layoutLabels(const LabelsLook& labels,
                         origin = QPointF(x, y);
                         best = miss;
                         placed = true;
+                    }
+                }
+            }
+            if (!placed && pixels * look::kLabelShrinkStep < smallest) {
+                // No place keeps the whole margin even at the smallest size: the one that keeps
+                // the most, toward the scale and the rim alike, anywhere along the ray.
+                const auto margin = [&](const QRectF& box) {
+                    double lo = -1, hi = clear;
+                    for (int i = 0; i < 12; ++i) {
+                        const double mid = (lo + hi) / 2, m = std::max(mid, 0.0);
+                        (room.offScale(box, m, lane) && room.onFace(box, std::max(m - 0.25 / dpr, 0.0), lane) ? lo : hi) = mid;
+                    }
+                    return lo;
+                };
+                double most = -1;
+                const double near = scaleRadius, far = std::max(scaleRadius, lane.exit);
+                constexpr int kSteps = 48;
+                for (int k = 0; k <= kSteps; ++k) {
+                    const QPointF at = (g.centre() + d * (near + (far - near) * k / kSteps)) * dpr - label.inkCentre;
+                    for (const double x : {std::floor(at.x()), std::ceil(at.x())}) {
+                        for (const double y : {std::floor(at.y()), std::ceil(at.y())}) {
+                            const double m = margin(boxAt((QPointF(x, y) + label.inkCentre) / dpr));
+                            if (m > most) {
+                                most = m;
+                                origin = QPointF(x, y);
+                            }
+                        }
                     }
                 }
             }

@@ -16,22 +16,26 @@ protected:
     static void SetUpTestSuite() { ensureApplication(); }
 };
 
-// The least face, in device pixels, between a label's ink and anything else, at each ratio.
+// The least face, in device pixels, between a label's ink and anything else, at each ratio: where
+// a size fits, and where the scale and the rim leave less room than a label needs at the smallest
+// legible size.
 struct ClearanceCase {
     double dpr;
     int least;
+    int leastShortOfRoom;
 };
 
 TEST_F(GaugeLegibilityTest, LabelsKeepFaceAroundTheirInkOnEveryGauge)
 {
-    for (const ClearanceCase c : {ClearanceCase{1.0, 2}, ClearanceCase{1.25, 2}, ClearanceCase{1.5, 2}, ClearanceCase{2.0, 3}}) {
+    for (const ClearanceCase c : {ClearanceCase{1.0, 2, 2}, ClearanceCase{1.25, 2, 2}, ClearanceCase{1.5, 2, 2},
+                                  ClearanceCase{2.0, 3, 2}}) {
         for (int id = 1000; id < 1000 + looks::kPanelGaugeCount; ++id) {
             const LabelClearance clearance = smallestLabelClearance(panelState(id), kGaugeSize, c.dpr);
             std::printf("clearance %d dpr %.2f: %d px (label %s, to the %s)%s\n", id, c.dpr, clearance.pixels,
                         qPrintable(clearance.label), qPrintable(clearance.what), clearance.roomy ? "" : " short of room");
-            // Where the scale and the rim leave less room than a label needs at the smallest
-            // legible size, the renderer says so and shares the room out: the label stays clear.
-            const int least = clearance.roomy ? c.least : 1;
+            // Short of room, the renderer says so and shares the room out between the scale and
+            // the rim.
+            const int least = clearance.roomy ? c.least : c.leastShortOfRoom;
             EXPECT_GE(clearance.pixels, least) << "gauge " << id << " at ratio " << c.dpr << ", label "
                                                << clearance.label.toStdString() << " by the " << clearance.what.toStdString();
         }
