@@ -866,6 +866,16 @@ void GaugeRenderer::paintPointer(QPainter& painter, const GaugeGeometry& g, cons
     }
 }
 
+std::optional<size_t> GaugeRenderer::needleIndex(std::string_view instanceName) const
+{
+    const auto& needles = m_look.needles;
+    const auto it = std::find_if(needles.begin(), needles.end(),
+                                 [&](const PointerLook& p) { return p.instanceName == instanceName; });
+    if (it == needles.end())
+        return std::nullopt;
+    return static_cast<size_t>(it - needles.begin());
+}
+
 QRectF GaugeRenderer::needleFrame(const QSizeF& size) const
 {
     const double u = geometry(size).unit();

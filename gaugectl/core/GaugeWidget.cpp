@@ -83,11 +83,9 @@ void GaugeWidget::load(gaugefmt::GaugeState state)
 
 bool GaugeWidget::setNeedleValue(std::string_view instanceName, double value)
 {
+    // The needles were resolved with their instance names when the state was loaded.
     const GaugeRenderer* renderer = m_cache.renderer().get();
-    if (!renderer)
-        return false;
-    const gaugefmt::Element* element = renderer->state().findByInstanceName(std::string(instanceName));
-    if (!element || element->kind != gaugefmt::kKindNeedle)
+    if (!renderer || !renderer->needleIndex(instanceName))
         return false;
     if (value == m_value)
         return true;

@@ -8,9 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <variant>
@@ -484,3 +486,21 @@ TEST_F(GaugeRendererTest, UnknownCodesDrawAsTheirFallback)
 }
 
 } // namespace
+
+TEST_F(GaugeRendererTest, NeedlesAreFoundByTheirInstanceNamesOnly)
+{
+    gaugefmt::GaugeState state = panelState(1004);
+    const auto needle = std::find_if(state.elements.begin(), state.elements.end(),
+                                     [](const gaugefmt::Element& e) { return e.kind == gaugefmt::kKindNeedle; });
+    ASSERT_NE(needle, state.elements.end());
+    gaugefmt::Element second = *needle;
+    second.instanceName = "Needle2";
+    state.elements.insert(needle + 1, second);
+    const GaugeRenderer renderer(state);
+    ASSERT_EQ(renderer.look().needles.size(), 2u);
+    struct { const char* name; std::optional<size_t> index; } cases[] = {
+        {"Needle1", 0}, {"Needle2", 1}, {"Needle", std::nullopt}, {"Cap1", std::nullopt}, {"", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(renderer.needleIndex(c.name), c.index) << c.name;
+}
