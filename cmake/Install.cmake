@@ -44,7 +44,8 @@ install(EXPORT VorandelGaugeTargets NAMESPACE VorandelGauge:: DESTINATION ${pack
 file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/VorandelGaugeConfig.cmake.in @ONLY CONTENT [[
 # VorandelGauge: the circular gauge control's core, for Qt 6 Widgets programs.
 #   VorandelGauge::gaugeformat  the gauge state stream: parsed structs, reader and writer
-#   VorandelGauge::gaugecore    the renderer and gaugectl::GaugeWidget (links gaugeformat and Qt6::Widgets)
+#   VorandelGauge::gaugecore    the renderer, gaugectl::GaugeImageCache and gaugectl::GaugeWidget
+#                               (links gaugeformat and Qt6::Widgets)
 @PACKAGE_INIT@
 include(CMakeFindDependencyMacro)
 find_dependency(Qt6 COMPONENTS Core Gui Widgets)

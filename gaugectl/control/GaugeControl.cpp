@@ -1,7 +1,7 @@
 #include "gaugectl/control/GaugeControl.h"
 
+#include "gaugectl/control/DefaultState.h"
 #include "gaugectl/core/GaugeWidget.h"
-#include "res/looks/PanelLooks.h"
 #include "gaugectl/format/GaugeStream.h"
 #include "platform/win32/kernel/CodePage.h"
 #include "platform/win32/user/Window.h"
@@ -87,8 +87,8 @@ ULONG GaugeControl::Release()
 
 HRESULT GaugeControl::InitNew()
 {
-    // A new gauge without a stored state takes the look of the first full dial.
-    const std::vector<uint8_t> stream = gaugefmt::writeGaugeState(looks::panelGaugeState(0));
+    // A new gauge without a stored state is a plain dial of the control's own.
+    const std::vector<uint8_t> stream = gaugefmt::writeGaugeState(defaultGaugeState());
     return Load(stream.data(), static_cast<ULONG>(stream.size()));
 }
 

@@ -8,6 +8,7 @@
 #include <QRadialGradient>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -294,121 +295,183 @@ void GaugeFace::paintOutline(QPainter& painter) const
     painter.drawPath(shape());
 }
 
+struct GaugeFace::Tones {
+    QColor faceA, faceB;   // the face run's colours
+    QColor rimA, rimB;     // the rim's light and dark
+    double rim = 0;        // U: the rim's width, 0 where it is not drawn
+    double wide = 0;       // U: the most a style's rim may take
+    double light = 0;
+};
+
+GaugeFace::Tones GaugeFace::tones() const
+{
+    Tones t;
+    t.faceA = m_look.face.first;
+    t.faceB = m_look.face.second;
+    t.rimA = m_look.rim.first;
+    t.rimB = m_look.rim.second;
+    t.rim = m_look.hasRim ? m_look.rimWidth : 0.0;
+    t.wide = t.rim * look::kRimLimit;
+    t.light = m_look.light;
+    return t;
+}
+
+QBrush GaugeFace::faceBrush(const QColor& centre, const QColor& edge) const
+{
+    if (m_look.face.type == FillType::AlongRun)
+        return radialFace(centre, edge);
+    return QBrush(centre);
+}
+
+void GaugeFace::paintFlat(QPainter& painter, const Tones& t) const
+{
+    // No metal: one even face with a quiet ring of the second colour.
+    paintFace(painter, 0.0, t.faceA);
+    paintRim(painter, t.rim / 2, t.rim / 2 + look::kStepLine, t.faceB);
+}
+
+void GaugeFace::paintChromeRing(QPainter& painter, const Tones& t) const
+{
+    // A bright chrome ring around a near-white face.
+    paintRim(painter, 0.0, t.wide, metallic(paint::mix(t.rimA, paint::kWhite, look::kLift), t.rimB, look::kShadeDeep));
+    paintRim(painter, t.wide - look::kStepLine, t.wide, paint::mix(t.rimA, t.rimB, look::kShadeDeep));
+    paintFace(painter, t.wide, faceBrush(paint::mix(t.faceA, paint::kWhite, look::kWhiteFace),
+                                         paint::mix(t.faceB, paint::kWhite, look::kWhiteFace)));
+}
+
+void GaugeFace::paintBevelledBezel(QPainter& painter, const Tones& t) const
+{
+    // A raised bezel lit from the upper left, stepping down into the face.
+    const double step = t.wide * look::kBezelStep;
+    const QColor high = paint::mix(t.rimA, paint::kWhite, look::kLiftBright);
+    const QColor low = paint::mix(t.rimA, t.rimB, look::kShadeSoft);
+    paintRim(painter, 0.0, step, litAcross(high, low));
+    paintRim(painter, step, t.wide, litAcross(high, low, true));
+    paintFace(painter, t.wide, faceBrush(t.faceA, t.faceB));
+    paintBrushed(painter, t.wide);
+    paintInnerShadow(painter, t.wide, t.rim / 2, t.light / 2);
+}
+
+void GaugeFace::paintSatin(QPainter& painter, const Tones& t) const
+{
+    paintRim(painter, 0.0, t.rim, metallic(t.rimA, t.rimB, look::kMetalContrast));
+    paintFace(painter, t.rim, faceBrush(t.faceA, t.faceB));
+    paintRim(painter, t.rim, t.rim + look::kStepLine, paint::withAlpha(paint::kBlack, t.light / 2));
+}
+
+void GaugeFace::paintGlassDome(QPainter& painter, const Tones& t) const
+{
+    paintRim(painter, 0.0, t.rim, metallic(t.rimA, t.rimB, look::kMetalContrast));
+    paintFace(painter, t.rim, faceBrush(paint::mix(t.faceA, paint::kWhite, look::kLiftSlight), t.faceB));
+    paintGlass(painter, t.rim, t.light);
+}
+
+void GaugeFace::paintDoubleRing(QPainter& painter, const Tones& t) const
+{
+    const double outer = t.wide * look::kDoubleRingOuter, gap = t.wide * look::kDoubleRingGap;
+    paintRim(painter, 0.0, outer, metallic(t.rimA, t.rimB, look::kShadeSoft));
+    paintRim(painter, outer, outer + gap, paint::mix(t.rimA, t.rimB, look::kShadeDeep));
+    paintRim(painter, outer + gap, t.wide, metallic(paint::mix(t.rimA, paint::kWhite, look::kLift), t.rimB, look::kShadeSoft));
+    paintFace(painter, t.wide, t.faceA);
+}
+
+void GaugeFace::paintWarmFace(QPainter& painter, const Tones& t) const
+{
+    paintRim(painter, 0.0, t.rim, metallic(t.rimA, t.rimB, look::kMetalContrast));
+    QRadialGradient g(m_geometry.centre(), (m_radius - t.rim) * m_geometry.unit());
+    g.setColorAt(0.0, m_look.accent);
+    g.setColorAt(look::kFaceBlendStart, paint::mix(m_look.accent, t.faceA, 0.5));
+    g.setColorAt(1.0, t.faceA);
+    paintFace(painter, t.rim, g);
+}
+
+void GaugeFace::paintDarkHub(QPainter& painter, const Tones& t) const
+{
+    paintRim(painter, 0.0, t.wide, metallic(paint::mix(t.rimA, t.rimB, look::kLift), t.rimB, look::kShade));
+    paintFace(painter, t.wide, faceBrush(paint::mix(t.faceA, paint::kWhite, look::kLift), t.faceA));
+    const double hub = (m_radius - t.wide) * (1.0 - look::kHubZone) + t.wide;
+    QRadialGradient g(m_geometry.centre() - QPointF(0, m_geometry.unit() * 6), (m_radius - hub) * m_geometry.unit());
+    g.setColorAt(0.0, paint::mix(t.rimA, t.rimB, look::kShade));
+    g.setColorAt(1.0, paint::mix(t.faceB, t.rimB, look::kHubDepth));
+    paintFace(painter, hub, g);
+    paintRim(painter, hub, hub + look::kStepLine, paint::mix(t.rimA, paint::kWhite, look::kLiftSlight));
+}
+
+void GaugeFace::paintKnurledBezel(QPainter& painter, const Tones& t) const
+{
+    paintKnurl(painter, 0.0, t.wide - look::kStepLine);
+    paintRim(painter, t.wide - look::kStepLine, t.wide, paint::mix(t.rimA, t.rimB, look::kShadeDeep));
+    paintFace(painter, t.wide, faceBrush(t.faceA, t.faceB));
+}
+
+void GaugeFace::paintPanelPlate(QPainter& painter, const Tones& t) const
+{
+    paintPlate(painter);
+    paintRim(painter, t.rim / 3, t.wide,
+             litAcross(paint::mix(t.rimA, t.rimB, look::kShadeSoft), paint::mix(t.rimA, paint::kWhite, look::kLiftBright)));
+    paintFace(painter, t.wide, faceBrush(t.faceA, t.faceB));
+}
+
+void GaugeFace::paintSunken(QPainter& painter, const Tones& t) const
+{
+    // A flat gunmetal ring, the face set down into it.
+    paintRim(painter, 0.0, t.wide, paint::mix(t.rimA, t.rimB, look::kGunmetal));
+    paintRim(painter, 0.0, look::kStepLine, paint::mix(t.rimA, paint::kWhite, look::kLiftSlight));
+    paintFace(painter, t.wide, faceBrush(t.faceA, t.faceB));
+    paintInnerShadow(painter, t.wide, t.rim * look::kSunkenShadow, t.light);
+}
+
+void GaugeFace::paintAccentRing(QPainter& painter, const Tones& t) const
+{
+    const double metal = t.wide * (1.0 - look::kAccentRingShare);
+    paintRim(painter, 0.0, metal, metallic(t.rimA, t.rimB, look::kMetalContrast));
+    paintRim(painter, metal, t.wide, m_look.accent);
+    const double r = (m_radius - t.wide) * m_geometry.unit();
+    QLinearGradient g(m_geometry.centre() - QPointF(0, r), m_geometry.centre() + QPointF(0, r));
+    g.setColorAt(0.0, paint::mix(t.faceA, paint::kWhite, look::kLift));
+    g.setColorAt(1.0, t.faceB);
+    paintFace(painter, t.wide, g);
+}
+
 void GaugeFace::paint(QPainter& painter) const
 {
     if (m_geometry.unit() <= 0)
         return;
+    // Each style's construction, at its style's place.
+    using StylePainter = void (GaugeFace::*)(QPainter&, const Tones&) const;
+    struct Style {
+        FaceStyle style;
+        StylePainter paint;
+    };
+    static constexpr std::array<Style, kFaceStyleCount> kStyles{{
+        {FaceStyle::Flat, &GaugeFace::paintFlat},
+        {FaceStyle::ChromeRing, &GaugeFace::paintChromeRing},
+        {FaceStyle::BevelledBezel, &GaugeFace::paintBevelledBezel},
+        {FaceStyle::Satin, &GaugeFace::paintSatin},
+        {FaceStyle::GlassDome, &GaugeFace::paintGlassDome},
+        {FaceStyle::DoubleRing, &GaugeFace::paintDoubleRing},
+        {FaceStyle::WarmFace, &GaugeFace::paintWarmFace},
+        {FaceStyle::DarkHub, &GaugeFace::paintDarkHub},
+        {FaceStyle::KnurledBezel, &GaugeFace::paintKnurledBezel},
+        {FaceStyle::PanelPlate, &GaugeFace::paintPanelPlate},
+        {FaceStyle::Sunken, &GaugeFace::paintSunken},
+        {FaceStyle::AccentRing, &GaugeFace::paintAccentRing},
+    }};
+    static_assert([] {
+        for (size_t i = 0; i < kStyles.size(); ++i) {
+            if (static_cast<size_t>(kStyles[i].style) != i)
+                return false;
+        }
+        return true;
+    }(), "each face style's painter stands at its style's index");
+
     painter.save();
     painter.setPen(Qt::NoPen);
-
-    const QColor faceA = m_look.face.first, faceB = m_look.face.second;
-    const QColor rimA = m_look.rim.first, rimB = m_look.rim.second;
-    const double rim = m_look.hasRim ? m_look.rimWidth : 0.0;
-    const double light = m_look.light;
-    const auto faceBrush = [&](const QColor& centre, const QColor& edge) -> QBrush {
-        // Fill type 3 runs from the centre out; any other type lays the first colour evenly.
-        if (m_look.face.type == 3)
-            return radialFace(centre, edge);
-        return QBrush(centre);
-    };
-
-    const double wide = rim * look::kRimLimit;
-    // A keyline (style 5) lies beneath the background, an outline (style 4) over it.
-    const bool keyline = m_look.outline.style == 5;
+    // A keyline lies beneath the background, an outline over it.
+    const bool keyline = m_look.outline.style == OutlineStyle::Keyline;
     if (keyline)
         paintOutline(painter);
-    switch (m_look.style) {
-    case FaceStyle::Flat:
-        // No metal: one even face with a quiet ring of the second colour.
-        paintFace(painter, 0.0, faceA);
-        paintRim(painter, rim / 2, rim / 2 + look::kStepLine, faceB);
-        break;
-    case FaceStyle::ChromeRing:
-        // A bright chrome ring around a near-white face.
-        paintRim(painter, 0.0, wide, metallic(paint::mix(rimA, paint::kWhite, look::kLift), rimB, look::kShadeDeep));
-        paintRim(painter, wide - look::kStepLine, wide, paint::mix(rimA, rimB, look::kShadeDeep));
-        paintFace(painter, wide, faceBrush(paint::mix(faceA, paint::kWhite, look::kWhiteFace),
-                                           paint::mix(faceB, paint::kWhite, look::kWhiteFace)));
-        break;
-    case FaceStyle::BevelledBezel: {
-        // A raised bezel lit from the upper left, stepping down into the face.
-        const double step = wide * look::kBezelStep;
-        const QColor high = paint::mix(rimA, paint::kWhite, look::kLiftBright), low = paint::mix(rimA, rimB, look::kShadeSoft);
-        paintRim(painter, 0.0, step, litAcross(high, low));
-        paintRim(painter, step, wide, litAcross(high, low, true));
-        paintFace(painter, wide, faceBrush(faceA, faceB));
-        paintBrushed(painter, wide);
-        paintInnerShadow(painter, wide, rim / 2, light / 2);
-        break;
-    }
-    case FaceStyle::Satin:
-        paintRim(painter, 0.0, rim, metallic(rimA, rimB, look::kMetalContrast));
-        paintFace(painter, rim, faceBrush(faceA, faceB));
-        paintRim(painter, rim, rim + look::kStepLine, paint::withAlpha(paint::kBlack, light / 2));
-        break;
-    case FaceStyle::GlassDome:
-        paintRim(painter, 0.0, rim, metallic(rimA, rimB, look::kMetalContrast));
-        paintFace(painter, rim, faceBrush(paint::mix(faceA, paint::kWhite, look::kLiftSlight), faceB));
-        paintGlass(painter, rim, light);
-        break;
-    case FaceStyle::DoubleRing: {
-        const double outer = wide * look::kDoubleRingOuter, gap = wide * look::kDoubleRingGap;
-        paintRim(painter, 0.0, outer, metallic(rimA, rimB, look::kShadeSoft));
-        paintRim(painter, outer, outer + gap, paint::mix(rimA, rimB, look::kShadeDeep));
-        paintRim(painter, outer + gap, wide, metallic(paint::mix(rimA, paint::kWhite, look::kLift), rimB, look::kShadeSoft));
-        paintFace(painter, wide, faceA);
-        break;
-    }
-    case FaceStyle::WarmFace: {
-        paintRim(painter, 0.0, rim, metallic(rimA, rimB, look::kMetalContrast));
-        QRadialGradient g(m_geometry.centre(), (m_radius - rim) * m_geometry.unit());
-        g.setColorAt(0.0, m_look.accent);
-        g.setColorAt(look::kFaceBlendStart, paint::mix(m_look.accent, faceA, 0.5));
-        g.setColorAt(1.0, faceA);
-        paintFace(painter, rim, g);
-        break;
-    }
-    case FaceStyle::DarkHub: {
-        paintRim(painter, 0.0, wide, metallic(paint::mix(rimA, rimB, look::kLift), rimB, look::kShade));
-        paintFace(painter, wide, faceBrush(paint::mix(faceA, paint::kWhite, look::kLift), faceA));
-        const double hub = (m_radius - wide) * (1.0 - look::kHubZone) + wide;
-        QRadialGradient g(m_geometry.centre() - QPointF(0, m_geometry.unit() * 6), (m_radius - hub) * m_geometry.unit());
-        g.setColorAt(0.0, paint::mix(rimA, rimB, look::kShade));
-        g.setColorAt(1.0, paint::mix(faceB, rimB, look::kHubDepth));
-        paintFace(painter, hub, g);
-        paintRim(painter, hub, hub + look::kStepLine, paint::mix(rimA, paint::kWhite, look::kLiftSlight));
-        break;
-    }
-    case FaceStyle::KnurledBezel:
-        paintKnurl(painter, 0.0, wide - look::kStepLine);
-        paintRim(painter, wide - look::kStepLine, wide, paint::mix(rimA, rimB, look::kShadeDeep));
-        paintFace(painter, wide, faceBrush(faceA, faceB));
-        break;
-    case FaceStyle::PanelPlate:
-        paintPlate(painter);
-        paintRim(painter, rim / 3, wide, litAcross(paint::mix(rimA, rimB, look::kShadeSoft), paint::mix(rimA, paint::kWhite, look::kLiftBright)));
-        paintFace(painter, wide, faceBrush(faceA, faceB));
-        break;
-    case FaceStyle::Sunken:
-        // A flat gunmetal ring, the face set down into it.
-        paintRim(painter, 0.0, wide, paint::mix(rimA, rimB, look::kGunmetal));
-        paintRim(painter, 0.0, look::kStepLine, paint::mix(rimA, paint::kWhite, look::kLiftSlight));
-        paintFace(painter, wide, faceBrush(faceA, faceB));
-        paintInnerShadow(painter, wide, rim * look::kSunkenShadow, light);
-        break;
-    case FaceStyle::AccentRing: {
-        const double metal = wide * (1.0 - look::kAccentRingShare);
-        paintRim(painter, 0.0, metal, metallic(rimA, rimB, look::kMetalContrast));
-        paintRim(painter, metal, wide, m_look.accent);
-        const double r = (m_radius - wide) * m_geometry.unit();
-        QLinearGradient g(m_geometry.centre() - QPointF(0, r), m_geometry.centre() + QPointF(0, r));
-        g.setColorAt(0.0, paint::mix(faceA, paint::kWhite, look::kLift));
-        g.setColorAt(1.0, faceB);
-        paintFace(painter, wide, g);
-        break;
-    }
-    }
-
+    (this->*kStyles[static_cast<size_t>(m_look.style)].paint)(painter, tones());
     if (!keyline && (m_look.style != FaceStyle::PanelPlate || m_look.fan))
         paintOutline(painter);
     painter.restore();

@@ -26,6 +26,25 @@ public:
     QPainterPath outline(double inset = 0.0) const;
 
 private:
+    // What every style draws with: the stored colours, the rim as drawn, the light.
+    struct Tones;
+    Tones tones() const;
+    // One construction per style, drawn between the keyline and the outline.
+    void paintFlat(QPainter& painter, const Tones& t) const;
+    void paintChromeRing(QPainter& painter, const Tones& t) const;
+    void paintBevelledBezel(QPainter& painter, const Tones& t) const;
+    void paintSatin(QPainter& painter, const Tones& t) const;
+    void paintGlassDome(QPainter& painter, const Tones& t) const;
+    void paintDoubleRing(QPainter& painter, const Tones& t) const;
+    void paintWarmFace(QPainter& painter, const Tones& t) const;
+    void paintDarkHub(QPainter& painter, const Tones& t) const;
+    void paintKnurledBezel(QPainter& painter, const Tones& t) const;
+    void paintPanelPlate(QPainter& painter, const Tones& t) const;
+    void paintSunken(QPainter& painter, const Tones& t) const;
+    void paintAccentRing(QPainter& painter, const Tones& t) const;
+
+    // The face's own fill: from the centre out for fill type 3, else the centre colour evenly.
+    QBrush faceBrush(const QColor& centre, const QColor& edge) const;
     QPainterPath plate(double inset) const;
     bool isQuarter() const;
     QPainterPath quarter(double inset) const;

@@ -12,19 +12,19 @@ namespace {
 
 OutlineLook outlineOf(const gaugefmt::OutlineRun& run)
 {
-    return {static_cast<int>(run.style), static_cast<double>(run.width), colorFromArgb(run.color)};
+    return {outlineStyleFromCode(run.style), static_cast<double>(run.width), colorFromArgb(run.color)};
 }
 
 FillLook fillOf(const gaugefmt::FillRun& run)
 {
-    return {static_cast<int>(run.type), colorFromArgb(run.color1), colorFromArgb(run.color2)};
+    return {fillTypeFromCode(run.type), colorFromArgb(run.color1), colorFromArgb(run.color2)};
 }
 
 PointerLook pointerOf(const gaugefmt::Element& element, const gaugefmt::PointerPayload& p, bool needle)
 {
     PointerLook look;
     look.instanceName = element.instanceName;
-    look.shape = static_cast<int>(p.word60);
+    look.shape = needleShapeFromCode(p.word60);
     look.outline = outlineOf(p.outline);
     look.fill = fillOf(p.fill);
     look.fillOpacity = std::clamp(static_cast<double>(p.f80) / 100.0, 0.0, 1.0);
@@ -80,7 +80,7 @@ MarksLook marksOf(const gaugefmt::MarksPayload& p)
     MarksLook look;
     look.outline = outlineOf(p.outline);
     look.fill = fillOf(p.fill);
-    look.placement = static_cast<int>(p.word60);
+    look.placement = markPlacementFromCode(p.word60);
     look.includeEnds = p.word64 == 1;
     look.subdivisions = static_cast<int>(std::clamp<uint32_t>(p.word68, 1, 100));
     look.onSubdivisions = p.word72 == 1;
@@ -99,7 +99,7 @@ BackgroundLook backgroundOf(uint32_t kind, const gaugefmt::BackgroundPayload& p)
     BackgroundLook look;
     look.fan = kind == gaugefmt::kKindBackgroundAlt;
     look.outline = outlineOf(p.outline);
-    look.face = {static_cast<int>(p.word44), colorFromArgb(p.color48), colorFromArgb(p.color52)};
+    look.face = {fillTypeFromCode(p.word44), colorFromArgb(p.color48), colorFromArgb(p.color52)};
     // In the round form the face run carries a third colour and the style index; in the fan form
     // the run ends as a fill run does (100) and the style is 3.
     look.accent = look.fan ? look.face.first : colorFromArgb(p.word56);
@@ -136,6 +136,40 @@ FaceStyle faceStyleFromIndex(uint32_t index)
     case 18: return FaceStyle::Sunken;
     case 19: return FaceStyle::AccentRing;
     default: return FaceStyle::Satin;
+    }
+}
+
+OutlineStyle outlineStyleFromCode(uint32_t code)
+{
+    return code == 5 ? OutlineStyle::Keyline : OutlineStyle::OverFill;
+}
+
+FillType fillTypeFromCode(uint32_t code)
+{
+    switch (code) {
+    case 1: return FillType::LitAcross;
+    case 3: return FillType::AlongRun;
+    case 7: return FillType::AlongLength;
+    case 8: return FillType::Metallic;
+    default: return FillType::Flat;
+    }
+}
+
+MarkPlacement markPlacementFromCode(uint32_t code)
+{
+    switch (code) {
+    case 1: return MarkPlacement::Outward;
+    case 2: return MarkPlacement::Centred;
+    default: return MarkPlacement::Inward;
+    }
+}
+
+NeedleShape needleShapeFromCode(uint32_t code)
+{
+    switch (code) {
+    case 0: return NeedleShape::Disc;
+    case 1: return NeedleShape::Bar;
+    default: return NeedleShape::Tapered;
     }
 }
 

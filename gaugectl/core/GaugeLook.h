@@ -136,6 +136,7 @@
 #include <QPointF>
 #include <QString>
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -225,37 +226,69 @@ inline constexpr double kFocusRingWidth = 1.5;         // logical pixels, at any
 
 } // namespace look
 
-// Face constructions, by style index. Unknown indices draw as Satin.
+// Face constructions, in the order of their stored style index (the number after each);
+// faceStyleFromIndex reads the index. Unknown indices draw as Satin.
 enum class FaceStyle {
-    Flat = 0,            // one even face, a thin line around it
-    ChromeRing = 1,      // bright chrome rim around a radial face
-    BevelledBezel = 2,   // broad raised bezel lit from the upper left, sunken face
-    Satin = 3,           // radial face, slim metallic rim
-    GlassDome = 4,       // satin face under a domed glass highlight
-    DoubleRing = 5,      // two concentric rims with a dark gap
-    WarmFace = 7,        // the accent colour warms the face's centre
-    DarkHub = 8,         // light scale ring around a dark hub
-    KnurledBezel = 9,    // ridged bezel like a coin edge
-    PanelPlate = 17,     // square instrument plate with four screws
-    Sunken = 18,         // face recessed under an inner shadow
-    AccentRing = 19,     // vertical face gradient inside an accent-coloured ring
+    Flat,                // 0: one even face, a thin line around it
+    ChromeRing,          // 1: bright chrome rim around a radial face
+    BevelledBezel,       // 2: broad raised bezel lit from the upper left, sunken face
+    Satin,               // 3: radial face, slim metallic rim
+    GlassDome,           // 4: satin face under a domed glass highlight
+    DoubleRing,          // 5: two concentric rims with a dark gap
+    WarmFace,            // 7: the accent colour warms the face's centre
+    DarkHub,             // 8: light scale ring around a dark hub
+    KnurledBezel,        // 9: ridged bezel like a coin edge
+    PanelPlate,          // 17: square instrument plate with four screws
+    Sunken,              // 18: face recessed under an inner shadow
+    AccentRing,          // 19: vertical face gradient inside an accent-coloured ring
+};
+inline constexpr size_t kFaceStyleCount = static_cast<size_t>(FaceStyle::AccentRing) + 1;
+
+// Outline run styles. Any other stored style is drawn over the fill, as style 4.
+enum class OutlineStyle {
+    OverFill = 4,        // the line over the fill, centred on the shape's edge
+    Keyline = 5,         // the line beneath the fill: only its outer half shows
+};
+
+// Fill run types. Any other stored type draws flat, as type 0.
+enum class FillType {
+    Flat = 0,            // the first colour laid over the second
+    LitAcross = 1,       // across the element's width, or from the upper left
+    AlongRun = 3,        // along the band's values, or from the centre out
+    AlongLength = 7,     // along a mark, needle or cap; a band's as LitAcross
+    Metallic = 8,        // a rim's metal ring
+};
+
+// Where a set of marks stands on its radius (word60 of 1519). Any other stored value reaches
+// inward, as 0.
+enum class MarkPlacement {
+    Inward = 0,          // from the radius toward the centre
+    Outward = 1,         // from the radius outward
+    Centred = 2,         // centred on the radius
+};
+
+// A needle's shape (word60 of 1515). Any other stored value is a tapered pointer, as 2.
+enum class NeedleShape {
+    Disc = 0,
+    Bar = 1,
+    Tapered = 2,         // with a counterweight tail
 };
 
 struct OutlineLook {
-    int style = 4;
+    OutlineStyle style = OutlineStyle::OverFill;
     double width = 0.0;      // U
     QColor color;
 };
 
 struct FillLook {
-    int type = 0;
+    FillType type = FillType::Flat;
     QColor first;
     QColor second;
 };
 
 struct PointerLook {
     std::string instanceName;
-    int shape = 0;
+    NeedleShape shape = NeedleShape::Disc;
     OutlineLook outline;
     FillLook fill;
     double fillOpacity = 1.0;
@@ -298,7 +331,7 @@ struct LabelsLook {
 };
 
 struct MarksLook {
-    int placement = 0;
+    MarkPlacement placement = MarkPlacement::Inward;
     bool includeEnds = true;
     int subdivisions = 1;
     bool onSubdivisions = false;
@@ -348,6 +381,11 @@ struct GaugeLook {
 };
 
 QColor colorFromArgb(gaugefmt::Argb argb);
+// The stored codes as the renderer reads them, each unknown code as its enum's note says.
 FaceStyle faceStyleFromIndex(uint32_t index);
+OutlineStyle outlineStyleFromCode(uint32_t code);
+FillType fillTypeFromCode(uint32_t code);
+MarkPlacement markPlacementFromCode(uint32_t code);
+NeedleShape needleShapeFromCode(uint32_t code);
 
 } // namespace gaugectl

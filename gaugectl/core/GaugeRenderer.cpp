@@ -73,7 +73,7 @@ enum class OutlinePass { BeneathFill, OverFill };
 void strokeOutline(QPainter& painter, const QPainterPath& path, const OutlineLook& outline, double unit,
                    OutlinePass pass, double opacity = 1.0, double leastWidth = 0.0)
 {
-    const bool beneath = outline.style == 5;
+    const bool beneath = outline.style == OutlineStyle::Keyline;
     if (beneath != (pass == OutlinePass::BeneathFill) || outline.color.alpha() == 0)
         return;
     painter.strokePath(path, outlinePen(painter, outline, unit, opacity, leastWidth));
@@ -218,7 +218,7 @@ void GaugeRenderer::paintBand(QPainter& painter, const GaugeGeometry& g, const B
     };
     QBrush brush;
     switch (band.fill.type) {
-    case 3: {
+    case FillType::AlongRun: {
         // Along the run: first colour at the first value, second at the last, around the centre.
         const QColor first = shown(band.fill.first, band.fill.second);
         const QColor second = shown(band.fill.second, band.fill.first);
@@ -232,8 +232,8 @@ void GaugeRenderer::paintBand(QPainter& painter, const GaugeGeometry& g, const B
         brush = cone;
         break;
     }
-    case 1:
-    case 7: {
+    case FillType::LitAcross:
+    case FillType::AlongLength: {
         // Across the band, from its inner edge out.
         QRadialGradient radial(g.centre(), (band.radius + band.outsideShare * std::max(band.startWidth, band.endWidth)) * u);
         const double from = (band.radius - band.insideShare * std::max(band.startWidth, band.endWidth))
@@ -278,7 +278,9 @@ double GaugeRenderer::marksOuterRadius() const
     for (const MarksLook& m : m_look.marks) {
         if (!m.visible)
             continue;
-        const double reach = m.placement == 1 ? m.radius + m.length : m.placement == 2 ? m.radius + m.length / 2 : m.radius;
+        const double reach = m.placement == MarkPlacement::Outward   ? m.radius + m.length
+            : m.placement == MarkPlacement::Centred                   ? m.radius + m.length / 2
+                                                                      : m.radius;
         outer = std::max(outer, reach + m.outline.width / 2);
     }
     return outer;
@@ -303,7 +305,7 @@ std::vector<double> GaugeRenderer::markValues(const MarksLook& marks, const QSiz
         return values;
     // The most subdivisions (a divisor of the stored count) whose marks keep their distance.
     const double stepAngle = std::abs(g.sweep()) / (majors - 1);
-    const double outerPixels = (marks.placement == 1 ? marks.radius + marks.length : marks.radius) * g.unit();
+    const double outerPixels = (marks.placement == MarkPlacement::Outward ? marks.radius + marks.length : marks.radius) * g.unit();
     int n = 1;
     for (int candidate = marks.subdivisions; candidate > 1; --candidate) {
         if (marks.subdivisions % candidate != 0)
@@ -335,12 +337,12 @@ void GaugeRenderer::paintMarks(QPainter& painter, const GaugeGeometry& g, const 
     const bool hairline = width * dpr < 1.0;
     // A keyline shows at least a device pixel beyond the mark's fill; the fill gives way to it at
     // the end that stands on the radius, so that the mark still ends there.
-    const double keyline = marks.outline.style == 5 && !hairline ? 2.0 / dpr : 0.0;
+    const double keyline = marks.outline.style == OutlineStyle::Keyline && !hairline ? 2.0 / dpr : 0.0;
     const double giveWay = std::max(keyline - marks.outline.width * u, 0.0) / 2 / u;
-    const double inner = marks.placement == 1 ? marks.radius + giveWay
-        : marks.placement == 2                ? marks.radius - length / 2
-                                              : marks.radius - length;
-    const double outer = marks.placement == 0 ? marks.radius - giveWay : inner + length;
+    const double inner = marks.placement == MarkPlacement::Outward ? marks.radius + giveWay
+        : marks.placement == MarkPlacement::Centred                ? marks.radius - length / 2
+                                                                   : marks.radius - length;
+    const double outer = marks.placement == MarkPlacement::Inward ? marks.radius - giveWay : inner + length;
 
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, marks.antialiased);
@@ -385,7 +387,7 @@ void GaugeRenderer::paintMarks(QPainter& painter, const GaugeGeometry& g, const 
         path.addPolygon(quad);
         path.closeSubpath();
         QBrush brush;
-        if (marks.fill.type == 7 || marks.fill.type == 3) {
+        if (marks.fill.type == FillType::AlongLength || marks.fill.type == FillType::AlongRun) {
             QLinearGradient along(from, to);
             along.setColorAt(0.0, marks.fill.first);
             along.setColorAt(1.0, marks.fill.second);
@@ -797,13 +799,13 @@ QPainterPath pointerPath(const PointerLook& p, double unit)
     const double tail = std::max(p.length - p.tipLength, 0.0) * unit;
     QPainterPath path;
     switch (p.shape) {
-    case 0:
+    case NeedleShape::Disc:
         path.addEllipse(QPointF(0, 0), w / 2, w / 2);
         break;
-    case 1:
+    case NeedleShape::Bar:
         path.addRect(QRectF(-w / 2, -tail, w, tip + tail));
         break;
-    default: {
+    case NeedleShape::Tapered: {
         const double tipW = w * look::kNeedleTipWidth / 2;
         const double tailW = w * look::kNeedleTailWidth / 2;
         const double shoulder = tip * look::kNeedleShoulder, shoulderW = w * look::kNeedleShoulderWidth / 2;
@@ -844,7 +846,7 @@ QBrush pointerBrush(const PointerLook& p, const QRectF& frame, double opacity)
     const QColor first = paint::withAlpha(p.fill.first, opacity);
     const QColor second = paint::withAlpha(p.fill.second, opacity);
     switch (p.fill.type) {
-    case 1: {
+    case FillType::LitAcross: {
         // Lit across: the flank toward rising values in the first colour, the other in the second.
         QLinearGradient across(QPointF(frame.left(), 0), QPointF(frame.right(), 0));
         const double s = look::kNeedleFacetSplit, soft = look::kNeedleFacetSoftness;
@@ -854,8 +856,8 @@ QBrush pointerBrush(const PointerLook& p, const QRectF& frame, double opacity)
         across.setColorAt(1.0, second);
         return across;
     }
-    case 3:
-    case 7: {
+    case FillType::AlongRun:
+    case FillType::AlongLength: {
         QLinearGradient along(QPointF(0, 0), QPointF(0, frame.bottom()));
         along.setColorAt(0.0, first);
         along.setColorAt(1.0, second);
@@ -896,6 +898,16 @@ void GaugeRenderer::paintPointer(QPainter& painter, const GaugeGeometry& g, cons
         paintPointerPart(painter, p, g.unit(), part);
         painter.restore();
     }
+}
+
+std::optional<size_t> GaugeRenderer::needleIndex(std::string_view instanceName) const
+{
+    const auto& needles = m_look.needles;
+    const auto it = std::find_if(needles.begin(), needles.end(),
+                                 [&](const PointerLook& p) { return p.instanceName == instanceName; });
+    if (it == needles.end())
+        return std::nullopt;
+    return static_cast<size_t>(it - needles.begin());
 }
 
 QRectF GaugeRenderer::needleFrame(const QSizeF& size) const
@@ -967,12 +979,12 @@ void GaugeRenderer::paintCapDisc(QPainter& painter, const GaugeGeometry& g, cons
     const QColor first = paint::withAlpha(cap.fill.first, cap.fillOpacity);
     const QColor second = paint::withAlpha(cap.fill.second, cap.fillOpacity);
     QBrush body;
-    if (cap.fill.type == 1) {
+    if (cap.fill.type == FillType::LitAcross) {
         QLinearGradient lit(c - QPointF(r, r) * 0.7071, c + QPointF(r, r) * 0.7071);
         lit.setColorAt(0.0, first);
         lit.setColorAt(1.0, second);
         body = lit;
-    } else if (cap.fill.type == 3 || cap.fill.type == 7) {
+    } else if (cap.fill.type == FillType::AlongRun || cap.fill.type == FillType::AlongLength) {
         QRadialGradient out(c, r);
         out.setColorAt(0.0, first);
         out.setColorAt(1.0, second);

@@ -15,6 +15,8 @@
 #include <QSizeF>
 #include <QString>
 
+#include <optional>
+#include <string_view>
 #include <vector>
 
 class QPainter;
@@ -64,6 +66,9 @@ public:
     static QRectF turnedNeedleBounds(const QRectF& frame, const QPointF& shadowOffset, const QPointF& pivot, double angle);
 
     bool hasNeedle() const { return !m_look.needles.empty(); }
+    // The needle that has instanceName, as an index into look().needles; none where no needle
+    // element has it. Every needle shows the one value the gauge is given.
+    std::optional<size_t> needleIndex(std::string_view instanceName) const;
     // The ink of the face's print, for marking the gauge: the labels' colour, else the marks'.
     QColor focusColour() const;
     // The area the needle at value covers (shadow and antialiasing included), within the bounds.

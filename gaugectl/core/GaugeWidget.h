@@ -1,26 +1,23 @@
 #pragma once
 
 // A gauge as a widget: loads a gauge state stream and shows it, with the needle at the value set
-// by the needle's instance name. The static layers, the cap and the needle (upright, with its
-// shadow apart) are drawn once into images keyed by the widget's logical size and device pixel
+// by the needle's instance name. It draws from a GaugeImageCache at its own size and device pixel
 // ratio; a needle change repaints only the area the needle leaves and enters, by blitting the
 // static layers there, turning the needle's images to the value and blitting the cap over them.
 // With the keyboard focus, where it came from the keyboard (Tab, Backtab, a shortcut), the gauge
 // shows a thin ring in its face's own ink just inside its outer edge, drawn apart from the static
 // layers. Assistive technology sees the gauge through GaugeAccessible.
 //
-// prepareCache() draws those images on a worker thread ahead of the first paint, so that a window
-// of many gauges draws them on all cores while it is still being set up; the first paint takes them
-// over, or draws them itself when no worker has begun.
+// prepareCache() has the cache draw its images on a worker thread ahead of the first paint, so
+// that a window of many gauges draws them on all cores while it is still being set up.
 
+#include "gaugectl/core/GaugeImageCache.h"
 #include "gaugectl/core/GaugeRenderer.h"
 
 #include <QImage>
 #include <QWidget>
 
 #include <cstdint>
-#include <memory>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -36,7 +33,7 @@ public:
     bool load(std::span<const uint8_t> stream, std::string* error = nullptr);
     // Shows a state already read.
     void load(gaugefmt::GaugeState state);
-    bool isLoaded() const { return m_renderer != nullptr; }
+    bool isLoaded() const { return m_cache.renderer() != nullptr; }
 
     // Starts drawing the cached images for the widget's present size and device pixel ratio on
     // Qt's global thread pool. A paint at another size or ratio, or after a new load, draws its own;
@@ -58,9 +55,9 @@ public:
     // rectangle that holds its old and its new area.
     QRect needleRect(double value) const;
 
-    const GaugeRenderer* renderer() const { return m_renderer.get(); }
+    const GaugeRenderer* renderer() const { return m_cache.renderer().get(); }
     // How many times the cached images have been drawn.
-    int cacheBuildCount() const { return m_cacheBuilds; }
+    int cacheBuildCount() const { return m_cache.buildCount(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -68,53 +65,16 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
-    // The needle's placement at one logical size, kept because every tick asks for it.
-    struct NeedlePlacement {
-        QSize size;
-        GaugeGeometry geometry;
-        QRectF frame;
-        QPointF shadowOffset;
-        double angle(double value) const { return geometry.angleOf(geometry.clampToScale(value)); }
-    };
-    const NeedlePlacement& needlePlacement() const;
     QRectF needleBounds(double value) const;
-
-    // The cached images at one logical size and device pixel ratio.
-    struct CacheImages {
-        QImage staticLayers;  // background to labels
-        QImage cap;           // the cap, device-pixel aligned at capOrigin
-        QPointF capOrigin;
-        QImage needle;        // the needle upright, pivot at needleOrigin's negation
-        QImage needleShadow;
-        QPointF needleOrigin; // top left of the needle images in the needle's frame
-    };
-    // The images with the static layers in full or only beneath the text; drawStaticText adds the rest.
-    static CacheImages drawCache(const GaugeRenderer& renderer, const QSize& size, double dpr, GaugeRenderer::StaticPart part);
-    static void drawStaticText(const GaugeRenderer& renderer, CacheImages& cache, const QSize& size);
-    // One drawing of the images ahead of the first paint, and the queue of them for the pool.
-    struct Preparation;
-    class PreparationQueue;
-
-    void ensureCache(const QSize& size, double dpr);
-    void drawTurned(QPainter& painter, const QImage& image, const QPointF& pivot, double angle) const;
     void ensureFocusRing(const QSize& size, double dpr);
     bool showsFocus() const;
 
-    // Shared with a preparation that may outlive the widget.
-    std::shared_ptr<const GaugeRenderer> m_renderer;
+    GaugeImageCache m_cache;
     double m_value = 0.0;
-
-    CacheImages m_cache;      // at m_cacheDpr
-    std::shared_ptr<Preparation> m_preparation;
-    QSize m_cacheSize;
-    double m_cacheDpr = 0.0;
-    bool m_cacheValid = false;
-    int m_cacheBuilds = 0;
     QImage m_focusRing;       // the focus ring over a transparent gauge, while the gauge has the focus
     QSize m_focusRingSize;
     QRgb m_focusRingColour = 0;
     bool m_keyboardFocus = false;   // the focus last came from the keyboard
-    mutable std::optional<NeedlePlacement> m_placement;
 };
 
 } // namespace gaugectl

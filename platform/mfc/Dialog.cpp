@@ -48,7 +48,7 @@ bool CDialog::CreateFromTemplate(const DialogTemplate& dialog, HWND owner)
         return false;
     // The framework owns the dialog's procedure; the dialog manager's is the default behind it.
     m_hWnd = hwnd;
-    hwnd->cwnd = this;
+    hwnd->object = this;
     m_pfnSuper = DefDlgProcW;
     hwnd->wndProc = AfxWndProc;
     m_pTemplate = &dialog;

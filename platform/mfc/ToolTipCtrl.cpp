@@ -16,6 +16,7 @@ BOOL CToolTipCtrl::Create(CWnd* parent, DWORD style)
     HWND owner = parent->m_hWnd;
     while ((owner->style & WS_CHILD) && owner->parent)
         owner = owner->parent;
+    platform::RegisterToolTipClass();
     HWND hwnd = CreateWindowExW(0, kToolTipClass, nullptr, WS_POPUP | style, 0, 0, 0, 0, owner, 0);
     return hwnd ? SubclassWindow(hwnd) : FALSE;
 }

@@ -1,5 +1,6 @@
 #include "platform/mfc/WinApp.h"
 
+#include "platform/win32/comctl/ToolTip.h"
 #include "platform/win32/user/Resources.h"
 #include "platform/win32/user/Session.h"
 #include "platform/win32/user/Window.h"
@@ -108,7 +109,10 @@ void AfxEnableControlContainer()
 
 BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* init)
 {
-    return init && init->dwSize == sizeof(INITCOMMONCONTROLSEX) ? TRUE : FALSE;
+    if (!init || init->dwSize != sizeof(INITCOMMONCONTROLSEX))
+        return FALSE;
+    platform::RegisterToolTipClass();
+    return TRUE;
 }
 
 std::wstring AfxAppNameFromExecutable()

@@ -61,7 +61,7 @@ struct INITCOMMONCONTROLSEX {
     DWORD dwICC = 0;
 };
 constexpr DWORD ICC_WIN95_CLASSES = 0xFF;
-// The common controls are Qt's widgets here, ready once the application exists.
+// Registers the common controls' window classes (the tooltip's), as CToolTipCtrl also does.
 BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* init);
 
 // A modal message box with the application's name as its caption, owned by the main window.

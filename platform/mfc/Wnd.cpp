@@ -49,7 +49,7 @@ bool entryMatches(const AFX_MSGMAP_ENTRY& entry, UINT message, UINT code, UINT i
 // in place before the first framework object can be attached to a window.
 void releaseHandle(HWND hwnd)
 {
-    hwnd->cwnd->m_hWnd = nullptr;
+    CWnd::FromHandlePermanent(hwnd)->m_hWnd = nullptr;
 }
 
 void registerFrameworkHooks()
@@ -111,24 +111,25 @@ CWnd::CWnd()
 
 CWnd::~CWnd()
 {
-    if (m_hWnd && IsWindow(m_hWnd) && m_hWnd->cwnd == this) {
+    if (m_hWnd && IsWindow(m_hWnd) && FromHandlePermanent(m_hWnd) == this) {
         // The object goes before its window: the window keeps living with its class procedure.
-        m_hWnd->cwnd = nullptr;
+        m_hWnd->object = nullptr;
         m_hWnd->wndProc = m_pfnSuper ? m_pfnSuper : m_hWnd->classProc;
     }
 }
 
 CWnd* CWnd::FromHandlePermanent(HWND hwnd)
 {
-    return IsWindow(hwnd) ? hwnd->cwnd : nullptr;
+    // Only a CWnd attaches itself to a window record.
+    return IsWindow(hwnd) ? static_cast<CWnd*>(hwnd->object) : nullptr;
 }
 
 CWnd* CWnd::FromHandle(HWND hwnd)
 {
     if (!IsWindow(hwnd))
         return nullptr;
-    if (hwnd->cwnd)
-        return hwnd->cwnd;
+    if (CWnd* permanent = FromHandlePermanent(hwnd))
+        return permanent;
     auto& map = temporaryWnds();
     // Temporary objects of windows that went away are dropped as new ones are made.
     for (auto it = map.begin(); it != map.end();) {
@@ -148,12 +149,12 @@ CWnd* CWnd::FromHandle(HWND hwnd)
 
 BOOL CWnd::SubclassWindow(HWND hwnd)
 {
-    if (!IsWindow(hwnd) || m_hWnd || hwnd->cwnd)
+    if (!IsWindow(hwnd) || m_hWnd || hwnd->object)
         return FALSE;
     // The object is attached before PreSubclassWindow, which works on its window; the window's
     // messages reach the framework only after it, as in the framework's own subclassing.
     m_hWnd = hwnd;
-    hwnd->cwnd = this;
+    hwnd->object = this;
     PreSubclassWindow();
     m_pfnSuper = hwnd->wndProc;
     hwnd->wndProc = AfxWndProc;
@@ -163,8 +164,8 @@ BOOL CWnd::SubclassWindow(HWND hwnd)
 HWND CWnd::Detach()
 {
     HWND hwnd = m_hWnd;
-    if (IsWindow(hwnd) && hwnd->cwnd == this) {
-        hwnd->cwnd = nullptr;
+    if (IsWindow(hwnd) && FromHandlePermanent(hwnd) == this) {
+        hwnd->object = nullptr;
         if (hwnd->wndProc == AfxWndProc)
             hwnd->wndProc = m_pfnSuper ? m_pfnSuper : hwnd->classProc;
     }
@@ -545,7 +546,7 @@ BOOL CWnd::OnSetCursor(CWnd*, UINT, UINT)
 
 LRESULT AfxWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    CWnd* wnd = IsWindow(hwnd) ? hwnd->cwnd : nullptr;
+    CWnd* wnd = CWnd::FromHandlePermanent(hwnd);
     if (!wnd)
         return IsWindow(hwnd) && hwnd->classProc ? hwnd->classProc(hwnd, message, wParam, lParam) : 0;
 
@@ -568,7 +569,7 @@ LRESULT AfxWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 BOOL AfxPreTranslateMessage(MSG* msg)
 {
     for (HWND hwnd = msg->hwnd; IsWindow(hwnd); hwnd = hwnd->parent) {
-        if (CWnd* wnd = hwnd->cwnd) {
+        if (CWnd* wnd = CWnd::FromHandlePermanent(hwnd)) {
             if (wnd->PreTranslateMessage(msg))
                 return TRUE;
         }

@@ -74,7 +74,7 @@ public:
     virtual const AFX_MSGMAP* GetMessageMap() const;
 };
 
-class CWnd : public CCmdTarget {
+class CWnd : public CCmdTarget, public platform::WindowObject {
 public:
     static const CRuntimeClass classCWnd;
     const CRuntimeClass* GetRuntimeClass() const override;

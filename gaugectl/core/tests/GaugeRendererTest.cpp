@@ -8,11 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
+#include <optional>
 #include <ostream>
 #include <string>
+#include <variant>
 
 using namespace gaugetest;
 using gaugectl::GaugeGeometry;
@@ -418,4 +421,86 @@ TEST_F(GaugeRendererTest, NeedleBoundsHoldTheWholeNeedle)
     }
 }
 
+// ---- Stored codes the renderer does not know ---------------------------------------------------
+
+// Sets every field of one code in a state: outline styles, fill types, mark placements, needle shapes.
+void setOutlineStyles(gaugefmt::GaugeState& state, uint32_t code)
+{
+    for (auto& e : state.elements)
+        std::visit([&](auto& p) { if constexpr (requires { p.outline.style; }) p.outline.style = code; }, e.payload);
+}
+
+void setFillTypes(gaugefmt::GaugeState& state, uint32_t code)
+{
+    for (auto& e : state.elements) {
+        std::visit([&](auto& p) { if constexpr (requires { p.fill.type; }) p.fill.type = code; }, e.payload);
+        if (auto* background = std::get_if<gaugefmt::BackgroundPayload>(&e.payload))
+            background->word44 = code;   // the face's own fill type
+    }
+}
+
+void setMarkPlacements(gaugefmt::GaugeState& state, uint32_t code)
+{
+    for (auto& e : state.elements) {
+        if (auto* marks = std::get_if<gaugefmt::MarksPayload>(&e.payload))
+            marks->word60 = code;
+    }
+}
+
+void setNeedleShapes(gaugefmt::GaugeState& state, uint32_t code)
+{
+    for (auto& e : state.elements) {
+        if (auto* needle = std::get_if<gaugefmt::PointerPayload>(&e.payload); needle && e.kind == gaugefmt::kKindNeedle)
+            needle->word60 = code;
+    }
+}
+
+TEST_F(GaugeRendererTest, UnknownCodesDrawAsTheirFallback)
+{
+    struct Case {
+        const char* field;
+        void (*set)(gaugefmt::GaugeState&, uint32_t);
+        uint32_t unknown;
+        uint32_t fallback;
+    };
+    const Case cases[] = {
+        {"outline style", setOutlineStyles, 9, 4},      {"outline style", setOutlineStyles, 0x80000005u, 4},
+        {"fill type", setFillTypes, 5, 0},              {"fill type", setFillTypes, 2, 0},
+        {"fill type", setFillTypes, 0xFFFFFFFFu, 0},    {"mark placement", setMarkPlacements, 3, 0},
+        {"mark placement", setMarkPlacements, 0xFFFFFFFEu, 0},
+        {"needle shape", setNeedleShapes, 3, 2},        {"needle shape", setNeedleShapes, 0x80000000u, 2},
+    };
+    for (const Case& c : cases) {
+        for (const int id : {1000, 1009, 1017}) {
+            for (const double dpr : {1.0, 2.0}) {
+                gaugefmt::GaugeState unknown = panelState(id), fallback = panelState(id);
+                c.set(unknown, c.unknown);
+                c.set(fallback, c.fallback);
+                EXPECT_EQ(differingFraction(renderGauge(unknown, kGaugeSize, dpr, kProbeValue),
+                                            renderGauge(fallback, kGaugeSize, dpr, kProbeValue), 0),
+                          0.0)
+                    << c.field << " " << c.unknown << " gauge " << id << " dpr " << dpr;
+            }
+        }
+    }
+}
+
 } // namespace
+
+TEST_F(GaugeRendererTest, NeedlesAreFoundByTheirInstanceNamesOnly)
+{
+    gaugefmt::GaugeState state = panelState(1004);
+    const auto needle = std::find_if(state.elements.begin(), state.elements.end(),
+                                     [](const gaugefmt::Element& e) { return e.kind == gaugefmt::kKindNeedle; });
+    ASSERT_NE(needle, state.elements.end());
+    gaugefmt::Element second = *needle;
+    second.instanceName = "Needle2";
+    state.elements.insert(needle + 1, second);
+    const GaugeRenderer renderer(state);
+    ASSERT_EQ(renderer.look().needles.size(), 2u);
+    struct { const char* name; std::optional<size_t> index; } cases[] = {
+        {"Needle1", 0}, {"Needle2", 1}, {"Needle", std::nullopt}, {"Cap1", std::nullopt}, {"", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(renderer.needleIndex(c.name), c.index) << c.name;
+}

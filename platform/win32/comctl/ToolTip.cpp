@@ -1,5 +1,6 @@
 #include "platform/win32/comctl/ToolTip.h"
 
+#include "platform/win32/user/Controls.h"
 #include "platform/win32/user/Window.h"
 
 #include <QApplication>
@@ -200,3 +201,17 @@ LRESULT ToolTipWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         return DefWindowProcW(hwnd, message, wParam, lParam);
     }
 }
+
+namespace platform {
+
+void RegisterToolTipClass()
+{
+    // Like the system's other classes, the tooltip's takes double-clicks.
+    static const bool registered = [] {
+        RegisterSystemClass(kToolTipClass, {ToolTipWndProc, CS_DBLCLKS, QAccessible::ToolTip});
+        return true;
+    }();
+    (void)registered;
+}
+
+} // namespace platform

@@ -34,3 +34,9 @@ struct TOOLINFOW {
 
 // The control's window procedure.
 LRESULT ToolTipWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+namespace platform {
+// Registers the tooltip class with the window manager, once; windows of kToolTipClass can be
+// created from then on, as after InitCommonControlsEx.
+void RegisterToolTipClass();
+}

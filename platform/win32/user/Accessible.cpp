@@ -1,6 +1,6 @@
 #include "platform/win32/user/Accessible.h"
 
-#include "platform/win32/comctl/ToolTip.h"
+#include "platform/win32/user/Controls.h"
 #include "platform/win32/user/LayerWidget.h"
 #include "platform/win32/user/Window.h"
 
@@ -61,7 +61,7 @@ void WindowAccessible::installFactory()
 bool WindowAccessible::isLink() const
 {
     const HWND window = hwnd();
-    return window && isClass(window, kStaticClass) && (window->style & SS_NOTIFY) && window->cwnd;
+    return window && isClass(window, kStaticClass) && (window->style & SS_NOTIFY) && window->object;
 }
 
 QAccessible::Role WindowAccessible::role() const
@@ -73,8 +73,8 @@ QAccessible::Role WindowAccessible::role() const
         return QAccessible::Dialog;
     if (isClass(window, kButtonClass))
         return QAccessible::Button;
-    if (isClass(window, kToolTipClass))
-        return QAccessible::ToolTip;
+    if (const platform::SystemClass* registered = platform::FindSystemClass(window->className.c_str()))
+        return registered->role;
     if (isClass(window, kStaticClass)) {
         if ((window->style & SS_TYPEMASK) == SS_ICON)
             return QAccessible::Graphic;

@@ -68,7 +68,7 @@ void freeWindow(HWND hwnd)
         KillTimer(hwnd, hwnd->timers.begin()->first);
     SendMessageW(hwnd, WM_NCDESTROY, 0, 0);
     // The framework forgets the handle of its object as the record goes.
-    if (hwnd->cwnd && windowFreedHook())
+    if (hwnd->object && windowFreedHook())
         windowFreedHook()(hwnd);
 
     liveWindows().erase(hwnd);

@@ -16,11 +16,21 @@
 
 class QPoint;
 class QWidget;
-class CWnd;
 
 namespace platform {
 class LayerWidget;
 struct FontRecord;
+
+// What a framework above the window manager attaches to a window record: its own window object,
+// whose class derives from this one. The window manager carries the pointer and tells only whether
+// one is attached; the framework, which owns the object, turns it back into its own type.
+class WindowObject {
+protected:
+    WindowObject() = default;
+    WindowObject(const WindowObject&) = default;
+    WindowObject& operator=(const WindowObject&) = default;
+    ~WindowObject() = default;
+};
 }
 
 struct HWND__ {
@@ -34,9 +44,8 @@ struct HWND__ {
     std::wstring className;
     UINT classStyle = 0;               // the window class's CS_ styles
     WNDPROC classProc = nullptr;       // the window class's own procedure
-    WNDPROC wndProc = nullptr;         // the current procedure; the framework's once a CWnd is attached
-    CWnd* cwnd = nullptr;              // the framework object attached to the window, if any; the
-                                       // window manager only carries it for the framework
+    WNDPROC wndProc = nullptr;         // the current procedure; the framework's once its object is attached
+    platform::WindowObject* object = nullptr;   // the framework object attached to the window, if any
     std::wstring text;
     HFONT font = nullptr;
     HICON iconBig = nullptr;

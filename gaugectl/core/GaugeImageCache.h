@@ -1,0 +1,90 @@
+#pragma once
+
+// The images of a gauge that do not change with its value, at one logical size and device pixel
+// ratio: the static layers (background to labels), the needle upright and its shadow apart, in
+// the needle's own frame, and the cap. A view blits the static layers, turns the needle's images
+// to the value about the pivot and lays the cap over them; nothing here needs a widget, so a
+// scene-graph item can upload the same images as textures and turn the needle's node instead.
+//
+// prepare() draws the images on Qt's global thread pool ahead of their first use, so that a window
+// of many gauges draws them on all cores while it is still being set up; ensure() takes them over,
+// or draws itself what no pool thread has begun. The cache itself belongs to one thread.
+
+#include "gaugectl/core/GaugeGeometry.h"
+#include "gaugectl/core/GaugeRenderer.h"
+
+#include <QImage>
+#include <QPointF>
+#include <QRectF>
+#include <QSize>
+
+#include <memory>
+#include <optional>
+
+namespace gaugectl {
+
+class GaugeImageCache {
+public:
+    // The images at one logical size and device pixel ratio, each of that ratio.
+    struct Images {
+        QImage staticLayers;  // background to labels, covering (0, 0, size)
+        QImage cap;           // the cap, device-pixel aligned at capOrigin
+        QPointF capOrigin;    // top left of the cap image, logical
+        QImage needle;        // the needle upright: pivot at the origin, pointing down (angle 0)
+        QImage needleShadow;  // its shadow, in the same frame; it falls at the shadow offset
+        QPointF needleOrigin; // top left of the needle images in the needle's frame, logical
+    };
+
+    // Where the needle turns at one logical size, kept because every tick asks for it.
+    struct NeedlePlacement {
+        QSize size;
+        GaugeGeometry geometry;
+        QRectF frame;          // the needle's frame as GaugeRenderer::needleFrame gives it
+        QPointF shadowOffset;  // where the shadow falls from the pivot, logical; it does not turn
+        QPointF pivot() const { return geometry.centre(); }
+        // The needle's angle for value, clamped to the scale: degrees clockwise from straight down.
+        double angle(double value) const { return geometry.angleOf(geometry.clampToScale(value)); }
+    };
+
+    GaugeImageCache();
+    ~GaugeImageCache();
+    GaugeImageCache(const GaugeImageCache&) = delete;
+    GaugeImageCache& operator=(const GaugeImageCache&) = delete;
+
+    // Draws from renderer from now on; every image and preparation of the one before is dropped.
+    void setRenderer(std::shared_ptr<const GaugeRenderer> renderer);
+    const std::shared_ptr<const GaugeRenderer>& renderer() const { return m_renderer; }
+
+    // Starts drawing the images for size and dpr on Qt's global thread pool, unless they are
+    // current or already under way. Nothing without a renderer or at an empty size.
+    void prepare(const QSize& size, double dpr);
+    // Makes the images current for size and dpr: takes over a preparation of that size and
+    // ratio, or draws them here. Needs a renderer.
+    void ensure(const QSize& size, double dpr);
+    bool isCurrent(const QSize& size, double dpr) const;
+    // The images ensure() made last; empty before the first.
+    const Images& images() const { return m_images; }
+    // How many times the images have been made current by drawing or taking them over.
+    int buildCount() const { return m_builds; }
+
+    // The needle's placement at size. Needs a renderer.
+    const NeedlePlacement& needlePlacement(const QSize& size) const;
+    // What the needle at value covers at size, shadow included, within (0, 0, size); empty
+    // without a renderer or a needle.
+    QRectF needleBounds(const QSize& size, double value) const;
+
+private:
+    struct Preparation;
+    class PreparationQueue;
+
+    std::shared_ptr<const GaugeRenderer> m_renderer;   // shared with preparations that may outlive the cache
+    Images m_images;
+    QSize m_size;
+    double m_dpr = 0.0;
+    bool m_valid = false;
+    int m_builds = 0;
+    std::shared_ptr<Preparation> m_preparation;
+    mutable std::optional<NeedlePlacement> m_placement;
+};
+
+} // namespace gaugectl
