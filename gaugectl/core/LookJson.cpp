@@ -429,15 +429,17 @@ void readU32(ReadContext& cx, const QJsonValue& value, const std::string& path, 
     out = static_cast<uint32_t>(number);
 }
 
+// A number's stored bits, "0x" and hexadecimal digits; any other string is no number at all.
 template <typename Bits>
 std::optional<Bits> readBits(ReadContext& cx, const QJsonValue& value, const std::string& path)
 {
     const std::string text = value.toString().toStdString();
     const auto bits = parseBits<Bits>(text);
-    if (!bits)
+    if (!bits && text.starts_with("0x"))
         cx.fail(LookJsonRule::InvalidValue, path,
-                "\"" + text + "\" is neither a number nor 0x and " + std::to_string(sizeof(Bits) * 2)
-                    + " hexadecimal digits");
+                "\"" + text + "\" is not 0x and " + std::to_string(sizeof(Bits) * 2) + " hexadecimal digits");
+    else if (!bits)
+        wrongType(cx, path, value, "a number");
     return bits;
 }
 
