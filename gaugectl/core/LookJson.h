@@ -17,7 +17,8 @@
 // reads back as the same bits, and as its bits in hexadecimal ("0x7ff8000000000000") where no
 // JSON number does (NaN, infinities, negative zero). Names that are not valid UTF-8 are written as
 // {"hex": "..."}. So for every stream that readGaugeState accepts, jsonToStream(streamToJson(s)) is s.
-// gauge-look.schema.json beside this header describes the form.
+// The JSON Schema gauge-look.schema.json (in this folder's source, installed under
+// share/VorandelGauge/) describes the form field by field.
 
 #include "binfmt/Result.h"
 #include "gaugectl/format/GaugeState.h"

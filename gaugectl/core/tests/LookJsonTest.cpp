@@ -166,11 +166,14 @@ private:
 TEST(LookJson, EveryStoredValueComesBackBitForBit)
 {
     FieldScrambler scrambler(20261215);
+    qsizetype asBits = 0;
     for (int round = 0; round < 96; ++round) {
         const Bytes stream = scrambler.scrambled(round % looks::kPanelGaugeCount);
         ASSERT_TRUE(gaugefmt::readGaugeState(stream)) << "round " << round;
         expectRoundTrip(stream, "round " + std::to_string(round));
+        asBits += gaugectl::streamToJson(stream).value().count("\": \"0x");
     }
+    EXPECT_GT(asBits, 500) << "the values that no JSON number holds were tried";
 }
 
 TEST(LookJson, NamesOfAnyBytesComeBack)
