@@ -38,7 +38,7 @@ Bytes panelStream(int index)
 std::vector<Bytes> seedCorpusStreams()
 {
     std::vector<Bytes> streams;
-    streams.reserve(2 * looks::kPanelGaugeCount);
+    streams.reserve(size_t { 2 } * looks::kPanelGaugeCount);
     for (int i = 0; i < looks::kPanelGaugeCount; ++i)
         streams.push_back(panelStream(i));
     const Bytes resource = looks::writePanelDlgInit();
