@@ -26,12 +26,13 @@ inline Error makeError(std::string_view format, std::string_view rule, size_t of
     return { std::move(message), offset };
 }
 
-// A value, or the error that kept it from being made.
-template <typename T>
+// A value, or the error that kept it from being made. Readers of other kinds of input (a text form
+// that names a path, not an offset) bring their own error type.
+template <typename T, typename E = Error>
 class Result {
 public:
     Result(T value) : m_data(std::in_place_index<0>, std::move(value)) {}
-    Result(Error error) : m_data(std::in_place_index<1>, std::move(error)) {}
+    Result(E error) : m_data(std::in_place_index<1>, std::move(error)) {}
 
     bool ok() const { return m_data.index() == 0; }
     explicit operator bool() const { return ok(); }
@@ -51,14 +52,14 @@ public:
         assert(ok());
         return std::move(*std::get_if<0>(&m_data));
     }
-    const Error& error() const
+    const E& error() const
     {
         assert(!ok());
         return *std::get_if<1>(&m_data);
     }
 
 private:
-    std::variant<T, Error> m_data;
+    std::variant<T, E> m_data;
 };
 
 } // namespace binfmt

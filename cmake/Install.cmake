@@ -6,7 +6,8 @@
 #     and gaugeformat, their headers with those of the little-endian reader and writer the format
 #     is written on (binfmt, header-only), and the CMake package VorandelGauge
 #     (find_package(VorandelGauge) gives VorandelGauge::gaugecore and VorandelGauge::gaugeformat).
-#     The panel's own looks (res/looks) are the program's and are not installed.
+#     The panel's own looks (res/looks) are the program's; only their JSON form is installed, as
+#     sample looks beside the JSON schema of a look, under share/VorandelGauge/.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
@@ -58,6 +59,10 @@ write_basic_package_version_file(${PROJECT_BINARY_DIR}/VorandelGaugeConfigVersio
   VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
 install(FILES ${PROJECT_BINARY_DIR}/VorandelGaugeConfig.cmake ${PROJECT_BINARY_DIR}/VorandelGaugeConfigVersion.cmake
         DESTINATION ${package_dir})
+
+# The JSON form of a look: its schema and the panel's looks as samples (written in res/).
+install(FILES ${PROJECT_SOURCE_DIR}/gaugectl/core/gauge-look.schema.json DESTINATION ${CMAKE_INSTALL_DATADIR}/VorandelGauge)
+install(FILES ${VORANDEL_SAMPLE_LOOKS} DESTINATION ${CMAKE_INSTALL_DATADIR}/VorandelGauge/looks)
 
 # ---- The check of all of it ---------------------------------------------------------------------
 

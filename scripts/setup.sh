@@ -11,6 +11,7 @@ PACKAGES=(
   fonts-dejavu-core fonts-dejavu-extra fonts-liberation2
   dbus-x11 desktop-file-utils appstream
   weston qt6-wayland at-spi2-core python3-pyatspi
+  python3-jsonschema
 )
 
 missing=()

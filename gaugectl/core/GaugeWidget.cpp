@@ -1,6 +1,7 @@
 #include "gaugectl/core/GaugeWidget.h"
 
 #include "gaugectl/core/GaugeAccessible.h"
+#include "gaugectl/core/LookJson.h"
 #include "gaugectl/core/Painting.h"
 #include "gaugectl/format/GaugeStream.h"
 
@@ -71,6 +72,17 @@ bool GaugeWidget::load(std::span<const uint8_t> stream, std::string* error)
     }
     load(std::move(result).value());
     return true;
+}
+
+bool GaugeWidget::loadFile(const QString& path, std::string* error)
+{
+    const auto stream = readLookFile(path);
+    if (!stream) {
+        if (error)
+            *error = stream.error().message();
+        return false;
+    }
+    return load(stream.value(), error);
 }
 
 void GaugeWidget::load(gaugefmt::GaugeState state)

@@ -31,6 +31,9 @@ public:
 
     // Parses stream; on refusal returns false with the reason in *error and keeps what was loaded.
     bool load(std::span<const uint8_t> stream, std::string* error = nullptr);
+    // Reads a look from a file or a Qt resource path (":/..."), JSON or a binary stream (see
+    // readLookFile in LookJson.h); on refusal as load() does.
+    bool loadFile(const QString& path, std::string* error = nullptr);
     // Shows a state already read.
     void load(gaugefmt::GaugeState state);
     bool isLoaded() const { return m_cache.renderer() != nullptr; }

@@ -486,6 +486,15 @@ std::string_view kindName(uint32_t kind)
     return info ? info->name : "unknown";
 }
 
+bool kindRules(uint32_t kind, KindRules& rules)
+{
+    const KindInfo* info = kindInfo(kind);
+    if (!info)
+        return false;
+    rules = { info->layoutVersion, info->category };
+    return true;
+}
+
 binfmt::Result<GaugeState> readGaugeState(std::span<const uint8_t> bytes)
 {
     return readGaugeState(bytes, nullptr);

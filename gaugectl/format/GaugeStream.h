@@ -93,4 +93,12 @@ void sealGaugeState(GaugeState& state);
 // The element kind's plain English name ("needle", "control layer"), or "unknown".
 std::string_view kindName(uint32_t kind);
 
+// What readGaugeState expects of an element's header besides its kind.
+struct KindRules {
+    uint32_t layoutVersion = 0;
+    uint32_t category = 0;
+};
+// The rules for a known kind; false for an unknown one.
+bool kindRules(uint32_t kind, KindRules& rules);
+
 } // namespace gaugefmt

@@ -29,6 +29,21 @@ Commands:
       needle at value V, at the root element's size in logical pixels. A PNG
       is drawn at device pixel ratio S (default 1, at most 16), so its pixel
       size is the logical size times S; an SVG has the logical size.
+  to-json FILE [--record N] [-o OUT.json]
+      Writes the gauge state of a stream (or of record N of a resource) as a
+      JSON document, to OUT.json or to standard output. Fields are named by
+      their meaning: the dial rectangle in percent of the control, angles in
+      degrees clockwise from straight down, colours as "#AARRGGBB", lengths in
+      hundredths of the dial's diameter; fields of unknown meaning keep their
+      stored value under the name of their offset. The library's
+      gauge-look.schema.json describes every field.
+  from-json JSON OUT
+      Writes the stream of a JSON document made by to-json, edited or not, to
+      OUT; the length and the trailer are made again. A document that breaks
+      a rule is refused with the path of the value and the rule ("elements[2]
+      .needle.length: wrong type: expected a number, found a string"), exit
+      status 1, and OUT is left as it was. to-json then from-json gives back
+      the stream byte for byte.
   --help, -h
       Prints this text.
 
@@ -76,21 +91,29 @@ ParsedCommandLine parseCommandLine(std::span<const std::string_view> args)
         line.command = Command::Check;
     else if (command == "render")
         line.command = Command::Render;
+    else if (command == "to-json")
+        line.command = Command::ToJson;
+    else if (command == "from-json")
+        line.command = Command::FromJson;
     else
         return failure("unknown command \"" + std::string(command) + "\" (try --help)");
 
-    const bool takesRecord = line.command == Command::Dump || line.command == Command::Render;
+    const bool takesRecord
+        = line.command == Command::Dump || line.command == Command::Render || line.command == Command::ToJson;
     const bool isRender = line.command == Command::Render;
+    const bool isToJson = line.command == Command::ToJson;
     bool haveValue = false, haveScale = false, haveOut = false;
     std::vector<std::string_view> positional;
     for (size_t i = 1; i < args.size(); ++i) {
-        const std::string_view arg = args[i];
+        std::string_view arg = args[i];
+        if (isToJson && arg == "-o")
+            arg = "--out";
         if (arg.size() < 2 || arg.substr(0, 2) != "--") {
             positional.push_back(arg);
             continue;
         }
         const bool known = (arg == "--record" && takesRecord)
-            || (isRender && (arg == "--value" || arg == "--scale" || arg == "--out"));
+            || (isRender && (arg == "--value" || arg == "--scale" || arg == "--out")) || (isToJson && arg == "--out");
         if (!known)
             return failure("option " + std::string(arg) + " does not apply to " + std::string(command));
         if (i + 1 >= args.size())
@@ -117,9 +140,16 @@ ParsedCommandLine parseCommandLine(std::span<const std::string_view> args)
         }
     }
 
+    if (line.command == Command::FromJson) {
+        if (positional.size() != 2)
+            return failure("from-json takes the JSON file and the stream file, " + std::to_string(positional.size())
+                           + " names given");
+        line.out = std::string(positional[1]);
+        positional.pop_back();
+    }
     if (positional.size() != 1)
         return failure(std::string(command) + " takes one file name, " + std::to_string(positional.size()) + " given");
-    if (positional[0].empty())
+    if (positional[0].empty() || (line.command == Command::FromJson && line.out.empty()))
         return failure("empty file name");
     line.path = std::string(positional[0]);
     if (isRender && !haveValue)

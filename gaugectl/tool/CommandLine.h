@@ -10,7 +10,7 @@
 
 namespace gaugestream {
 
-enum class Command { Help, Dump, Check, Render };
+enum class Command { Help, Dump, Check, Render, ToJson, FromJson };
 
 struct CommandLine {
     Command command = Command::Help;
@@ -18,7 +18,8 @@ struct CommandLine {
     std::optional<size_t> record;    // record index in a resource, from 0
     double value = 0;                // render: the needle value
     double scale = 1;                // render: device pixel ratio of a PNG
-    std::string out;                 // render: the image file, .png or .svg
+    std::string out;                 // render: the image file, .png or .svg; to-json: the JSON file,
+                                     // or empty for standard output; from-json: the stream file
 };
 
 constexpr double kMaxScale = 16;

@@ -9,6 +9,7 @@
 #include "gaugectl/format/GaugeStream.h"
 
 #if GAUGE_STREAM_HAS_RENDER
+#include "JsonCommands.h"
 #include "Render.h"
 #endif
 
@@ -131,6 +132,31 @@ int runRender([[maybe_unused]] const CommandLine& line, [[maybe_unused]] std::sp
 #endif
 }
 
+int runJson([[maybe_unused]] const CommandLine& line, [[maybe_unused]] std::span<const uint8_t> file)
+{
+#if GAUGE_STREAM_HAS_RENDER
+    std::string error;
+    JsonOutcome outcome = JsonOutcome::Done;
+    if (line.command == Command::FromJson) {
+        outcome = jsonToStreamFile(file, line.out, error);
+    } else {
+        SelectedStream stream;
+        if (!selectStream(file, line.record, stream, error))
+            return fail(error);
+        outcome = streamToJsonFile(stream.bytes, line.out, error);
+        if (outcome == JsonOutcome::Invalid)
+            error = stream.description + ": " + error;
+    }
+    if (outcome == JsonOutcome::Invalid) {
+        std::cerr << "gauge-stream: " << line.path << ": " << error << '\n';
+        return kExitInvalid;
+    }
+    return outcome == JsonOutcome::Done ? 0 : fail(error);
+#else
+    return fail("this build has no gauge core; to-json and from-json are not available");
+#endif
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -158,6 +184,9 @@ int main(int argc, char** argv)
         return runDump(line, file);
     case Command::Check:
         return runCheck(file);
+    case Command::ToJson:
+    case Command::FromJson:
+        return runJson(line, file);
     default:
         return runRender(line, file);
     }

@@ -58,6 +58,9 @@ done
 [ -n "$(find "$prefix" -name libgaugecore.a)" ] && [ -n "$(find "$prefix" -name libgaugeformat.a)" ] || fail "the libraries are not installed"
 [ -n "$(find "$prefix" -path '*/cmake/VorandelGauge/VorandelGaugeConfig.cmake')" ] || fail "no CMake package"
 [ -f "$prefix/include/binfmt/Reader.h" ] || fail "the format's reader header is not installed"
+# The JSON form of a look: its schema, and the panel's looks as samples (data, not code).
+[ -f "$prefix/share/VorandelGauge/gauge-look.schema.json" ] || fail "the look schema is not installed"
+[ "$(find "$prefix/share/VorandelGauge/looks" -name '*.json' | wc -l)" = 24 ] || fail "the 24 sample looks are not installed"
 # The library is the gauge control alone: the program's own looks and resource writer stay behind.
 [ -z "$(find "$prefix" -name 'PanelLooks.h' -o -name 'PanelDlgInit.h' -o -name 'GaugeLooks.h' -o -name 'DlgInit*.h')" ] \
   || fail "the program's looks or resource writer are installed with the library"

@@ -5,9 +5,13 @@
 #include "gaugectl/format/GaugeStream.h"
 #include "res/looks/PanelDlgInit.h"
 
+#include <QImage>
+
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
+#include <numbers>
 #include <fstream>
 #include <iterator>
 #include <sys/wait.h>
@@ -185,7 +189,8 @@ TEST_F(GaugeStreamTool, HelpDescribesEveryCommand)
     const ToolRun r = run({ "--help" });
     EXPECT_EQ(r.exitCode, 0);
     for (const char* part : { "dump FILE [--record N]", "check FILE", "render FILE [--record N] --value V",
-                              "--scale S", "--out OUT.png|OUT.svg" })
+                              "--scale S", "--out OUT.png|OUT.svg", "to-json FILE [--record N] [-o OUT.json]",
+                              "from-json JSON OUT" })
         EXPECT_TRUE(contains(r.out, part)) << part;
 }
 
@@ -238,6 +243,18 @@ TEST(GaugeStreamCommandLine, ParsesOptionsAndRefusesNonsense)
     ASSERT_TRUE(p.ok());
     EXPECT_FALSE(p.line.record.has_value());
 
+    p = parse({ "to-json", "in.bin", "--record", "2", "-o", "look.json" });
+    ASSERT_TRUE(p.ok()) << p.error;
+    EXPECT_EQ(p.line.command, Command::ToJson);
+    EXPECT_EQ(p.line.record, 2u);
+    EXPECT_EQ(p.line.out, "look.json");
+
+    p = parse({ "from-json", "look.json", "out.bin" });
+    ASSERT_TRUE(p.ok()) << p.error;
+    EXPECT_EQ(p.line.command, Command::FromJson);
+    EXPECT_EQ(p.line.path, "look.json");
+    EXPECT_EQ(p.line.out, "out.bin");
+
     const std::vector<std::string_view> refused[] = {
         { "render", "in.bin", "--value", "nan", "--out", "g.png" },
         { "render", "in.bin", "--value", "1e999", "--out", "g.png" },
@@ -252,7 +269,182 @@ TEST(GaugeStreamCommandLine, ParsesOptionsAndRefusesNonsense)
         { "dump" },
         { "check", "in.bin", "--scale", "2" },
         { "--help", "extra" },
+        { "to-json", "in.bin", "--value", "2" },
+        { "to-json", "in.bin", "-o" },
+        { "to-json", "a.bin", "b.json" },
+        { "from-json", "look.json" },
+        { "from-json", "look.json", "a.bin", "b.bin" },
+        { "from-json", "look.json", "" },
+        { "from-json", "look.json", "out.bin", "--record", "1" },
+        { "dump", "in.bin", "-o", "x" },
     };
     for (const auto& args : refused)
         EXPECT_FALSE(gaugestream::parseCommandLine(args).ok()) << args.size() << " args, first " << args[0];
+}
+
+// ---- to-json and from-json ----------------------------------------------------------------------
+
+namespace {
+
+bool hasJson()
+{
+    return GAUGE_STREAM_HAS_RENDER;
+}
+
+std::string replaced(std::string text, const std::string& from, const std::string& to)
+{
+    const size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    EXPECT_EQ(text.find(from, at + 1), std::string::npos) << from << " is not unique";
+    return at == std::string::npos ? text : text.replace(at, from.size(), to);
+}
+
+} // namespace
+
+TEST_F(GaugeStreamTool, JsonRoundTripGivesBackEveryPanelStream)
+{
+    if (!hasJson())
+        GTEST_SKIP() << "gauge-stream was built without the gauge core";
+    const auto resource = writeStream("panel.bin", looks::writePanelDlgInit());
+    for (int i = 0; i < looks::kPanelGaugeCount; ++i) {
+        const std::string record = std::to_string(i);
+        const auto json = file("look" + record + ".json"), back = file("back" + record + ".bin");
+        ToolRun r = run({ "to-json", resource.string(), "--record", record, "-o", json.string() });
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_TRUE(r.out.empty());
+        r = run({ "from-json", json.string(), back.string() });
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        const std::vector<uint8_t> expected = gaugefmt::writeGaugeState(looks::panelGaugeState(i));
+        EXPECT_EQ(slurp(back), std::string(expected.begin(), expected.end())) << "record " << i;
+    }
+    // Without -o the JSON goes to standard output.
+    const ToolRun r = run({ "to-json", resource.string(), "--record", "5" });
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, slurp(file("look5.json")));
+}
+
+// Each refusal names the path of the value and the rule, exits with 1 and leaves the output as it was.
+TEST_F(GaugeStreamTool, JsonErrorsNameThePathAndTheRuleAndLeaveNoFile)
+{
+    if (!hasJson())
+        GTEST_SKIP() << "gauge-stream was built without the gauge core";
+    const auto resource = writeStream("panel.bin", looks::writePanelDlgInit());
+    ASSERT_EQ(run({ "to-json", resource.string(), "--record", "1", "-o", file("good.json").string() }).exitCode, 0);
+    const std::string good = slurp(file("good.json"));
+    const std::pair<std::string, std::string> cases[] = {
+        { replaced(good, "\"length\": 54.1", "\"length\": \"long\""),
+          "elements[2].needle.length: wrong type: expected a number, found a string" },
+        { replaced(good, "\"majorMarks\": 11", "\"majorMarks\": -11"),
+          "elements[1].layer.majorMarks: value out of range: -11 is not within 0 to 4294967295" },
+        { replaced(good, "\"tipLength\": 39.3\n", "\"tipLength\": 39.3, \"tipWidth\": 1\n"),
+          "elements[2].needle.tipWidth: unknown field: no such field here" },
+        { replaced(good, ",\n        \"tipLength\": 39.3", ""),
+          "elements[2].needle.tipLength: missing field: the field is required" },
+        { good.substr(0, good.size() / 2), "malformed JSON: unterminated object at line" },
+        { good + "]", "malformed JSON: garbage at the end of the document at line" },
+        { replaced(good, "\"word12\": 0,", "\"word12\": 0, \"name\": \"mine\","),
+          "name: unknown field: no such field here" },
+        { replaced(good, "\"color\": \"#40000000\"", "\"color\": \"black\""),
+          "elements[2].needle.outline.color: invalid value: \"black\" is not a colour" },
+    };
+    const auto out = file("out.bin");
+    for (const auto& [json, message] : cases) {
+        spill(file("bad.json"), std::span(reinterpret_cast<const uint8_t*>(json.data()), json.size()));
+        fs::remove(out);
+        ToolRun r = run({ "from-json", file("bad.json").string(), out.string() });
+        EXPECT_EQ(r.exitCode, 1) << message;
+        EXPECT_TRUE(contains(r.err, "gauge-stream: " + file("bad.json").string() + ": " + message)) << r.err;
+        EXPECT_FALSE(fs::exists(out)) << message;
+        // An output that was there is left as it was.
+        spill(out, std::vector<uint8_t> { 1, 2, 3 });
+        r = run({ "from-json", file("bad.json").string(), out.string() });
+        EXPECT_EQ(r.exitCode, 1) << message;
+        EXPECT_EQ(slurp(out), "\x01\x02\x03") << message;
+    }
+    EXPECT_EQ(std::vector<std::string>({ "bad.json", "good.json", "out.bin", "panel.bin", "stderr", "stdout" }),
+              [&] {
+                  std::vector<std::string> names;
+                  for (const auto& entry : fs::directory_iterator(file("")))
+                      names.push_back(entry.path().filename().string());
+                  std::sort(names.begin(), names.end());
+                  return names;
+              }())
+        << "no temporary file is left behind";
+}
+
+TEST_F(GaugeStreamTool, ToJsonRefusesADamagedStreamWithTheReadersReason)
+{
+    if (!hasJson())
+        GTEST_SKIP() << "gauge-stream was built without the gauge core";
+    std::vector<uint8_t> stream = gaugefmt::writeGaugeState(looks::panelGaugeState(0));
+    stream[stream.size() - 1] ^= 1;
+    const auto damaged = writeStream("damaged.bin", stream);
+    const ToolRun r = run({ "to-json", damaged.string(), "-o", file("out.json").string() });
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(contains(r.err, "stream: invalid stream: gauge state: trailer does not match the control layer at offset"))
+        << r.err;
+    EXPECT_FALSE(fs::exists(file("out.json")));
+}
+
+// A look written by hand from a panel gauge's JSON: the needle's and the face's colours and the
+// sweep changed. Drawn at device pixel ratio 2 with the needle at the scale's end, the red needle
+// stands at 30 + 180 degrees where the blue one stood at 30 + 300, and the face is green.
+TEST_F(GaugeStreamTool, AHandEditedLookRendersAsEdited)
+{
+    if (!hasJson())
+        GTEST_SKIP() << "gauge-stream was built without the gauge core";
+    const auto resource = writeStream("panel.bin", looks::writePanelDlgInit());
+    ASSERT_EQ(run({ "to-json", resource.string(), "--record", "4", "-o", file("look.json").string() }).exitCode, 0);
+    std::string json = slurp(file("look.json"));
+    for (const auto& [from, to] : { std::pair { "\"sweep\": 300", "\"sweep\": 180" },
+                                    std::pair { "\"#FF619FF3\"", "\"#FFE00000\"" },
+                                    std::pair { "\"#FFE7F0FA\"", "\"#FFFF4040\"" },
+                                    std::pair { "\"#FFCCDAE2\"", "\"#FF20A040\"" },
+                                    std::pair { "\"#FFA9A9A9\"", "\"#FF106020\"" } })
+        json = replaced(json, from, to);
+    spill(file("edited.json"), std::span(reinterpret_cast<const uint8_t*>(json.data()), json.size()));
+    ASSERT_EQ(run({ "from-json", file("edited.json").string(), file("edited.bin").string() }).exitCode, 0);
+
+    const auto render = [&](const std::vector<std::string>& source, const std::string& png) {
+        std::vector<std::string> args = { "render" };
+        args.insert(args.end(), source.begin(), source.end());
+        args.insert(args.end(), { "--value", "100", "--scale", "2", "--out", file(png).string() });
+        const ToolRun r = run(args);
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        return QImage(QString::fromStdString(file(png).string())).convertToFormat(QImage::Format_ARGB32);
+    };
+    const QImage before = render({ resource.string(), "--record", "4" }, "before.png");
+    const QImage after = render({ file("edited.bin").string() }, "after.png");
+    ASSERT_EQ(before.size(), QSize(264, 254));
+    ASSERT_EQ(after.size(), before.size());
+
+    // The dial of a full panel gauge: centred in the control, 119.4 logical pixels across; U is a
+    // hundredth of that. Angles run clockwise from straight down.
+    constexpr double kScale = 2, kU = 1.1938 * kScale;
+    const auto at = [&](double degrees, double radiusU) {
+        const double a = degrees * std::numbers::pi / 180;
+        return QPointF(66 * kScale - std::sin(a) * radiusU * kU, 63.5 * kScale + std::cos(a) * radiusU * kU);
+    };
+    // Whether any pixel within two device pixels of p passes the test.
+    const auto near = [](const QImage& image, QPointF p, auto test) {
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx)
+                if (test(QColor(image.pixel(int(p.x()) + dx, int(p.y()) + dy))))
+                    return true;
+        return false;
+    };
+    const auto red = [](const QColor& c) { return c.red() > 180 && c.green() < 90 && c.blue() < 90; };
+    const auto blue = [](const QColor& c) { return c.blue() > 150 && c.blue() > c.red() + 40; };
+    const auto green = [](const QColor& c) { return c.green() > c.red() + 50 && c.green() > c.blue() + 30; };
+    const auto yellow = [](const QColor& c) { return c.red() > 200 && c.green() > 200 && c.blue() < 120; };
+
+    EXPECT_TRUE(near(after, at(210, 25), red)) << "the needle at the end of a 180 degree sweep";
+    EXPECT_FALSE(near(before, at(210, 25), red));
+    EXPECT_TRUE(near(before, at(330, 25), blue)) << "the needle at the end of a 300 degree sweep";
+    EXPECT_FALSE(near(after, at(330, 25), red) || near(after, at(330, 25), blue));
+    EXPECT_TRUE(near(after, at(120, 20), green)) << "the face";
+    EXPECT_FALSE(near(before, at(120, 20), green));
+    EXPECT_TRUE(near(after, at(30 + 180 * 0.95, 30.8), yellow)) << "the range from 80 to 100 follows the sweep";
+    EXPECT_FALSE(near(before, at(30 + 180 * 0.95, 30.8), yellow));
+    EXPECT_TRUE(near(before, at(30 + 300 * 0.95, 30.8), yellow));
 }

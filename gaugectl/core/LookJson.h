@@ -1,0 +1,84 @@
+#pragma once
+
+// A gauge state as JSON text, for reading, reviewing and editing a look by hand, and back.
+//
+// The JSON names each field by what it means when drawn (GaugeLook.h): the dial rectangle in
+// percent, angles in degrees, colours as "#AARRGGBB", lengths in U, coded choices by name ("keyline",
+// "metallic", "tapered") where the code has one and as the stored number where it has none. Fields
+// whose meaning is not known keep their stored value under the name of their offset ("word52"); the
+// few whose value is the same in every known stream ("word16": 5, the zero reserved bytes) are
+// written only where they differ from it. Keys follow the order of the stream. Each element is an
+// object of its names and one payload, keyed by the element's kind:
+//     { "name": "Needle", "instanceName": "Needle1", "needle": { ..., "length": 54.1 } }
+// What follows from the rest is not written: the kind's layout version and category, the format
+// version, the signature, the length at offset 24 and the trailer are made again on the way back.
+//
+// Numbers come back bit for bit: a float or double is written in the shortest decimal form that
+// reads back as the same bits, and as its bits in hexadecimal ("0x7ff8000000000000") where no
+// JSON number does (NaN, infinities, negative zero). Names that are not valid UTF-8 are written as
+// {"hex": "..."}. So for every stream that readGaugeState accepts, jsonToStream(streamToJson(s)) is s.
+// The JSON Schema gauge-look.schema.json (in this folder's source, installed under
+// share/VorandelGauge/) describes the form field by field.
+
+#include "binfmt/Result.h"
+#include "gaugectl/format/GaugeState.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace gaugectl {
+
+// The rule a JSON look, or a look file, broke.
+enum class LookJsonRule {
+    MalformedJson,   // not JSON text, or text after the document
+    WrongType,       // e.g. a string where a number belongs
+    OutOfRange,      // a number its field cannot hold
+    MissingField,
+    UnknownField,
+    InvalidValue,    // a colour, a name of a choice or a hex string that does not parse, a NUL in a name
+    InvalidState,    // the elements break a rule of the stream: the root first, a layer before drawn elements,
+                     // unique instance names
+    InvalidStream,   // a binary stream that readGaugeState refuses; the detail is its message
+    Unreadable,      // a file that cannot be read
+};
+
+// Where and why: "elements[3].needle.length: value out of range: 1e+39 does not fit a float".
+struct LookJsonError {
+    LookJsonRule rule = LookJsonRule::MalformedJson;
+    std::string path;     // of the value, as "elements[3].needle.length"; empty for the whole input
+    std::string detail;
+
+    std::string message() const;
+};
+
+template <typename T>
+using LookJsonResult = binfmt::Result<T, LookJsonError>;
+
+// "wrong type", "value out of range", ...
+std::string_view lookJsonRuleName(LookJsonRule rule);
+
+// The JSON text of a state that readGaugeState accepted (UTF-8, indented, ending in a newline).
+QByteArray gaugeStateToJson(const gaugefmt::GaugeState& state);
+// The JSON text of a stream; a stream that readGaugeState refuses is refused with its message.
+LookJsonResult<QByteArray> streamToJson(std::span<const uint8_t> stream);
+
+// Reads JSON text back into a state, sealed (length and trailer made), that readGaugeState accepts.
+LookJsonResult<gaugefmt::GaugeState> gaugeStateFromJson(const QByteArray& json);
+// The stream of JSON text.
+LookJsonResult<std::vector<uint8_t>> jsonToStream(const QByteArray& json);
+
+// True when bytes look like JSON text (an object, after an optional byte order mark and blanks)
+// rather than a binary stream, which starts with its format version.
+bool isJsonText(std::span<const uint8_t> bytes);
+
+// Reads a look from a file or a Qt resource (":/looks/dial.json"): JSON text or a binary stream,
+// told apart by isJsonText. Returns a stream that readGaugeState accepts.
+LookJsonResult<std::vector<uint8_t>> readLookFile(const QString& path);
+
+} // namespace gaugectl

@@ -1,0 +1,20 @@
+#pragma once
+
+// The to-json and from-json commands: a gauge state as JSON text and back, through the gauge
+// core's LookJson. Output files are written whole or not at all.
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace gaugestream {
+
+// What a JSON command gives back: written, refused input, or a file that could not be written.
+enum class JsonOutcome { Done, Invalid, Failed };
+
+// Writes the JSON of stream to out, or to standard output when out is empty.
+JsonOutcome streamToJsonFile(std::span<const uint8_t> stream, const std::string& out, std::string& error);
+// Writes the stream of the JSON text json to out.
+JsonOutcome jsonToStreamFile(std::span<const uint8_t> json, const std::string& out, std::string& error);
+
+} // namespace gaugestream
