@@ -24,11 +24,11 @@ endforeach()
 
 # ---- The gauge control's core as a library -----------------------------------------------------
 
-# In the build the headers are found from the source tree's root; installed, from the include
-# directory, under the same gaugectl/... paths.
+# In the build the headers are found from the source tree's root, and the generated export headers
+# from the build tree's; installed, all from the include directory, under the same gaugectl/... paths.
 foreach(target binfmt gaugecore gaugeformat)
   set_property(TARGET ${target} PROPERTY INTERFACE_INCLUDE_DIRECTORIES
-               "$<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>;$<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>")
+               "$<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>;$<BUILD_INTERFACE:${PROJECT_BINARY_DIR}>;$<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>")
 endforeach()
 install(TARGETS binfmt gaugecore gaugeformat EXPORT VorandelGaugeTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})

@@ -12,10 +12,16 @@
 // prepareCache() draws those images on a worker thread ahead of the first paint, so that a window
 // of many gauges draws them on all cores while it is still being set up; the first paint takes them
 // over, or draws them itself when no worker has begun.
+//
+// Its properties serve Designer and forms loaded through QUiLoader: `look`, the path of a stream file
+// or Qt resource to load; `needle`, the instance name of the needle that `value` moves (empty: the
+// first needle); and `value`.
 
+#include "gaugectl/core/GaugeCoreExport.h"
 #include "gaugectl/core/GaugeRenderer.h"
 
 #include <QImage>
+#include <QString>
 #include <QWidget>
 
 #include <cstdint>
@@ -27,7 +33,12 @@
 
 namespace gaugectl {
 
-class GaugeWidget : public QWidget {
+class GAUGECORE_EXPORT GaugeWidget : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(QString look READ look WRITE setLook)
+    Q_PROPERTY(QString needle READ needle WRITE setNeedle)
+    Q_PROPERTY(double value READ needleValue WRITE setValue)
+
 public:
     explicit GaugeWidget(QWidget* parent = nullptr);
     ~GaugeWidget() override;
@@ -47,6 +58,17 @@ public:
     // and assistive technology, where it is listening, is told of the new value.
     bool setNeedleValue(std::string_view instanceName, double value);
     double needleValue() const { return m_value; }
+
+    // The look property: loads the stream in the file or Qt resource at path. A path that cannot be
+    // read, or whose stream is refused, is kept as the property's value while the gauge keeps what it
+    // showed, and a warning gives the reason.
+    QString look() const { return m_look; }
+    void setLook(const QString& path);
+    QString needle() const { return m_needle; }
+    void setNeedle(const QString& instanceName);
+    // Moves the needle the needle property names. Before anything is loaded the value is kept, and
+    // the needle shows it once a look is loaded, in whichever order a form sets the properties.
+    void setValue(double value);
 
     // The root's size, as the stream gives it.
     QSize sizeHint() const override;
@@ -77,6 +99,9 @@ private:
         double angle(double value) const { return geometry.angleOf(geometry.clampToScale(value)); }
     };
     const NeedlePlacement& needlePlacement() const;
+    // Reads the stream file or resource at path and loads it.
+    bool loadLookFile(const QString& path, QString* error);
+    std::string valueNeedleName() const;
     QRectF needleBounds(double value) const;
 
     // The cached images at one logical size and device pixel ratio.
@@ -115,6 +140,8 @@ private:
     QRgb m_focusRingColour = 0;
     bool m_keyboardFocus = false;   // the focus last came from the keyboard
     mutable std::optional<NeedlePlacement> m_placement;
+    QString m_look;
+    QString m_needle;
 };
 
 } // namespace gaugectl
