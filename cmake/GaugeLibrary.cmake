@@ -23,13 +23,15 @@ endif()
 # version is the project's and its SONAME the major version (libgaugecore.so.1 -> libgaugecore.so.1.0.0);
 # every symbol is hidden but those its public API marks with the export macro (GAUGECORE_EXPORT for
 # gaugecore), which the header generated at `header` (a path under the include root, in the build tree
-# and installed) defines. Linked statically, the macro is empty.
+# and installed) defines. Linked statically, the macro is empty; the code is position-independent
+# either way, so that a static build can still go into a plugin.
 function(vorandel_gauge_library target header)
   set_target_properties(${target} PROPERTIES
     VERSION ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH}
     SOVERSION ${PROJECT_VERSION_MAJOR}
     CXX_VISIBILITY_PRESET hidden
-    VISIBILITY_INLINES_HIDDEN ON)
+    VISIBILITY_INLINES_HIDDEN ON
+    POSITION_INDEPENDENT_CODE ON)
   if(VORANDEL_INSTALL_RPATH)
     # Beside each other in the library directory.
     set_target_properties(${target} PROPERTIES INSTALL_RPATH "$ORIGIN")
