@@ -7,7 +7,9 @@
 #     little-endian reader and writer the format is written on (binfmt, header-only), the CMake
 #     package VorandelGauge (find_package(VorandelGauge) gives VorandelGauge::gaugecore and
 #     VorandelGauge::gaugeformat) and the pkg-config files gaugecore.pc and gaugeformat.pc;
-#     The panel's own looks (res/looks) are the program's and are not installed.
+#     the panel's own looks (res/looks) are the program's and are not installed;
+#   - the gauge widget's Qt Designer plugin (its own rule, in gaugectl/designer/), where Qt's Designer
+#     development files are found.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
