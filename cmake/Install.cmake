@@ -2,12 +2,15 @@
 #   - the program (its own rule, in app/), which carries the gauge control linked in and registers it
 #     as it loads; a desktop entry, the application icon in the hicolor theme at every size drawn,
 #     and AppStream metadata, so that the program shows in the desktop's application menu;
-#   - the gauge control's core as a library for other Qt programs: the static libraries gaugecore
-#     and gaugeformat, their headers with those of the little-endian reader and writer the format
-#     is written on (binfmt, header-only), and the CMake package VorandelGauge
-#     (find_package(VorandelGauge) gives VorandelGauge::gaugecore and VorandelGauge::gaugeformat).
-#     The panel's own looks (res/looks) are the program's; only their JSON form is installed, as
-#     sample looks beside the JSON schema of a look, under share/VorandelGauge/.
+#   - the gauge control's core as a library for other Qt programs: the shared libraries gaugecore
+#     and gaugeformat (static with VORANDEL_GAUGE_SHARED off), their public headers with those of the
+#     little-endian reader and writer the format is written on (binfmt, header-only), the CMake
+#     package VorandelGauge (find_package(VorandelGauge) gives VorandelGauge::gaugecore and
+#     VorandelGauge::gaugeformat) and the pkg-config files gaugecore.pc and gaugeformat.pc;
+#     the panel's own looks (res/looks) are the program's; only their JSON form is installed, as
+#     sample looks beside the JSON schema of a look, under share/VorandelGauge/;
+#   - the gauge widget's Qt Designer plugin (its own rule, in gaugectl/designer/), where Qt's Designer
+#     development files are found.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
@@ -25,20 +28,27 @@ endforeach()
 
 # ---- The gauge control's core as a library -----------------------------------------------------
 
-# In the build the headers are found from the source tree's root; installed, from the include
-# directory, under the same gaugectl/... paths.
+# In the build the headers are found from the source tree's root, and the generated export headers
+# from the build tree's; installed, all from the include directory, under the same gaugectl/... paths.
 foreach(target binfmt gaugecore gaugeformat)
   set_property(TARGET ${target} PROPERTY INTERFACE_INCLUDE_DIRECTORIES
-               "$<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>;$<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>")
+               "$<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>;$<BUILD_INTERFACE:${PROJECT_BINARY_DIR}>;$<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>")
 endforeach()
 install(TARGETS binfmt gaugecore gaugeformat EXPORT VorandelGaugeTargets
-        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
+        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/binfmt/Result.h ${PROJECT_SOURCE_DIR}/binfmt/Reader.h ${PROJECT_SOURCE_DIR}/binfmt/Writer.h
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/binfmt)
+# The headers of the libraries' own internals, whose symbols are not exported, stay behind.
+set(internal_headers GaugeAccessible.h GaugeFace.h Painting.h)
 foreach(part core format)
   file(GLOB headers CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/gaugectl/${part}/*.h)
+  foreach(internal IN LISTS internal_headers)
+    list(REMOVE_ITEM headers ${PROJECT_SOURCE_DIR}/gaugectl/${part}/${internal})
+  endforeach()
   install(FILES ${headers} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/gaugectl/${part})
 endforeach()
+install(FILES ${PROJECT_BINARY_DIR}/gaugectl/core/GaugeCoreExport.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/gaugectl/core)
+install(FILES ${PROJECT_BINARY_DIR}/gaugectl/format/GaugeFormatExport.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/gaugectl/format)
 
 set(package_dir ${CMAKE_INSTALL_LIBDIR}/cmake/VorandelGauge)
 install(EXPORT VorandelGaugeTargets NAMESPACE VorandelGauge:: DESTINATION ${package_dir})
@@ -64,6 +74,39 @@ install(FILES ${PROJECT_BINARY_DIR}/VorandelGaugeConfig.cmake ${PROJECT_BINARY_D
 install(FILES ${PROJECT_SOURCE_DIR}/gaugectl/core/gauge-look.schema.json DESTINATION ${CMAKE_INSTALL_DATADIR}/VorandelGauge)
 install(FILES ${VORANDEL_SAMPLE_LOOKS} DESTINATION ${CMAKE_INSTALL_DATADIR}/VorandelGauge/looks)
 
+# pkg-config files for builds without CMake. Their prefix is found from where they lie, as the
+# CMake package finds its own, so that the installed tree can move; the headers need C++20 and Qt's
+# -fPIC.
+file(RELATIVE_PATH pc_prefix /root/${CMAKE_INSTALL_LIBDIR}/pkgconfig /root)
+string(REGEX REPLACE "/$" "" pc_prefix "${pc_prefix}")
+set(pc_head "prefix=\${pcfiledir}/${pc_prefix}
+libdir=\${prefix}/${CMAKE_INSTALL_LIBDIR}
+includedir=\${prefix}/${CMAKE_INSTALL_INCLUDEDIR}
+")
+set(pc_static_format "")
+set(pc_static_core "")
+if(NOT VORANDEL_GAUGE_SHARED)
+  set(pc_static_format " -DGAUGEFORMAT_STATIC_DEFINE")
+  set(pc_static_core " -DGAUGECORE_STATIC_DEFINE")
+endif()
+file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/pkgconfig/gaugeformat.pc @ONLY CONTENT [[@pc_head@
+Name: gaugeformat
+Description: The gauge state stream of the Vorandel gauge control: parsed structs, reader and writer
+Version: @PROJECT_VERSION@
+Libs: -L${libdir} -lgaugeformat
+Cflags: -I${includedir}@pc_static_format@
+]])
+file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/pkgconfig/gaugecore.pc @ONLY CONTENT [[@pc_head@
+Name: gaugecore
+Description: The Vorandel circular gauge control for Qt 6 Widgets: renderer and gaugectl::GaugeWidget
+Version: @PROJECT_VERSION@
+Requires: gaugeformat = @PROJECT_VERSION@, Qt6Widgets
+Libs: -L${libdir} -lgaugecore
+Cflags: -I${includedir}@pc_static_core@
+]])
+install(FILES ${PROJECT_BINARY_DIR}/pkgconfig/gaugeformat.pc ${PROJECT_BINARY_DIR}/pkgconfig/gaugecore.pc
+        DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+
 # ---- The check of all of it ---------------------------------------------------------------------
 
 # Installs into a temporary prefix, validates the desktop entry and the metadata, and builds the
@@ -73,6 +116,6 @@ if(NOT VORANDEL_SANITIZE)
   string(JOIN " " icon_sizes ${VORANDEL_ICON_THEME_SIZES})
   add_test(NAME install_tree
     COMMAND bash ${PROJECT_SOURCE_DIR}/tests/e2e/about_install.sh ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR}
-            ${VORANDEL_APP_ID} ${icon_sizes})
+            ${VORANDEL_APP_ID} ${icon_sizes} $<IF:$<BOOL:${VORANDEL_GAUGE_SHARED}>,shared,static>)
   set_tests_properties(install_tree PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77)
 endif()

@@ -7,8 +7,8 @@ namespace gaugectl {
 
 namespace {
 
-// GaugeWidget has no meta-object of its own, so Qt asks for it under its base's class name; the
-// factory looks at the object instead.
+// Qt asks under each class name of the object's meta-object chain in turn; the factory looks at the
+// object instead, so that subclasses of GaugeWidget, whatever their class names, are gauges too.
 QAccessibleInterface* createGaugeAccessible(const QString&, QObject* object)
 {
     if (!object || !object->isWidgetType())

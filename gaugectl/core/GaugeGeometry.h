@@ -3,6 +3,7 @@
 // Where things stand on a dial of a given size: the dial's centre and unit, and the one angle
 // function that places every value. All of it in floating point, in logical pixels.
 
+#include "gaugectl/core/GaugeCoreExport.h"
 #include "gaugectl/format/GaugeState.h"
 
 #include <QPointF>
@@ -11,7 +12,7 @@
 
 namespace gaugectl {
 
-class GaugeGeometry {
+class GAUGECORE_EXPORT GaugeGeometry {
 public:
     GaugeGeometry(const gaugefmt::LayerPayload& layer, const QSizeF& size);
 

@@ -10,6 +10,7 @@
 // of many gauges draws them on all cores while it is still being set up; ensure() takes them over,
 // or draws itself what no pool thread has begun. The cache itself belongs to one thread.
 
+#include "gaugectl/core/GaugeCoreExport.h"
 #include "gaugectl/core/GaugeGeometry.h"
 #include "gaugectl/core/GaugeRenderer.h"
 
@@ -23,7 +24,7 @@
 
 namespace gaugectl {
 
-class GaugeImageCache {
+class GAUGECORE_EXPORT GaugeImageCache {
 public:
     // The images at one logical size and device pixel ratio, each of that ratio.
     struct Images {

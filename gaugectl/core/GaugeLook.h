@@ -130,6 +130,7 @@
 //   neighbouring quarters take the dial up: no rim or outline closes it off there. Every style keeps its rim within kRimLimit times d92 of
 //   the edge so that the labels' ring stays clear.
 
+#include "gaugectl/core/GaugeCoreExport.h"
 #include "gaugectl/format/GaugeState.h"
 
 #include <QColor>
@@ -366,7 +367,7 @@ struct LayerItem {
 };
 
 // Everything the renderer needs, resolved once from a gauge state.
-struct GaugeLook {
+struct GAUGECORE_EXPORT GaugeLook {
     gaugefmt::LayerPayload layer;
     bool hasLayer = false;
     std::vector<BackgroundLook> backgrounds;
@@ -380,9 +381,9 @@ struct GaugeLook {
     static GaugeLook fromState(const gaugefmt::GaugeState& state);
 };
 
-QColor colorFromArgb(gaugefmt::Argb argb);
+GAUGECORE_EXPORT QColor colorFromArgb(gaugefmt::Argb argb);
 // The stored codes as the renderer reads them, each unknown code as its enum's note says.
-FaceStyle faceStyleFromIndex(uint32_t index);
+GAUGECORE_EXPORT FaceStyle faceStyleFromIndex(uint32_t index);
 OutlineStyle outlineStyleFromCode(uint32_t code);
 FillType fillTypeFromCode(uint32_t code);
 MarkPlacement markPlacementFromCode(uint32_t code);

@@ -5,6 +5,7 @@
 // device pixel ratio and stays inside (0, 0, size). What the stored fields mean is set out in
 // GaugeLook.h.
 
+#include "gaugectl/core/GaugeCoreExport.h"
 #include "gaugectl/core/GaugeGeometry.h"
 #include "gaugectl/core/GaugeLook.h"
 #include "gaugectl/format/GaugeState.h"
@@ -32,7 +33,7 @@ struct LabelPlacement {
     bool roomy = true;   // false where the label does not fit between scale and rim at the smallest size
 };
 
-class GaugeRenderer {
+class GAUGECORE_EXPORT GaugeRenderer {
 public:
     explicit GaugeRenderer(gaugefmt::GaugeState state);
 

@@ -10,11 +10,17 @@
 //
 // prepareCache() has the cache draw its images on a worker thread ahead of the first paint, so
 // that a window of many gauges draws them on all cores while it is still being set up.
+//
+// Its properties serve Designer and forms loaded through QUiLoader: `look`, the path of a look file
+// or Qt resource to load (JSON or a stream); `needle`, the instance name of the needle that `value`
+// moves (empty: the first needle); and `value`.
 
+#include "gaugectl/core/GaugeCoreExport.h"
 #include "gaugectl/core/GaugeImageCache.h"
 #include "gaugectl/core/GaugeRenderer.h"
 
 #include <QImage>
+#include <QString>
 #include <QWidget>
 
 #include <cstdint>
@@ -24,7 +30,12 @@
 
 namespace gaugectl {
 
-class GaugeWidget : public QWidget {
+class GAUGECORE_EXPORT GaugeWidget : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(QString look READ look WRITE setLook)
+    Q_PROPERTY(QString needle READ needle WRITE setNeedle)
+    Q_PROPERTY(double value READ needleValue WRITE setValue)
+
 public:
     explicit GaugeWidget(QWidget* parent = nullptr);
     ~GaugeWidget() override;
@@ -48,6 +59,17 @@ public:
     bool setNeedleValue(std::string_view instanceName, double value);
     double needleValue() const { return m_value; }
 
+    // The look property: loads the look (JSON or a stream) in the file or Qt resource at path. A path that cannot be
+    // read, or whose stream is refused, is kept as the property's value while the gauge keeps what it
+    // showed, and a warning gives the reason.
+    QString look() const { return m_look; }
+    void setLook(const QString& path);
+    QString needle() const { return m_needle; }
+    void setNeedle(const QString& instanceName);
+    // Moves the needle the needle property names. Before anything is loaded the value is kept, and
+    // the needle shows it once a look is loaded, in whichever order a form sets the properties.
+    void setValue(double value);
+
     // The root's size, as the stream gives it.
     QSize sizeHint() const override;
 
@@ -68,6 +90,7 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    std::string valueNeedleName() const;
     QRectF needleBounds(double value) const;
     void ensureFocusRing(const QSize& size, double dpr);
     bool showsFocus() const;
@@ -78,6 +101,8 @@ private:
     QSize m_focusRingSize;
     QRgb m_focusRingColour = 0;
     bool m_keyboardFocus = false;   // the focus last came from the keyboard
+    QString m_look;
+    QString m_needle;
 };
 
 } // namespace gaugectl

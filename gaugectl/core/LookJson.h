@@ -20,6 +20,7 @@
 // The JSON Schema gauge-look.schema.json (in this folder's source, installed under
 // share/VorandelGauge/) describes the form field by field.
 
+#include "gaugectl/core/GaugeCoreExport.h"
 #include "binfmt/Result.h"
 #include "gaugectl/format/GaugeState.h"
 
@@ -49,7 +50,7 @@ enum class LookJsonRule {
 };
 
 // Where and why: "elements[3].needle.length: value out of range: 1e+39 does not fit a float".
-struct LookJsonError {
+struct GAUGECORE_EXPORT LookJsonError {
     LookJsonRule rule = LookJsonRule::MalformedJson;
     std::string path;     // of the value, as "elements[3].needle.length"; empty for the whole input
     std::string detail;
@@ -61,24 +62,24 @@ template <typename T>
 using LookJsonResult = binfmt::Result<T, LookJsonError>;
 
 // "wrong type", "value out of range", ...
-std::string_view lookJsonRuleName(LookJsonRule rule);
+GAUGECORE_EXPORT std::string_view lookJsonRuleName(LookJsonRule rule);
 
 // The JSON text of a state that readGaugeState accepted (UTF-8, indented, ending in a newline).
-QByteArray gaugeStateToJson(const gaugefmt::GaugeState& state);
+GAUGECORE_EXPORT QByteArray gaugeStateToJson(const gaugefmt::GaugeState& state);
 // The JSON text of a stream; a stream that readGaugeState refuses is refused with its message.
-LookJsonResult<QByteArray> streamToJson(std::span<const uint8_t> stream);
+GAUGECORE_EXPORT LookJsonResult<QByteArray> streamToJson(std::span<const uint8_t> stream);
 
 // Reads JSON text back into a state, sealed (length and trailer made), that readGaugeState accepts.
-LookJsonResult<gaugefmt::GaugeState> gaugeStateFromJson(const QByteArray& json);
+GAUGECORE_EXPORT LookJsonResult<gaugefmt::GaugeState> gaugeStateFromJson(const QByteArray& json);
 // The stream of JSON text.
-LookJsonResult<std::vector<uint8_t>> jsonToStream(const QByteArray& json);
+GAUGECORE_EXPORT LookJsonResult<std::vector<uint8_t>> jsonToStream(const QByteArray& json);
 
 // True when bytes look like JSON text (an object, after an optional byte order mark and blanks)
 // rather than a binary stream, which starts with its format version.
-bool isJsonText(std::span<const uint8_t> bytes);
+GAUGECORE_EXPORT bool isJsonText(std::span<const uint8_t> bytes);
 
 // Reads a look from a file or a Qt resource (":/looks/dial.json"): JSON text or a binary stream,
 // told apart by isJsonText. Returns a stream that readGaugeState accepts.
-LookJsonResult<std::vector<uint8_t>> readLookFile(const QString& path);
+GAUGECORE_EXPORT LookJsonResult<std::vector<uint8_t>> readLookFile(const QString& path);
 
 } // namespace gaugectl

@@ -4,6 +4,8 @@
 // writer turns them back into bytes, field for field; nothing here knows about drawing.
 // Depends on the standard library alone.
 
+#include "gaugectl/format/GaugeFormatExport.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -170,7 +172,7 @@ struct Element {
     bool operator==(const Element&) const = default;
 };
 
-struct GaugeState {
+struct GAUGEFORMAT_EXPORT GaugeState {
     uint32_t formatVersion = 0;
     uint32_t widthHimetric = 0;
     uint32_t heightHimetric = 0;

@@ -58,7 +58,7 @@ using FieldValue = std::variant<uint32_t, float, double, ColourValue, std::strin
 
 // Observes a read as it goes, field by field (the dump tool prints a stream this way). A section
 // opens each part of the stream: the header, every element, its payload, the end marker, the trailer.
-class FieldTrace {
+class GAUGEFORMAT_EXPORT FieldTrace {
 public:
     virtual ~FieldTrace() = default;
     virtual void section(size_t offset, std::string_view title) = 0;
@@ -71,27 +71,27 @@ public:
 // then a control layer before any drawn element), a repeated instance name, a name without its
 // NUL, a short payload, a missing end marker, bytes after the trailer and a trailer that does not
 // match stateTrailer().
-binfmt::Result<GaugeState> readGaugeState(std::span<const uint8_t> bytes);
+GAUGEFORMAT_EXPORT binfmt::Result<GaugeState> readGaugeState(std::span<const uint8_t> bytes);
 // The same, reporting every field read to trace (which may be null) up to the point of refusal.
-binfmt::Result<GaugeState> readGaugeState(std::span<const uint8_t> bytes, FieldTrace* trace);
+GAUGEFORMAT_EXPORT binfmt::Result<GaugeState> readGaugeState(std::span<const uint8_t> bytes, FieldTrace* trace);
 
 // Writes every field as the struct holds it, the length at offset 24 and the trailer included; the
 // signature is written NUL-padded to its 50 bytes. The payload alternative decides the layout (the
 // needle's two extra doubles are written only for the needle kind). sealGaugeState() makes the
 // derived fields right first.
-std::vector<uint8_t> writeGaugeState(const GaugeState& state);
+GAUGEFORMAT_EXPORT std::vector<uint8_t> writeGaugeState(const GaugeState& state);
 
 // The state trailer: the 128-bit FNV-1a digest (offset basis 0x6c62272e07bb014262b821756295c58d,
 // prime 2^88 + 0x13b) of the 56 payload bytes of the first control layer as they are written,
 // stored least significant byte first. Gauges whose dial placement, angles, range and mark count
 // agree share a trailer. Without a control layer it is the digest of no bytes.
-std::array<uint8_t, 16> stateTrailer(const GaugeState& state);
+GAUGEFORMAT_EXPORT std::array<uint8_t, 16> stateTrailer(const GaugeState& state);
 
 // Fills the fields that follow from the rest: the length at offset 24 and the trailer.
-void sealGaugeState(GaugeState& state);
+GAUGEFORMAT_EXPORT void sealGaugeState(GaugeState& state);
 
 // The element kind's plain English name ("needle", "control layer"), or "unknown".
-std::string_view kindName(uint32_t kind);
+GAUGEFORMAT_EXPORT std::string_view kindName(uint32_t kind);
 
 // What readGaugeState expects of an element's header besides its kind.
 struct KindRules {

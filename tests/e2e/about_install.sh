@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # `cmake --install` into a temporary prefix: the program with its desktop entry, its icon in the
 # hicolor theme at every size and its AppStream metadata, all valid and naming each other; and the
-# gauge library with its headers and CMake package, against which the example program of examples/
-# configures, builds and shows a gauge, with nothing of the source or build tree in sight.
+# gauge libraries (shared, versioned, exporting their API alone; or static) with their headers, CMake
+# package and pkg-config files, against which the example program of examples/ builds both with CMake
+# and with pkg-config and shows a gauge, with nothing of the source or build tree in sight.
 #
-#   about_install.sh BUILD_DIR SOURCE_DIR APP_ID "ICON SIZES"
+#   about_install.sh BUILD_DIR SOURCE_DIR APP_ID "ICON SIZES" shared|static
 set -euo pipefail
 build=$1
 src=$2
 id=$3
 sizes=$4
+linkage=$5
 
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
@@ -20,7 +22,39 @@ fail() {
   exit 1
 }
 
-for tool in desktop-file-validate appstreamcli identify; do
+# Whether the loader, with no help from the environment, takes the gauge core for binary $1 from
+# the prefix's library directory.
+loads_installed_core() {
+  local found
+  found=$(env -u LD_LIBRARY_PATH ldd "$1" | awk '$1 == "libgaugecore.so.1" { print $3 }')
+  [ -n "$found" ] && [ "$(realpath -m "$found")" = "$(realpath "$libdir/libgaugecore.so.1")" ] \
+    || { echo "$1 loads libgaugecore.so.1 from '$found'" >&2; return 1; }
+}
+
+# The dynamic symbols a shared library defines are its exported API alone: every one names something
+# of the gauge namespaces, or is a standard library template instantiated on their types, which the
+# compiler emits weakly (V, W, u) wherever it is used; none names an internal class or helper.
+check_exports() {
+  local lib=$1 list
+  list=$tmp/exports-$(basename "$lib")
+  nm -D --defined-only "$lib" | c++filt >"$list"
+  [ -s "$list" ] || fail "$lib exports nothing"
+  local strays
+  strays=$(awk '{ kind = $2; $1 = ""; $2 = ""; name = substr($0, 3)
+                  if (name ~ /^(_edata|_end|__bss_start|_init|_fini)$/) next
+                  sub(/^(typeinfo name for|typeinfo for|vtable for|VTT for|construction vtable for|non-virtual thunk to|virtual thunk to|guard variable for) /, "", name)
+                  if (name ~ /^(gaugectl|gaugefmt)::/) next
+                  if (kind ~ /^[VWuv]$/ && name ~ /^(std|__gnu_cxx)::/) next
+                  print kind " " name }' "$list")
+  [ -z "$strays" ] || { echo "$strays" >&2; fail "$lib exports symbols outside the gauge API"; }
+  # Internal classes and helpers, by name: the stream reader's and the renderer's helpers live in
+  # anonymous namespaces, the face and the accessibility bridge are the widget's own.
+  if grep -E '\(anonymous namespace\)|gaugectl::(GaugeFace|GaugeAccessible|look|paint)::|[: ](refuse|kindInfo|fnv1a128|deviceCover|outlinePen|createGaugeAccessible|addArc)\(' "$list" >&2; then
+    fail "$lib exports internal helpers"
+  fi
+}
+
+for tool in desktop-file-validate appstreamcli identify pkg-config objdump nm c++filt; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
 done
 
@@ -55,7 +89,37 @@ grep -q '<screenshot type="default">' "$metainfo" || fail "the metadata has no s
 for header in gaugectl/core/GaugeWidget.h gaugectl/core/GaugeRenderer.h gaugectl/format/GaugeState.h gaugectl/format/GaugeStream.h; do
   [ -f "$prefix/include/$header" ] || fail "header $header is not installed"
 done
-[ -n "$(find "$prefix" -name libgaugecore.a)" ] && [ -n "$(find "$prefix" -name libgaugeformat.a)" ] || fail "the libraries are not installed"
+for header in gaugectl/core/GaugeCoreExport.h gaugectl/format/GaugeFormatExport.h; do
+  [ -f "$prefix/include/$header" ] || fail "export header $header is not installed"
+done
+# The headers of the libraries' internals, whose symbols are hidden, stay behind.
+for header in GaugeFace.h GaugeAccessible.h Painting.h; do
+  [ -z "$(find "$prefix/include" -name "$header")" ] || fail "internal header $header is installed"
+done
+libdir=$(dirname "$(find "$prefix" -name 'libgaugecore.*' | head -n 1)")
+[ -d "$libdir" ] || fail "the gauge core library is not installed"
+if [ "$linkage" = shared ]; then
+  for lib in gaugecore gaugeformat; do
+    [ -f "$libdir/lib$lib.so.1.0.0" ] && [ -L "$libdir/lib$lib.so.1" ] && [ -L "$libdir/lib$lib.so" ] \
+      || fail "lib$lib is not installed as lib$lib.so -> lib$lib.so.1 -> lib$lib.so.1.0.0"
+    soname=$(objdump -p "$libdir/lib$lib.so.1.0.0" | awk '$1 == "SONAME" { print $2 }')
+    [ "$soname" = "lib$lib.so.1" ] || fail "lib$lib's SONAME is '$soname', not lib$lib.so.1"
+    [ -z "$(find "$prefix" -name "lib$lib.a")" ] || fail "a static lib$lib is installed beside the shared one"
+    check_exports "$libdir/lib$lib.so.1.0.0"
+  done
+  # The public API is there: what the example and the program call.
+  for symbol in 'gaugectl::GaugeWidget::load(' 'gaugectl::GaugeWidget::setNeedleValue(' 'gaugectl::GaugeWidget::staticMetaObject' \
+                'gaugectl::GaugeRenderer::paint(' 'gaugectl::GaugeLook::fromState('; do
+    grep -q -F "$symbol" "$tmp/exports-libgaugecore.so.1.0.0" || fail "libgaugecore does not export $symbol"
+  done
+  for symbol in 'gaugefmt::readGaugeState(' 'gaugefmt::writeGaugeState(' 'gaugefmt::sealGaugeState('; do
+    grep -q -F "$symbol" "$tmp/exports-libgaugeformat.so.1.0.0" || fail "libgaugeformat does not export $symbol"
+  done
+  # The installed program finds the installed libraries, from wherever the prefix is.
+  loads_installed_core "$program" || fail "the program does not load libgaugecore from the prefix"
+else
+  [ -n "$(find "$prefix" -name libgaugecore.a)" ] && [ -n "$(find "$prefix" -name libgaugeformat.a)" ] || fail "the static libraries are not installed"
+fi
 [ -n "$(find "$prefix" -path '*/cmake/VorandelGauge/VorandelGaugeConfig.cmake')" ] || fail "no CMake package"
 [ -f "$prefix/include/binfmt/Reader.h" ] || fail "the format's reader header is not installed"
 # The JSON form of a look: its schema, and the panel's looks as samples (data, not code).
@@ -80,18 +144,47 @@ if grep -q -E -e "-(I|isystem) ?($src|$build)([/ \"]|\$)" "$example/compile_comm
   fail "the example was compiled with the source or build tree on its include path"
 fi
 
-# It shows a gauge from a stream: the first of the panel's streams, cut out of the control-initialisation
+# The same example built by a plain compiler command line from what pkg-config says, with the
+# library directory as its run path, as a program built outside CMake would be.
+pcfile=$(find "$prefix" -name gaugecore.pc)
+[ -n "$pcfile" ] && [ -n "$(find "$prefix" -name gaugeformat.pc)" ] || fail "no pkg-config files"
+export PKG_CONFIG_PATH
+PKG_CONFIG_PATH=$(dirname "$pcfile")
+[ "$(pkg-config --modversion gaugecore)" = "$(sed -n 's/^Version: //p' "$pcfile")" ] || fail "pkg-config does not read gaugecore.pc"
+pc_flags=$(pkg-config --cflags --libs gaugecore) || fail "pkg-config refuses gaugecore"
+case " $pc_flags " in *" -I$src"*|*" -I$build"*|*" -L$build"*) fail "pkg-config points into the source or build tree: $pc_flags" ;; esac
+# shellcheck disable=SC2086  # the flags are words
+g++ -std=c++20 -fPIC -o "$tmp/show-gauge-pc" "$src/examples/ShowGauge.cpp" $pc_flags \
+  -Wl,-rpath,"$(pkg-config --variable=libdir gaugecore)" >"$tmp/pc-build.log" 2>&1 \
+  || { cat "$tmp/pc-build.log" >&2; fail "the example does not build with pkg-config's flags"; }
+
+# Both show a gauge from a stream: the first of the panel's streams, cut out of the control-initialisation
 # resource after its record's header (id, message, length) and the data's leading 4 bytes. Still running
 # after two seconds means it loaded and showed it.
 dd if="$build/res/dlginit102.bin" of="$tmp/gauge.stream" bs=1 skip=12 count=1496 status=none
-set +e
-QT_QPA_PLATFORM=offscreen timeout 2 "$example/show-gauge" "$tmp/gauge.stream" 42 >"$tmp/show.log" 2>&1
-shown=$?
 printf 'not a gauge state stream' >"$tmp/bad.stream"
-QT_QPA_PLATFORM=offscreen timeout 5 "$example/show-gauge" "$tmp/bad.stream" >"$tmp/bad.log" 2>&1
-refused=$?
-set -e
-[ "$shown" = 124 ] || { cat "$tmp/show.log" >&2; fail "the example did not show the gauge (exit $shown)"; }
-[ "$refused" = 1 ] && grep -q "gauge state" "$tmp/bad.log" || { cat "$tmp/bad.log" >&2; fail "the example did not refuse a bad stream with its reason (exit $refused)"; }
+for show in "$example/show-gauge" "$tmp/show-gauge-pc"; do
+  set +e
+  QT_QPA_PLATFORM=offscreen timeout 2 "$show" "$tmp/gauge.stream" 42 >"$tmp/show.log" 2>&1
+  shown=$?
+  QT_QPA_PLATFORM=offscreen timeout 5 "$show" "$tmp/bad.stream" >"$tmp/bad.log" 2>&1
+  refused=$?
+  set -e
+  [ "$shown" = 124 ] || { cat "$tmp/show.log" >&2; fail "$show did not show the gauge (exit $shown)"; }
+  [ "$refused" = 1 ] && grep -q "gauge state" "$tmp/bad.log" || { cat "$tmp/bad.log" >&2; fail "$show did not refuse a bad stream with its reason (exit $refused)"; }
+  if [ "$linkage" = shared ]; then
+    loads_installed_core "$show" || fail "$show does not load libgaugecore from the prefix"
+  fi
+done
+
+# The Designer plugin, where it was built, lies in Qt's plugin folder under the prefix and finds the
+# libraries there.
+if [ -n "$(find "$build/plugins/designer" -name '*.so' 2>/dev/null)" ]; then
+  plugin=$(find "$prefix" -path '*/qt6/plugins/designer/libvorandelgaugeplugin.so')
+  [ -n "$plugin" ] || fail "the Designer plugin is not installed under <libdir>/qt6/plugins/designer"
+  if [ "$linkage" = shared ]; then
+    loads_installed_core "$plugin" || fail "the Designer plugin does not load libgaugecore from the prefix"
+  fi
+fi
 
 echo "install: passed"
