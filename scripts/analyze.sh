@@ -22,6 +22,6 @@ echo "clang-tidy: no findings"
 cppcheck --enable=warning,performance,portability --std=c++20 --language=c++ -I . \
   --suppress=missingIncludeSystem --inline-suppr --error-exitcode=1 -q -j "$(nproc)" \
   -i panel/tests -i hyperlink/tests -i platform/tests -i gaugectl/core/tests -i gaugectl/format/tests -i res/tests -i res/looks/tests \
-  -i gauge/tests -i binfmt/tests \
+  -i gauge/tests -i binfmt/tests -i gaugectl/quick/tests \
   app panel gauge hyperlink platform gaugectl res binfmt
 echo "cppcheck: no findings"

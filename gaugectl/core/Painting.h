@@ -8,8 +8,11 @@
 #include <QPainter>
 #include <QPaintDevice>
 #include <QPen>
+#include <QRect>
+#include <QRectF>
 
 #include <algorithm>
+#include <cmath>
 
 namespace gaugectl::paint {
 
@@ -17,6 +20,16 @@ inline double devicePixelRatio(const QPainter& painter)
 {
     const QPaintDevice* device = painter.device();
     return device ? device->devicePixelRatioF() : 1.0;
+}
+
+// The device-pixel rectangle that covers a logical rectangle at dpr.
+inline QRect deviceCover(const QRectF& logical, double dpr)
+{
+    const int left = static_cast<int>(std::floor(logical.left() * dpr));
+    const int top = static_cast<int>(std::floor(logical.top() * dpr));
+    const int right = static_cast<int>(std::ceil(logical.right() * dpr));
+    const int bottom = static_cast<int>(std::ceil(logical.bottom() * dpr));
+    return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
 }
 
 // The width in logical pixels of a line of widthInUnits, never thinner than one device pixel.
