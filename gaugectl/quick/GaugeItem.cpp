@@ -12,12 +12,16 @@
 #include <QSGClipNode>
 #include <QSGGeometry>
 #include <QSGImageNode>
+#include <QSGRendererInterface>
+#include <QSGTexture>
 #include <QSGTransformNode>
 #include <QUrl>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <span>
+#include <vector>
 
 namespace gaugectl {
 
@@ -50,6 +54,11 @@ QString lookFileName(const QString& look)
         return QLatin1Char(':') + url.path();
     return {};
 }
+
+// Qt's raster engine hands a blend of more than this many spans to its thread pool; and the
+// device rows of a band of the scene where that would happen (see GaugeItem::Node).
+constexpr int kParallelSpans = 96;
+constexpr int kRowsPerBand = 64;
 
 QMatrix4x4 turnAbout(const QPointF& pivot, double angle)
 {
@@ -122,60 +131,120 @@ struct GaugeItem::Images {
 
 // The item's scene: the static layers, the needle's shadow and the needle each in a transform
 // that turns it, clipped to the item as the renderer clips them, and the cap over them.
+//
+// Drawn by the software back end, the scene may be cut into bands of device rows. That back end
+// paints with Qt's raster engine, which hands a blend of more than kParallelSpans spans (one or
+// more a device row, as the repainted region is the needle's old and new places) to its thread
+// pool; for a needle that costs far more than it saves. Where the needle may stand taller than
+// that, each band of the static layers is an image node of its own rows, and each band holds a
+// turning copy of the needle clipped to it; a frame then draws the copies of the bands the needle
+// crosses. Where it is not, one band would only add copies to draw.
 class GaugeItem::Node : public QSGNode {
 public:
-    Node(QQuickWindow& window, const Images& images, int serial)
+    Node(QQuickWindow& window, const Images& images, int serial, int bandRows)
         : m_serial(serial)
     {
-        appendChildNode(imageNode(window, images.staticLayers));
+        const QRectF bounds(QPointF(0, 0), images.size);
+        std::vector<QRectF> bands;
+        const double step = bandRows > 0 ? bandRows / images.dpr : bounds.height();
+        for (double top = 0; top < bounds.height(); top += step)
+            bands.emplace_back(0, top, bounds.width(), std::min(step, bounds.height() - top));
+
+        QSGTexture* face = texture(window, images.staticLayers);
+        for (const QRectF& band : bands)
+            appendChildNode(imageNode(window, face, images.staticLayers, band, QSGTexture::Nearest));
         if (images.hasNeedle) {
-            auto* clip = new QSGClipNode;
-            auto* outline = new QSGGeometry(QSGGeometry::defaultAttributes_Point2D(), 4);
-            const QRectF bounds(QPointF(0, 0), images.size);
-            QSGGeometry::updateRectGeometry(outline, bounds);
-            clip->setGeometry(outline);
-            clip->setFlag(QSGNode::OwnsGeometry);
-            clip->setIsRectangular(true);
-            clip->setClipRect(bounds);
-            m_shadowTurn = new QSGTransformNode;
-            m_shadowTurn->appendChildNode(imageNode(window, images.needleShadow));
-            m_needleTurn = new QSGTransformNode;
-            m_needleTurn->appendChildNode(imageNode(window, images.needle));
-            clip->appendChildNode(m_shadowTurn);
-            clip->appendChildNode(m_needleTurn);
-            appendChildNode(clip);
+            QSGTexture* shadow = texture(window, images.needleShadow);
+            QSGTexture* needle = texture(window, images.needle);
+            for (const QRectF& band : bands) {
+                auto* clip = new QSGClipNode;
+                auto* outline = new QSGGeometry(QSGGeometry::defaultAttributes_Point2D(), 4);
+                QSGGeometry::updateRectGeometry(outline, band);
+                clip->setGeometry(outline);
+                clip->setFlag(QSGNode::OwnsGeometry);
+                clip->setIsRectangular(true);
+                clip->setClipRect(band);
+                Turn turn{new QSGTransformNode, new QSGTransformNode};
+                turn.shadow->appendChildNode(imageNode(window, shadow, images.needleShadow, images.needleShadow.rect, QSGTexture::Linear));
+                turn.needle->appendChildNode(imageNode(window, needle, images.needle, images.needle.rect, QSGTexture::Linear));
+                clip->appendChildNode(turn.shadow);
+                clip->appendChildNode(turn.needle);
+                appendChildNode(clip);
+                m_turns.push_back(turn);
+            }
         }
-        appendChildNode(imageNode(window, images.cap));
+        appendChildNode(imageNode(window, texture(window, images.cap), images.cap, images.cap.rect, QSGTexture::Nearest));
     }
+
+    ~Node() override
+    {
+        // The image nodes go before the textures they show.
+        while (QSGNode* child = firstChild()) {
+            removeChildNode(child);
+            delete child;
+        }
+    }
+
+    Node(const Node&) = delete;
+    Node& operator=(const Node&) = delete;
 
     int serial() const { return m_serial; }
 
-    // Moves the needle: only the two matrices change.
+    // The device rows of a band for the images, or 0 for the scene in one piece: bands where the
+    // needle with its shadow, turned to any angle, may stand taller than kParallelSpans rows.
+    static int bandRows(const QQuickWindow& window, const Images& images)
+    {
+        if (window.rendererInterface()->graphicsApi() != QSGRendererInterface::Software || !images.hasNeedle)
+            return 0;
+        const QRectF frame = images.needleShadow.rect.united(images.needle.rect);
+        const double tallest = std::hypot(frame.width(), frame.height()) + std::hypot(images.shadowOffset.x(), images.shadowOffset.y());
+        return tallest * images.dpr > kParallelSpans ? kRowsPerBand : 0;
+    }
+
+    // Moves the needle: only the matrices change.
     void turn(const Images& images, double angle)
     {
-        if (!m_needleTurn || angle == m_angle)
+        if (angle == m_angle)
             return;
         m_angle = angle;
         const QPointF pivot = images.geometry.centre();
-        m_shadowTurn->setMatrix(turnAbout(pivot + images.shadowOffset, angle));
-        m_needleTurn->setMatrix(turnAbout(pivot, angle));
+        const QMatrix4x4 shadow = turnAbout(pivot + images.shadowOffset, angle);
+        const QMatrix4x4 needle = turnAbout(pivot, angle);
+        for (const Turn& turn : m_turns) {
+            turn.shadow->setMatrix(shadow);
+            turn.needle->setMatrix(needle);
+        }
     }
 
 private:
-    static QSGImageNode* imageNode(QQuickWindow& window, const DrawnLayer& layer)
+    struct Turn {
+        QSGTransformNode* shadow;
+        QSGTransformNode* needle;
+    };
+
+    QSGTexture* texture(QQuickWindow& window, const DrawnLayer& layer)
     {
+        m_textures.emplace_back(window.createTextureFromImage(layer.image));
+        return m_textures.back().get();
+    }
+
+    // The part of layer within area (logical, in the layer's frame).
+    static QSGImageNode* imageNode(QQuickWindow& window, QSGTexture* texture, const DrawnLayer& layer, const QRectF& area,
+                                   QSGTexture::Filtering filtering)
+    {
+        const QRectF part = layer.rect.intersected(area);
+        const double dpr = layer.image.devicePixelRatio();
         QSGImageNode* node = window.createImageNode();
-        node->setTexture(window.createTextureFromImage(layer.image));
-        node->setOwnsTexture(true);
-        node->setFiltering(QSGTexture::Linear);
-        node->setSourceRect(QRectF(QPointF(0, 0), QSizeF(layer.image.size())));
-        node->setRect(layer.rect);
+        node->setTexture(texture);
+        node->setFiltering(filtering);
+        node->setSourceRect(QRectF((part.topLeft() - layer.rect.topLeft()) * dpr, part.size() * dpr));
+        node->setRect(part);
         return node;
     }
 
     int m_serial;
-    QSGTransformNode* m_shadowTurn = nullptr;
-    QSGTransformNode* m_needleTurn = nullptr;
+    std::vector<std::unique_ptr<QSGTexture>> m_textures;
+    std::vector<Turn> m_turns;
     double m_angle = std::nan("");
 };
 
@@ -292,7 +361,7 @@ QSGNode* GaugeItem::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData* /*dat
     auto* node = static_cast<Node*>(oldNode);
     if (!node || node->serial() != m_imageDraws) {
         delete node;
-        node = new Node(*window(), *m_images, m_imageDraws);
+        node = new Node(*window(), *m_images, m_imageDraws, Node::bandRows(*window(), *m_images));
         ++m_textureUploads;
     }
     node->turn(*m_images, needleAngle());
