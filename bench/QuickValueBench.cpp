@@ -1,22 +1,20 @@
 // The cost of one value change of a gauge, redrawn as a frame would redraw it, at device pixel
 // ratios 1 and 2:
-//   Widget   GaugeWidget takes the value and repaints the rectangle its needle leaves and enters
+//   widget   GaugeWidget takes the value and repaints the rectangle its needle leaves and enters
 //            over the parent's background, from its cached images;
-//   Item     GaugeItem takes the value and its offscreen scene renders one frame with Qt Quick's
+//   item     GaugeItem takes the value and its offscreen scene renders one frame with Qt Quick's
 //            software back end: polish, synchronise (the needle's matrices) and the renderer's
 //            repaint of what changed, into the same image each time.
-// Both draw one gauge of the panel's size from the panel's first look. The ratios Item/Widget are
+// Both draw one gauge of the panel's size from the panel's first look. The ratios item/widget are
 // printed at the end of the run, from the same run's figures.
 
+#include "BenchRatios.h"
 #include "OffscreenScene.h"
 #include "gaugectl/core/GaugeWidget.h"
 #include "gaugectl/format/GaugeStream.h"
 #include "gaugectl/quick/GaugeItem.h"
 #include "res/looks/PanelLooks.h"
 
-#include <benchmark/benchmark.h>
-
-#include <QApplication>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
@@ -24,7 +22,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <string>
 
 namespace {
@@ -110,65 +107,28 @@ void item(benchmark::State& state, double dpr)
         state.SkipWithError("the item's images or textures were made again during the value changes");
 }
 
-void BM_Widget(benchmark::State& state) { widget(state, 1); }
-void BM_Item(benchmark::State& state) { item(state, 1); }
-void BM_WidgetDpr2(benchmark::State& state) { widget(state, 2); }
-void BM_ItemDpr2(benchmark::State& state) { item(state, 2); }
-
 // CPU time is the whole process's, so that work Qt hands to its thread pool is counted.
-BENCHMARK(BM_Widget)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
-BENCHMARK(BM_Item)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
-BENCHMARK(BM_WidgetDpr2)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
-BENCHMARK(BM_ItemDpr2)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(widget, Dpr1, 1.0)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(item, Dpr1, 1.0)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(widget, Dpr2, 2.0)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(item, Dpr2, 2.0)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 
-// Prints, after the run, item/widget from each benchmark's time per iteration: real (wall clock)
-// time, and process CPU time, which a busy machine disturbs less.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                m_times[run.run_name.function_name] = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
-        }
+// Item over widget, of real (wall clock) time and of process CPU time, which a busy machine
+// disturbs less.
+void printRatios(const benchsupport::RatioReporter& reporter)
+{
+    using Time = benchsupport::RatioReporter::Time;
+    std::printf("\nratios from this run, item/widget: one value change and its frame\n");
+    for (const char* dpr : {"Dpr1", "Dpr2"}) {
+        const std::string item = std::string("item/") + dpr, widget = std::string("widget/") + dpr;
+        std::printf("  %s: real %s   cpu %s\n", dpr, reporter.ratio(item, widget, Time::Real).c_str(),
+                    reporter.ratio(item, widget, Time::Cpu).c_str());
     }
-
-    void printRatios() const
-    {
-        std::printf("\nratios from this run, item/widget: one value change and its frame\n");
-        for (const auto& [suffix, label] : {std::pair{"", "DPR 1"}, std::pair{"Dpr2", "DPR 2"}}) {
-            const auto w = m_times.find(std::string("BM_Widget") + suffix);
-            const auto i = m_times.find(std::string("BM_Item") + suffix);
-            if (w == m_times.end() || i == m_times.end() || w->second.real <= 0 || w->second.cpu <= 0) {
-                std::printf("  %s: n/a\n", label);
-                continue;
-            }
-            std::printf("  %s: real %.2f   cpu %.2f\n", label, i->second.real / w->second.real, i->second.cpu / w->second.cpu);
-        }
-    }
-
-private:
-    struct Times {
-        double real = 0;
-        double cpu = 0;
-    };
-    std::map<std::string, Times> m_times;
-};
+}
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatios();
-    benchmark::Shutdown();
-    return 0;
+    return benchsupport::runWithRatios(argc, argv, printRatios);
 }
