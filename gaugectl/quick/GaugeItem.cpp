@@ -77,7 +77,7 @@ struct DrawnLayer {
     // The device pixels at dpr that cover area, with paint drawing in the frame's coordinates.
     static DrawnLayer draw(const QRectF& area, double dpr, const std::function<void(QPainter&)>& paint)
     {
-        const QRect pixels = paint::deviceCover(area, dpr).normalized();
+        const QRect pixels = paint::deviceCover(area, dpr);
         DrawnLayer layer;
         layer.rect = QRectF(QPointF(pixels.topLeft()) / dpr, QSizeF(pixels.size()) / dpr);
         layer.image = QImage(pixels.size().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);

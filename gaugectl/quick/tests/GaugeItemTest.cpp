@@ -87,7 +87,7 @@ struct MatchCase {
 
 void PrintTo(const MatchCase& c, std::ostream* os)
 {
-    *os << "gauge " << c.controlId << " at dpr " << c.dpr;
+    *os << "gauge" << c.controlId << "_dpr" << c.dpr;
 }
 
 class GaugeItemMatchesWidget : public ::testing::TestWithParam<MatchCase> {};
