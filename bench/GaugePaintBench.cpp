@@ -6,6 +6,7 @@
 // each at device pixel ratio 1 and 2. The ratios Uncached/Tick and Tick/Floor are printed at the
 // end of the run, from the same run's figures.
 
+#include "BenchRatios.h"
 #include "gaugectl/core/GaugeRenderer.h"
 #include "gaugectl/core/GaugeWidget.h"
 #include "res/looks/PanelLooks.h"
@@ -13,13 +14,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QImage>
 #include <QPainter>
 
 #include <array>
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -189,58 +188,24 @@ BENCHMARK(BM_UncachedDpr2)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime
 BENCHMARK(BM_TickDpr2)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 BENCHMARK(BM_FloorDpr2)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 
-// Keeps each benchmark's times per iteration, to print the ratios after the run: of real (wall
-// clock) time, the goal's measure, and of process CPU time, which a busy machine disturbs less.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-                m_real[run.run_name.function_name] = run.GetAdjustedRealTime();
-                m_cpu[run.run_name.function_name] = run.GetAdjustedCPUTime();
-            }
-        }
+// The ratios of real (wall clock) time, the goal's measure, and of process CPU time, which a busy
+// machine disturbs less.
+void printRatios(const benchsupport::RatioReporter& reporter)
+{
+    using Time = benchsupport::RatioReporter::Time;
+    std::printf("\nratios from this run (goals: uncached/tick >= 7, tick/floor <= 6)\n");
+    for (const Time time : {Time::Real, Time::Cpu}) {
+        std::printf("  %s  DPR 1: uncached/tick %s   tick/floor %s   DPR 2: uncached/tick %s   tick/floor %s\n",
+                    time == Time::Real ? "real" : "cpu ", reporter.ratio("BM_Uncached", "BM_Tick", time).c_str(),
+                    reporter.ratio("BM_Tick", "BM_Floor", time).c_str(),
+                    reporter.ratio("BM_UncachedDpr2", "BM_TickDpr2", time).c_str(),
+                    reporter.ratio("BM_TickDpr2", "BM_FloorDpr2", time).c_str());
     }
-
-    void printRatios() const
-    {
-        std::printf("\nratios from this run (goals: uncached/tick >= 7, tick/floor <= 6)\n");
-        for (const auto* times : {&m_real, &m_cpu}) {
-            const auto ratio = [&](const char* a, const char* b) {
-                const auto x = times->find(a), y = times->find(b);
-                if (x == times->end() || y == times->end() || y->second <= 0)
-                    return std::string("n/a");
-                char text[32];
-                (void)std::snprintf(text, sizeof text, "%.2f", x->second / y->second);
-                return std::string(text);
-            };
-            std::printf("  %s  DPR 1: uncached/tick %s   tick/floor %s   DPR 2: uncached/tick %s   tick/floor %s\n",
-                        times == &m_real ? "real" : "cpu ", ratio("BM_Uncached", "BM_Tick").c_str(),
-                        ratio("BM_Tick", "BM_Floor").c_str(), ratio("BM_UncachedDpr2", "BM_TickDpr2").c_str(),
-                        ratio("BM_TickDpr2", "BM_FloorDpr2").c_str());
-        }
-    }
-
-private:
-    std::map<std::string, double> m_real;
-    std::map<std::string, double> m_cpu;
-};
+}
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatios();
-    benchmark::Shutdown();
-    return 0;
+    return benchsupport::runWithRatios(argc, argv, printRatios);
 }

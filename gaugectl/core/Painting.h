@@ -22,7 +22,7 @@ inline double devicePixelRatio(const QPainter& painter)
     return device ? device->devicePixelRatioF() : 1.0;
 }
 
-// The device-pixel rectangle that covers a logical rectangle.
+// The device-pixel rectangle that covers a logical rectangle at dpr.
 inline QRect deviceCover(const QRectF& logical, double dpr)
 {
     const int left = static_cast<int>(std::floor(logical.left() * dpr));

@@ -1,0 +1,385 @@
+#include "gaugectl/quick/GaugeItem.h"
+
+#include "gaugectl/core/GaugeRenderer.h"
+#include "gaugectl/core/Painting.h"
+#include "gaugectl/format/GaugeStream.h"
+
+#include <QFile>
+#include <QImage>
+#include <QMatrix4x4>
+#include <QPainter>
+#include <QQuickWindow>
+#include <QSGClipNode>
+#include <QSGGeometry>
+#include <QSGImageNode>
+#include <QSGRendererInterface>
+#include <QSGTexture>
+#include <QSGTransformNode>
+#include <QUrl>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <span>
+#include <vector>
+
+namespace gaugectl {
+
+namespace {
+
+// The gauge a stream of bytes describes, or nullptr with the reason in error.
+std::unique_ptr<const GaugeRenderer> rendererFromBytes(const QByteArray& bytes, QString& error)
+{
+    const auto state = gaugefmt::readGaugeState(
+        std::span(reinterpret_cast<const uint8_t*>(bytes.constData()), static_cast<size_t>(bytes.size())));
+    if (!state) {
+        error = QString::fromStdString(state.error().message);
+        return nullptr;
+    }
+    return std::make_unique<const GaugeRenderer>(state.value());
+}
+
+// The name QFile opens for a look: file: URLs become paths and qrc: URLs resource paths; plain
+// paths and :/ resource paths stay as they are. Empty for any other kind of URL.
+QString lookFileName(const QString& look)
+{
+    if (look.startsWith(QLatin1Char(':')))
+        return look;
+    const QUrl url(look);
+    if (url.scheme().isEmpty())
+        return look;
+    if (url.isLocalFile())
+        return url.toLocalFile();
+    if (url.scheme() == QLatin1String("qrc"))
+        return QLatin1Char(':') + url.path();
+    return {};
+}
+
+// Qt's raster engine hands a blend of more than this many spans to its thread pool; and the
+// device rows of a band of the scene where that would happen (see GaugeItem::Node).
+constexpr int kParallelSpans = 96;
+constexpr int kRowsPerBand = 64;
+
+QMatrix4x4 turnAbout(const QPointF& pivot, double angle)
+{
+    QMatrix4x4 m;
+    m.translate(static_cast<float>(pivot.x()), static_cast<float>(pivot.y()));
+    m.rotate(static_cast<float>(angle), 0, 0, 1);
+    return m;
+}
+
+// One drawn layer: an image of whole device pixels and where it lies, in logical pixels of its
+// frame (the item's, or the needle's own with the pivot at the origin).
+struct DrawnLayer {
+    QImage image;
+    QRectF rect;
+
+    // The device pixels at dpr that cover area, with paint drawing in the frame's coordinates.
+    static DrawnLayer draw(const QRectF& area, double dpr, const std::function<void(QPainter&)>& paint)
+    {
+        const QRect pixels = paint::deviceCover(area, dpr);
+        DrawnLayer layer;
+        layer.rect = QRectF(QPointF(pixels.topLeft()) / dpr, QSizeF(pixels.size()) / dpr);
+        layer.image = QImage(pixels.size().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+        layer.image.setDevicePixelRatio(dpr);
+        layer.image.fill(Qt::transparent);
+        QPainter painter(&layer.image);
+        painter.translate(-layer.rect.topLeft());
+        paint(painter);
+        return layer;
+    }
+};
+
+} // namespace
+
+// The images at one logical size and device pixel ratio of one look, and where the needle turns.
+struct GaugeItem::Images {
+    Images(const GaugeRenderer& r, const QSizeF& size, double dpr, int lookGeneration)
+        : size(size)
+        , dpr(dpr)
+        , lookGeneration(lookGeneration)
+        , geometry(r.geometry(size))
+        , shadowOffset(r.needleShadowOffset(size))
+        , hasNeedle(r.hasNeedle())
+    {
+        staticLayers = DrawnLayer::draw(QRectF(QPointF(0, 0), size), dpr, [&](QPainter& p) { r.paintStatic(p, size); });
+        cap = DrawnLayer::draw(r.capBounds(size), dpr, [&](QPainter& p) { r.paintCap(p, size); });
+        if (hasNeedle) {
+            const QRectF frame = r.needleFrame(size);
+            needle = DrawnLayer::draw(frame, dpr, [&](QPainter& p) {
+                r.paintNeedleFrame(p, size, GaugeRenderer::NeedlePart::Body);
+            });
+            needleShadow = DrawnLayer::draw(frame, dpr, [&](QPainter& p) {
+                r.paintNeedleFrame(p, size, GaugeRenderer::NeedlePart::Shadow);
+            });
+        }
+    }
+
+    double angle(double value) const { return geometry.angleOf(geometry.clampToScale(value)); }
+
+    QSizeF size;
+    double dpr;
+    int lookGeneration;
+    GaugeGeometry geometry;
+    QPointF shadowOffset;
+    bool hasNeedle;
+    DrawnLayer staticLayers;
+    DrawnLayer cap;
+    DrawnLayer needle;
+    DrawnLayer needleShadow;
+};
+
+// The item's scene: the static layers, the needle's shadow and the needle each in a transform
+// that turns it, clipped to the item as the renderer clips them, and the cap over them.
+//
+// Drawn by the software back end, the scene may be cut into bands of device rows. That back end
+// paints with Qt's raster engine, which hands a blend of more than kParallelSpans spans (one or
+// more a device row, as the repainted region is the needle's old and new places) to its thread
+// pool; for a needle that costs far more than it saves. Where the needle may stand taller than
+// that, each band of the static layers is an image node of its own rows, and each band holds a
+// turning copy of the needle clipped to it; a frame then draws the copies of the bands the needle
+// crosses. Where it is not, one band would only add copies to draw.
+class GaugeItem::Node : public QSGNode {
+public:
+    Node(QQuickWindow& window, const Images& images, int serial, int bandRows)
+        : m_serial(serial)
+    {
+        const QRectF bounds(QPointF(0, 0), images.size);
+        std::vector<QRectF> bands;
+        const double step = bandRows > 0 ? bandRows / images.dpr : bounds.height();
+        for (double top = 0; top < bounds.height(); top += step)
+            bands.emplace_back(0, top, bounds.width(), std::min(step, bounds.height() - top));
+
+        QSGTexture* face = texture(window, images.staticLayers);
+        for (const QRectF& band : bands)
+            appendChildNode(imageNode(window, face, images.staticLayers, band, QSGTexture::Nearest));
+        if (images.hasNeedle) {
+            QSGTexture* shadow = texture(window, images.needleShadow);
+            QSGTexture* needle = texture(window, images.needle);
+            for (const QRectF& band : bands) {
+                auto* clip = new QSGClipNode;
+                auto* outline = new QSGGeometry(QSGGeometry::defaultAttributes_Point2D(), 4);
+                QSGGeometry::updateRectGeometry(outline, band);
+                clip->setGeometry(outline);
+                clip->setFlag(QSGNode::OwnsGeometry);
+                clip->setIsRectangular(true);
+                clip->setClipRect(band);
+                Turn turn{new QSGTransformNode, new QSGTransformNode};
+                turn.shadow->appendChildNode(imageNode(window, shadow, images.needleShadow, images.needleShadow.rect, QSGTexture::Linear));
+                turn.needle->appendChildNode(imageNode(window, needle, images.needle, images.needle.rect, QSGTexture::Linear));
+                clip->appendChildNode(turn.shadow);
+                clip->appendChildNode(turn.needle);
+                appendChildNode(clip);
+                m_turns.push_back(turn);
+            }
+        }
+        appendChildNode(imageNode(window, texture(window, images.cap), images.cap, images.cap.rect, QSGTexture::Nearest));
+    }
+
+    ~Node() override
+    {
+        // The image nodes go before the textures they show.
+        while (QSGNode* child = firstChild()) {
+            removeChildNode(child);
+            delete child;
+        }
+    }
+
+    Node(const Node&) = delete;
+    Node& operator=(const Node&) = delete;
+
+    int serial() const { return m_serial; }
+
+    // The device rows of a band for the images, or 0 for the scene in one piece: bands where the
+    // needle with its shadow, turned to any angle, may stand taller than kParallelSpans rows.
+    static int bandRows(const QQuickWindow& window, const Images& images)
+    {
+        if (window.rendererInterface()->graphicsApi() != QSGRendererInterface::Software || !images.hasNeedle)
+            return 0;
+        const QRectF frame = images.needleShadow.rect.united(images.needle.rect);
+        const double tallest = std::hypot(frame.width(), frame.height()) + std::hypot(images.shadowOffset.x(), images.shadowOffset.y());
+        return tallest * images.dpr > kParallelSpans ? kRowsPerBand : 0;
+    }
+
+    // Moves the needle: only the matrices change.
+    void turn(const Images& images, double angle)
+    {
+        if (angle == m_angle)
+            return;
+        m_angle = angle;
+        const QPointF pivot = images.geometry.centre();
+        const QMatrix4x4 shadow = turnAbout(pivot + images.shadowOffset, angle);
+        const QMatrix4x4 needle = turnAbout(pivot, angle);
+        for (const Turn& turn : m_turns) {
+            turn.shadow->setMatrix(shadow);
+            turn.needle->setMatrix(needle);
+        }
+    }
+
+private:
+    struct Turn {
+        QSGTransformNode* shadow;
+        QSGTransformNode* needle;
+    };
+
+    QSGTexture* texture(QQuickWindow& window, const DrawnLayer& layer)
+    {
+        m_textures.emplace_back(window.createTextureFromImage(layer.image));
+        return m_textures.back().get();
+    }
+
+    // The part of layer within area (logical, in the layer's frame).
+    static QSGImageNode* imageNode(QQuickWindow& window, QSGTexture* texture, const DrawnLayer& layer, const QRectF& area,
+                                   QSGTexture::Filtering filtering)
+    {
+        const QRectF part = layer.rect.intersected(area);
+        const double dpr = layer.image.devicePixelRatio();
+        QSGImageNode* node = window.createImageNode();
+        node->setTexture(texture);
+        node->setFiltering(filtering);
+        node->setSourceRect(QRectF((part.topLeft() - layer.rect.topLeft()) * dpr, part.size() * dpr));
+        node->setRect(part);
+        return node;
+    }
+
+    int m_serial;
+    std::vector<std::unique_ptr<QSGTexture>> m_textures;
+    std::vector<Turn> m_turns;
+    double m_angle = std::nan("");
+};
+
+GaugeItem::GaugeItem(QQuickItem* parent)
+    : QQuickItem(parent)
+{
+    setFlag(ItemHasContents);
+}
+
+GaugeItem::~GaugeItem() = default;
+
+void GaugeItem::setLook(const QString& look)
+{
+    if (look == m_look)
+        return;
+    m_look = look;
+    loadLook();
+    emit lookChanged();
+}
+
+void GaugeItem::setNeedle(const QString& needle)
+{
+    if (needle == m_needle)
+        return;
+    m_needle = needle;
+    updateError();
+    update();
+    emit needleChanged();
+}
+
+void GaugeItem::setValue(double value)
+{
+    if (value == m_value)
+        return;
+    m_value = value;
+    update();
+    emit valueChanged();
+}
+
+void GaugeItem::loadLook()
+{
+    const bool wasLoaded = isLoaded();
+    m_renderer.reset();
+    m_lookError.clear();
+    if (!m_look.isEmpty()) {
+        const QString fileName = lookFileName(m_look);
+        QFile file(fileName);
+        QString reason;
+        if (fileName.isEmpty())
+            reason = QStringLiteral("only files and Qt resources can hold a look");
+        else if (!file.open(QIODevice::ReadOnly))
+            reason = file.errorString();
+        else
+            m_renderer = rendererFromBytes(file.readAll(), reason);
+        if (!m_renderer)
+            m_lookError = QStringLiteral("%1: %2").arg(m_look, reason);
+    }
+    ++m_lookGeneration;
+
+    QSizeF implicit(0, 0);
+    if (m_renderer) {
+        if (const auto* root = m_renderer->state().findByKind(gaugefmt::kKindRoot)) {
+            if (const auto* p = std::get_if<gaugefmt::RootPayload>(&root->payload))
+                implicit = QSizeF(std::lround(p->width), std::lround(p->height));
+        }
+    }
+    setImplicitSize(implicit.width(), implicit.height());
+    updateError();
+    update();
+    if (isLoaded() != wasLoaded)
+        emit loadedChanged();
+}
+
+void GaugeItem::updateError()
+{
+    m_needleFound = false;
+    if (m_renderer) {
+        const std::string name = m_needle.toStdString();
+        for (const gaugefmt::Element& e : m_renderer->state().elements)
+            m_needleFound = m_needleFound || (e.kind == gaugefmt::kKindNeedle && (name.empty() || e.instanceName == name));
+    }
+    QString error = m_lookError;
+    if (m_renderer && !m_needleFound) {
+        error = m_needle.isEmpty() ? QStringLiteral("%1: the look has no needle").arg(m_look)
+                                   : QStringLiteral("%1: the look has no needle named %2").arg(m_look, m_needle);
+    }
+    if (error == m_error)
+        return;
+    m_error = error;
+    emit errorChanged();
+}
+
+double GaugeItem::needleAngle() const
+{
+    return m_images->angle(m_needleFound ? m_value : 0.0);
+}
+
+void GaugeItem::ensureImages(const QSizeF& size, double dpr)
+{
+    if (m_images && m_images->size == size && m_images->dpr == dpr && m_images->lookGeneration == m_lookGeneration)
+        return;
+    m_images = std::make_unique<Images>(*m_renderer, size, dpr, m_lookGeneration);
+    ++m_imageDraws;
+}
+
+QSGNode* GaugeItem::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData* /*data*/)
+{
+    const QSizeF logical = size();
+    if (!m_renderer || logical.isEmpty() || !window()) {
+        delete oldNode;
+        return nullptr;
+    }
+    ensureImages(logical, window()->effectiveDevicePixelRatio());
+    auto* node = static_cast<Node*>(oldNode);
+    if (!node || node->serial() != m_imageDraws) {
+        delete node;
+        node = new Node(*window(), *m_images, m_imageDraws, Node::bandRows(*window(), *m_images));
+        ++m_textureUploads;
+    }
+    node->turn(*m_images, needleAngle());
+    return node;
+}
+
+void GaugeItem::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry)
+{
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.size() != oldGeometry.size())
+        update();
+}
+
+void GaugeItem::itemChange(ItemChange change, const ItemChangeData& data)
+{
+    QQuickItem::itemChange(change, data);
+    if (change == ItemDevicePixelRatioHasChanged || change == ItemSceneChange)
+        update();
+}
+
+} // namespace gaugectl

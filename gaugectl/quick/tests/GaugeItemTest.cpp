@@ -1,0 +1,263 @@
+// GaugeItem against GaugeWidget: the same look and value rendered by Qt Quick's software back end
+// and by the widget's painting, at device pixel ratios 1 and 2; a value change that only turns
+// nodes; the forms a look's name takes; the type as QML sees it.
+
+#include "OffscreenScene.h"
+#include "gaugectl/core/GaugeWidget.h"
+#include "gaugectl/core/tests/TestSupport.h"
+#include "gaugectl/quick/GaugeItem.h"
+
+#include <QFile>
+#include <QPainter>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <ostream>
+
+Q_IMPORT_QML_PLUGIN(VorandelGaugePlugin)
+
+namespace {
+
+using gaugectl::GaugeItem;
+
+const QColor kBackground(0xef, 0xef, 0xef);
+
+QString lookResource(int controlId)
+{
+    return QStringLiteral(":/looks/gauge-%1.stream").arg(controlId);
+}
+
+const gaugefmt::LayerPayload& layerOf(const gaugefmt::GaugeState& state)
+{
+    return std::get<gaugefmt::LayerPayload>(state.findByKind(gaugefmt::kKindLayer)->payload);
+}
+
+// Whether two images of the same size differ anywhere by more than the tolerance in some channel.
+bool differs(const QImage& a, const QImage& b, int tolerance)
+{
+    return gaugetest::differingFraction(a, b, tolerance) > 0;
+}
+
+// The widget's render of a look at value over the window's background, as a paint event draws it.
+QImage widgetRender(const gaugefmt::GaugeState& state, const QSize& size, double dpr, double value)
+{
+    gaugectl::GaugeWidget widget;
+    widget.load(state);
+    widget.resize(size);
+    widget.setNeedleValue(state.findByKind(gaugefmt::kKindNeedle)->instanceName, value);
+    QImage image(size * dpr, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(dpr);
+    image.fill(kBackground);
+    QPainter painter(&image);
+    widget.paintGauge(painter, widget.rect());
+    return image;
+}
+
+// A scene holding one gauge item of the look's own size.
+struct ItemScene {
+    ItemScene(const QString& look, const QSize& size, double dpr)
+        : scene(size, dpr, kBackground)
+    {
+        item = new GaugeItem(scene.root());
+        item->setLook(look);
+        item->setSize(QSizeF(size));
+    }
+    gaugetest::OffscreenScene scene;
+    GaugeItem* item = nullptr;   // the scene's root owns it
+};
+
+// The item and the widget draw the same images and blit them the same way, so their renders agree
+// to rounding: at most this much in any channel of any pixel (measured: 1). A needle one hundredth
+// of the scale away differs by well over a hundred along its edges.
+constexpr int kTolerance = 2;
+
+struct MatchCase {
+    int controlId;
+    double dpr;
+};
+
+void PrintTo(const MatchCase& c, std::ostream* os)
+{
+    *os << "gauge" << c.controlId << "_dpr" << c.dpr;
+}
+
+class GaugeItemMatchesWidget : public ::testing::TestWithParam<MatchCase> {};
+
+// One scene walks the needle from end to end, so the later frames are the renderer's partial repaints.
+TEST_P(GaugeItemMatchesWidget, AtTheEndsAndTheMiddleOfTheScale)
+{
+    const auto [controlId, dpr] = GetParam();
+    const gaugefmt::GaugeState state = gaugetest::panelState(controlId);
+    const QSize size(132, 127);
+    const gaugefmt::LayerPayload& layer = layerOf(state);
+    const double step = (layer.maximum - layer.minimum) / 100;
+    ItemScene s(lookResource(controlId), size, dpr);
+    ASSERT_TRUE(s.item->isLoaded()) << s.item->error().toStdString();
+    for (const double value : {layer.minimum, (layer.minimum + layer.maximum) / 2, layer.maximum}) {
+        SCOPED_TRACE(testing::Message() << "value " << value);
+        s.item->setValue(value);
+        const QImage item = s.scene.render();
+        const QImage widget = widgetRender(state, size, dpr, value);
+        ASSERT_EQ(item.size(), widget.size());
+        EXPECT_FALSE(differs(item, widget, kTolerance));
+        const double nearby = value == layer.maximum ? value - step : value + step;
+        EXPECT_TRUE(differs(item, widgetRender(state, size, dpr, nearby), kTolerance));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(PanelLooks, GaugeItemMatchesWidget,
+                         ::testing::Values(MatchCase{1000, 1}, MatchCase{1000, 2}, MatchCase{1007, 1}, MatchCase{1007, 2},
+                                           MatchCase{1016, 1}, MatchCase{1016, 2}, MatchCase{1021, 1}, MatchCase{1021, 2}));
+
+// The ordinary way: a window of its own, shown, and grabbed.
+TEST(GaugeItem, GrabbedWindowMatchesWidget)
+{
+    gaugetest::OffscreenScene::useSoftwareBackEnd();
+    const QSize size(132, 127);
+    QQuickWindow window;
+    window.setColor(kBackground);
+    window.resize(size);
+    auto* item = new GaugeItem(window.contentItem());
+    item->setLook(lookResource(1007));
+    item->setSize(QSizeF(size));
+    item->setValue(63);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QImage grabbed = window.grabWindow();
+    ASSERT_EQ(grabbed.devicePixelRatio(), 1.0);
+    EXPECT_FALSE(differs(grabbed, widgetRender(gaugetest::panelState(1007), size, 1, 63), kTolerance));
+}
+
+// The images are drawn and made textures once; each new value only turns the needle.
+TEST(GaugeItem, ValueChangeOnlyTurnsTheNeedle)
+{
+    ItemScene s(lookResource(1000), QSize(132, 127), 2);
+    QImage previous = s.scene.render();
+    ASSERT_EQ(s.item->imageDrawCount(), 1);
+    ASSERT_EQ(s.item->textureUploadCount(), 1);
+    for (int value = 5; value <= 100; value += 5) {
+        s.item->setValue(value);
+        const QImage frame = s.scene.render();
+        EXPECT_TRUE(differs(frame, previous, kTolerance)) << "value " << value;
+        previous = frame;
+    }
+    EXPECT_EQ(s.item->imageDrawCount(), 1);
+    EXPECT_EQ(s.item->textureUploadCount(), 1);
+
+    // What does call for new images: another size, another look.
+    s.item->setSize(QSizeF(120, 120));
+    s.scene.render();
+    EXPECT_EQ(s.item->imageDrawCount(), 2);
+    s.item->setLook(lookResource(1021));
+    s.scene.render();
+    EXPECT_EQ(s.item->imageDrawCount(), 3);
+    EXPECT_EQ(s.item->textureUploadCount(), 3);
+}
+
+// A needle name the look does not hold is reported, and the needle rests where a widget's does
+// before a value is set.
+TEST(GaugeItem, UnknownNeedleIsReportedAndRests)
+{
+    const QSize size(132, 127);
+    ItemScene s(lookResource(1000), size, 1);
+    s.item->setValue(70);
+    EXPECT_TRUE(s.item->error().isEmpty()) << s.item->error().toStdString();
+    s.item->setNeedle(QStringLiteral("Needle1"));
+    EXPECT_TRUE(s.item->error().isEmpty()) << s.item->error().toStdString();
+    s.item->setNeedle(QStringLiteral("Needle9"));
+    EXPECT_TRUE(s.item->isLoaded());
+    EXPECT_TRUE(s.item->error().contains(QStringLiteral("no needle named Needle9"))) << s.item->error().toStdString();
+    const QImage rest = widgetRender(gaugetest::panelState(1000), size, 1, 0);
+    EXPECT_FALSE(differs(s.scene.render(), rest, kTolerance));
+}
+
+// Every form a look's name may take, and what the item makes of each.
+TEST(GaugeItem, LookNames)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString stream = dir.filePath(QStringLiteral("gauge one.stream"));
+    const QString junk = dir.filePath(QStringLiteral("junk.stream"));
+    ASSERT_TRUE(QFile::copy(lookResource(1000), stream));
+    {
+        QFile file(junk);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("not a gauge state stream");
+    }
+    struct Case {
+        QString look;
+        bool loaded;
+        QString error;   // a part of the error, or empty for none
+    };
+    const Case cases[] = {
+        {stream, true, {}},
+        {QUrl::fromLocalFile(stream).toString(), true, {}},
+        {QStringLiteral(":/looks/gauge-1000.stream"), true, {}},
+        {QStringLiteral("qrc:/looks/gauge-1000.stream"), true, {}},
+        {QString(), false, {}},
+        {dir.filePath(QStringLiteral("missing.stream")), false, QStringLiteral("missing.stream: ")},
+        {QStringLiteral("qrc:/looks/missing.stream"), false, QStringLiteral("qrc:/looks/missing.stream: ")},
+        {QStringLiteral("https://example.org/gauge.stream"), false, QStringLiteral("only files and Qt resources")},
+        {junk, false, QStringLiteral("junk.stream: gauge state")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.look.toStdString());
+        GaugeItem item;
+        item.setLook(c.look);
+        EXPECT_EQ(item.isLoaded(), c.loaded);
+        if (c.error.isEmpty())
+            EXPECT_TRUE(item.error().isEmpty()) << item.error().toStdString();
+        else
+            EXPECT_TRUE(item.error().contains(c.error)) << item.error().toStdString();
+        EXPECT_EQ(item.implicitWidth(), c.loaded ? 132 : 0);
+        EXPECT_EQ(item.implicitHeight(), c.loaded ? 127 : 0);
+    }
+}
+
+// A failed load after a good one lets the look go and says so once.
+TEST(GaugeItem, FailedLoadSignalsTheChange)
+{
+    GaugeItem item;
+    QSignalSpy loaded(&item, &GaugeItem::loadedChanged);
+    QSignalSpy error(&item, &GaugeItem::errorChanged);
+    item.setLook(lookResource(1000));
+    item.setLook(QStringLiteral(":/looks/missing.stream"));
+    EXPECT_FALSE(item.isLoaded());
+    EXPECT_EQ(loaded.count(), 2);
+    EXPECT_EQ(error.count(), 1);
+    item.setLook(lookResource(1007));
+    EXPECT_TRUE(item.isLoaded());
+    EXPECT_EQ(loaded.count(), 3);
+    EXPECT_EQ(error.count(), 2);
+    EXPECT_TRUE(item.error().isEmpty());
+}
+
+// The type as a QML document uses it, through the module's import.
+TEST(GaugeItem, LoadsFromQml)
+{
+    QQmlEngine engine;
+    QQmlComponent component(&engine);
+    component.setData("import VorandelGauge\n"
+                      "GaugeItem { look: \"qrc:/looks/gauge-1021.stream\"; needle: \"Needle1\"; value: 30 }\n",
+                      QUrl());
+    std::unique_ptr<QObject> object(component.create());
+    ASSERT_TRUE(object) << component.errorString().toStdString();
+    auto* item = qobject_cast<GaugeItem*>(object.get());
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(object->property("loaded").toBool());
+    EXPECT_EQ(object->property("error").toString(), QString());
+    EXPECT_EQ(object->property("value").toDouble(), 30.0);
+    EXPECT_EQ(item->implicitWidth(), 132);
+    EXPECT_EQ(item->implicitHeight(), 127);
+}
+
+} // namespace
