@@ -99,6 +99,6 @@ struct KindRules {
     uint32_t category = 0;
 };
 // The rules for a known kind; false for an unknown one.
-bool kindRules(uint32_t kind, KindRules& rules);
+GAUGEFORMAT_EXPORT bool kindRules(uint32_t kind, KindRules& rules);
 
 } // namespace gaugefmt
