@@ -18,9 +18,9 @@ if grep -q -E "warning:|error:" "$log"; then
 fi
 echo "clang-tidy: no findings"
 
-# cppcheck does not know GoogleTest's macros, so the tests are left to clang-tidy; Qt's (Q_OBJECT,
-# Q_PROPERTY) it learns from its Qt library file.
-cppcheck --enable=warning,performance,portability --std=c++20 --language=c++ --library=qt -I . \
+# cppcheck does not know GoogleTest's macros, so the tests are left to clang-tidy; Qt's class macros
+# (Q_OBJECT, Q_PROPERTY) it reads from scripts/cppcheck-qt.cfg.
+cppcheck --enable=warning,performance,portability --std=c++20 --language=c++ --library=scripts/cppcheck-qt.cfg -I . \
   --suppress=missingIncludeSystem --inline-suppr --error-exitcode=1 -q -j "$(nproc)" \
   -i panel/tests -i hyperlink/tests -i platform/tests -i gaugectl/core/tests -i gaugectl/format/tests -i res/tests -i res/looks/tests \
   -i gauge/tests -i binfmt/tests -i gaugectl/designer/tests -i gaugectl/quick/tests \
