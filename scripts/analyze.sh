@@ -19,7 +19,7 @@ fi
 echo "clang-tidy: no findings"
 
 # cppcheck does not know GoogleTest's macros, so the tests are left to clang-tidy.
-cppcheck --enable=warning,performance,portability --std=c++20 --language=c++ -I . \
+cppcheck --library=scripts/cppcheck-qt-moc.cfg --enable=warning,performance,portability --std=c++20 --language=c++ -I . \
   --suppress=missingIncludeSystem --inline-suppr --error-exitcode=1 -q -j "$(nproc)" \
   -i panel/tests -i hyperlink/tests -i platform/tests -i gaugectl/core/tests -i gaugectl/format/tests -i res/tests -i res/looks/tests \
   -i gauge/tests -i binfmt/tests -i gaugectl/quick/tests \
