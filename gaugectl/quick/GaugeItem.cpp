@@ -101,18 +101,19 @@ struct GaugeItem::Images {
         , geometry(r.geometry(size))
         , shadowOffset(r.needleShadowOffset(size))
         , hasNeedle(r.hasNeedle())
+        , staticLayers(DrawnLayer::draw(QRectF(QPointF(0, 0), size), dpr, [&](QPainter& p) { r.paintStatic(p, size); }))
+        , cap(DrawnLayer::draw(r.capBounds(size), dpr, [&](QPainter& p) { r.paintCap(p, size); }))
+        , needle(needlePart(r, size, dpr, GaugeRenderer::NeedlePart::Body))
+        , needleShadow(needlePart(r, size, dpr, GaugeRenderer::NeedlePart::Shadow))
     {
-        staticLayers = DrawnLayer::draw(QRectF(QPointF(0, 0), size), dpr, [&](QPainter& p) { r.paintStatic(p, size); });
-        cap = DrawnLayer::draw(r.capBounds(size), dpr, [&](QPainter& p) { r.paintCap(p, size); });
-        if (hasNeedle) {
-            const QRectF frame = r.needleFrame(size);
-            needle = DrawnLayer::draw(frame, dpr, [&](QPainter& p) {
-                r.paintNeedleFrame(p, size, GaugeRenderer::NeedlePart::Body);
-            });
-            needleShadow = DrawnLayer::draw(frame, dpr, [&](QPainter& p) {
-                r.paintNeedleFrame(p, size, GaugeRenderer::NeedlePart::Shadow);
-            });
-        }
+    }
+
+    // A part of the needle drawn upright in its own frame; nothing where the look has no needle.
+    static DrawnLayer needlePart(const GaugeRenderer& r, const QSizeF& size, double dpr, GaugeRenderer::NeedlePart part)
+    {
+        if (!r.hasNeedle())
+            return {};
+        return DrawnLayer::draw(r.needleFrame(size), dpr, [&](QPainter& p) { r.paintNeedleFrame(p, size, part); });
     }
 
     double angle(double value) const { return geometry.angleOf(geometry.clampToScale(value)); }
@@ -147,8 +148,11 @@ public:
         const QRectF bounds(QPointF(0, 0), images.size);
         std::vector<QRectF> bands;
         const double step = bandRows > 0 ? bandRows / images.dpr : bounds.height();
-        for (double top = 0; top < bounds.height(); top += step)
+        const int count = std::max(1, static_cast<int>(std::ceil(bounds.height() / step)));
+        for (int i = 0; i < count; ++i) {
+            const double top = i * step;
             bands.emplace_back(0, top, bounds.width(), std::min(step, bounds.height() - top));
+        }
 
         QSGTexture* face = texture(window, images.staticLayers);
         for (const QRectF& band : bands)
