@@ -25,8 +25,9 @@ Commands:
       Validates a stream, or every stream of a resource, and prints the reason
       for each refusal. Exit status 0 when valid, 1 when not.
   render FILE [--record N] --value V [--scale S] --out OUT.png|OUT.svg
-      Draws the gauge of a stream (or of record N of a resource) with its
-      needle at value V, at the root element's size in logical pixels. A PNG
+      Draws the gauge of a stream, of its JSON form, or of record N of a
+      resource, with its needle at value V, at the root element's size in
+      logical pixels. A PNG
       is drawn at device pixel ratio S (default 1, at most 16), so its pixel
       size is the logical size times S; an SVG has the logical size.
   to-json FILE [--record N] [-o OUT.json]

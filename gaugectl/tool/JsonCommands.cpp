@@ -44,6 +44,21 @@ JsonOutcome streamToJsonFile(std::span<const uint8_t> stream, const std::string&
     return writeWhole(out, text.constData(), text.size(), error) ? JsonOutcome::Done : JsonOutcome::Failed;
 }
 
+bool streamOfJsonInput(std::span<const uint8_t> input, std::vector<uint8_t>& stream, std::string& error)
+{
+    stream.clear();
+    if (!gaugectl::isJsonText(input))
+        return true;
+    auto read = gaugectl::jsonToStream(
+        QByteArray::fromRawData(reinterpret_cast<const char*>(input.data()), qsizetype(input.size())));
+    if (!read) {
+        error = read.error().message();
+        return false;
+    }
+    stream = std::move(read).value();
+    return true;
+}
+
 JsonOutcome jsonToStreamFile(std::span<const uint8_t> json, const std::string& out, std::string& error)
 {
     const auto stream = gaugectl::jsonToStream(

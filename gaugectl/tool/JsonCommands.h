@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace gaugestream {
 
@@ -16,5 +17,9 @@ enum class JsonOutcome { Done, Invalid, Failed };
 JsonOutcome streamToJsonFile(std::span<const uint8_t> stream, const std::string& out, std::string& error);
 // Writes the stream of the JSON text json to out.
 JsonOutcome jsonToStreamFile(std::span<const uint8_t> json, const std::string& out, std::string& error);
+
+// Where input is a look as JSON text, puts its stream into stream; false, with the reason, where
+// that text breaks a rule. Input that is not JSON is left to the stream reader: stream stays empty.
+bool streamOfJsonInput(std::span<const uint8_t> input, std::vector<uint8_t>& stream, std::string& error);
 
 } // namespace gaugestream

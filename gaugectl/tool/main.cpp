@@ -119,6 +119,12 @@ int runRender([[maybe_unused]] const CommandLine& line, [[maybe_unused]] std::sp
 #if GAUGE_STREAM_HAS_RENDER
     SelectedStream stream;
     std::string error;
+    // A look as JSON draws as the stream it stands for.
+    std::vector<uint8_t> fromJson;
+    if (!streamOfJsonInput(file, fromJson, error))
+        return fail(line.path + ": " + error);
+    if (!fromJson.empty())
+        file = fromJson;
     if (!selectStream(file, line.record, stream, error))
         return fail(error);
     const auto state = gaugefmt::readGaugeState(stream.bytes);

@@ -176,6 +176,12 @@ for show in "$example/show-gauge" "$tmp/show-gauge-pc"; do
     loads_installed_core "$show" || fail "$show does not load libgaugecore from the prefix"
   fi
 done
+# A sample look installed as JSON shows as its stream does.
+set +e
+QT_QPA_PLATFORM=offscreen timeout 2 "$tmp/show-gauge-pc" "$prefix/share/VorandelGauge/looks/1004-full-satin.json" 42 >"$tmp/show.log" 2>&1
+shown=$?
+set -e
+[ "$shown" = 124 ] || { cat "$tmp/show.log" >&2; fail "the example did not show an installed JSON sample (exit $shown)"; }
 
 # The Designer plugin, where it was built, lies in Qt's plugin folder under the prefix and finds the
 # libraries there.

@@ -447,4 +447,13 @@ TEST_F(GaugeStreamTool, AHandEditedLookRendersAsEdited)
     EXPECT_TRUE(near(after, at(30 + 180 * 0.95, 30.8), yellow)) << "the range from 80 to 100 follows the sweep";
     EXPECT_FALSE(near(before, at(30 + 180 * 0.95, 30.8), yellow));
     EXPECT_TRUE(near(before, at(30 + 300 * 0.95, 30.8), yellow));
+
+    // The JSON itself draws as the stream written from it; JSON that breaks a rule draws nothing.
+    EXPECT_EQ(render({ file("edited.json").string() }, "from-json.png"), after);
+    const std::string broken = replaced(json, "\"sweep\": 180", "\"sweep\": \"wide\"");
+    spill(file("broken.json"), std::span(reinterpret_cast<const uint8_t*>(broken.data()), broken.size()));
+    const ToolRun refused = run({ "render", file("broken.json").string(), "--value", "1", "--out", file("broken.png").string() });
+    EXPECT_NE(refused.exitCode, 0);
+    EXPECT_TRUE(contains(refused.err, "elements[1].layer.sweep: wrong type")) << refused.err;
+    EXPECT_FALSE(fs::exists(file("broken.png")));
 }
