@@ -23,6 +23,6 @@ echo "clang-tidy: no findings"
 cppcheck --enable=warning,performance,portability --std=c++20 --language=c++ --library=scripts/cppcheck-qt.cfg -I . \
   --suppress=missingIncludeSystem --inline-suppr --error-exitcode=1 -q -j "$(nproc)" \
   -i panel/tests -i hyperlink/tests -i platform/tests -i gaugectl/core/tests -i gaugectl/format/tests -i res/tests -i res/looks/tests \
-  -i gauge/tests -i binfmt/tests -i gaugectl/designer/tests -i gaugectl/quick/tests \
+  -i gauge/tests -i binfmt/tests -i gaugectl/designer/tests -i gaugectl/quick/tests -i gaugectl/control/tests \
   app panel gauge hyperlink platform gaugectl res binfmt
 echo "cppcheck: no findings"
