@@ -3,6 +3,7 @@
 // was drawn: loaded, with no error, the item's area mostly painted over the window's colour, and
 // the needle somewhere else at the other value. Exit 0 when it was, 1 with the reason when not.
 
+#include <QDebug>
 #include <QGuiApplication>
 #include <QImage>
 #include <QQmlApplicationEngine>
@@ -21,7 +22,7 @@ namespace {
 
 int fail(const QString& why)
 {
-    std::fprintf(stderr, "gauge-scene: %s\n", qPrintable(why));
+    qCritical().noquote() << "gauge-scene:" << why;
     return 1;
 }
 
