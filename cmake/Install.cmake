@@ -9,6 +9,9 @@
 #     VorandelGauge::gaugeformat) and the pkg-config files gaugecore.pc and gaugeformat.pc;
 #     the panel's own looks (res/looks) are the program's; only their JSON form is installed, as
 #     sample looks beside the JSON schema of a look, under share/VorandelGauge/;
+#   - the gauge as a Qt Quick item, in a shared build: the library gaugequick (VorandelGauge::gaugequick
+#     in the package, gaugequick.pc), its header, and the QML module VorandelGauge (its plugin, qmldir
+#     and type information) in Debian's QML import folder, <libdir>/qt6/qml/VorandelGauge;
 #   - the gauge widget's Qt Designer plugin (its own rule, in gaugectl/designer/), where Qt's Designer
 #     development files are found.
 include(GNUInstallDirs)
@@ -30,11 +33,20 @@ endforeach()
 
 # In the build the headers are found from the source tree's root, and the generated export headers
 # from the build tree's; installed, all from the include directory, under the same gaugectl/... paths.
-foreach(target binfmt gaugecore gaugeformat)
+# The Qt Quick item is installed from a shared build, where its QML module is a plugin beside its
+# qmldir that loads the library; a static module is linked into the program that imports it.
+set(library_targets binfmt gaugecore gaugeformat)
+if(TARGET gaugequick AND VORANDEL_GAUGE_SHARED)
+  set(VORANDEL_INSTALL_QUICK ON)
+  list(APPEND library_targets gaugequick)
+else()
+  set(VORANDEL_INSTALL_QUICK OFF)
+endif()
+foreach(target IN LISTS library_targets)
   set_property(TARGET ${target} PROPERTY INTERFACE_INCLUDE_DIRECTORIES
                "$<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>;$<BUILD_INTERFACE:${PROJECT_BINARY_DIR}>;$<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>")
 endforeach()
-install(TARGETS binfmt gaugecore gaugeformat EXPORT VorandelGaugeTargets
+install(TARGETS ${library_targets} EXPORT VorandelGaugeTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/binfmt/Result.h ${PROJECT_SOURCE_DIR}/binfmt/Reader.h ${PROJECT_SOURCE_DIR}/binfmt/Writer.h
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/binfmt)
@@ -50,16 +62,43 @@ endforeach()
 install(FILES ${PROJECT_BINARY_DIR}/gaugectl/core/GaugeCoreExport.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/gaugectl/core)
 install(FILES ${PROJECT_BINARY_DIR}/gaugectl/format/GaugeFormatExport.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/gaugectl/format)
 
+# The QML module: where Debian's Qt looks for QML imports when the prefix is /usr; under another
+# prefix, the QML engine finds it with QML_IMPORT_PATH=<prefix>/<libdir>/qt6/qml. Its plugin finds the
+# gauge libraries in the library directory by its run path.
+set(VORANDEL_QML_MODULE_DIR ${CMAKE_INSTALL_LIBDIR}/qt6/qml/VorandelGauge CACHE STRING
+    "Where the gauge's QML module VorandelGauge is installed, under the prefix")
+if(VORANDEL_INSTALL_QUICK)
+  install(FILES ${PROJECT_SOURCE_DIR}/gaugectl/quick/GaugeItem.h ${PROJECT_BINARY_DIR}/gaugectl/quick/GaugeQuickExport.h
+          DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/gaugectl/quick)
+  if(VORANDEL_INSTALL_RPATH)
+    file(RELATIVE_PATH to_libdir /root/${VORANDEL_QML_MODULE_DIR} /root/${CMAKE_INSTALL_LIBDIR})
+    set_target_properties(gaugequickplugin PROPERTIES INSTALL_RPATH "$ORIGIN/${to_libdir}")
+  endif()
+  install(TARGETS gaugequickplugin LIBRARY DESTINATION ${VORANDEL_QML_MODULE_DIR})
+  install(FILES ${PROJECT_BINARY_DIR}/qml/VorandelGauge/qmldir ${PROJECT_BINARY_DIR}/qml/VorandelGauge/gaugequick.qmltypes
+          DESTINATION ${VORANDEL_QML_MODULE_DIR})
+endif()
+
 set(package_dir ${CMAKE_INSTALL_LIBDIR}/cmake/VorandelGauge)
+set(quick_dependency "")
+if(VORANDEL_INSTALL_QUICK)
+  set(quick_dependency "find_dependency(Qt6 COMPONENTS Qml Quick)")
+endif()
 install(EXPORT VorandelGaugeTargets NAMESPACE VorandelGauge:: DESTINATION ${package_dir})
+# @PACKAGE_INIT@ (which defines check_required_components) passes through to
+# configure_package_config_file.
+set(PACKAGE_INIT "@PACKAGE_INIT@")
 file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/VorandelGaugeConfig.cmake.in @ONLY CONTENT [[
 # VorandelGauge: the circular gauge control's core, for Qt 6 Widgets programs.
 #   VorandelGauge::gaugeformat  the gauge state stream: parsed structs, reader and writer
 #   VorandelGauge::gaugecore    the renderer, gaugectl::GaugeImageCache and gaugectl::GaugeWidget
 #                               (links gaugeformat and Qt6::Widgets)
+#   VorandelGauge::gaugequick   gaugectl::GaugeItem, the library behind the QML module VorandelGauge
+#                               (links gaugecore and Qt6::Quick), where the package has it
 @PACKAGE_INIT@
 include(CMakeFindDependencyMacro)
 find_dependency(Qt6 COMPONENTS Core Gui Widgets)
+@quick_dependency@
 include("${CMAKE_CURRENT_LIST_DIR}/VorandelGaugeTargets.cmake")
 check_required_components(VorandelGauge)
 ]])
@@ -106,6 +145,20 @@ Cflags: -I${includedir}@pc_static_core@
 ]])
 install(FILES ${PROJECT_BINARY_DIR}/pkgconfig/gaugeformat.pc ${PROJECT_BINARY_DIR}/pkgconfig/gaugecore.pc
         DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+if(VORANDEL_INSTALL_QUICK)
+  # qmlimportdir: the folder to name in QML_IMPORT_PATH, which holds the module's folder.
+  cmake_path(GET VORANDEL_QML_MODULE_DIR PARENT_PATH qml_import_dir)
+  file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/pkgconfig/gaugequick.pc @ONLY CONTENT [[@pc_head@qmlimportdir=${prefix}/@qml_import_dir@
+
+Name: gaugequick
+Description: The Vorandel circular gauge control for Qt Quick: gaugectl::GaugeItem, the QML module VorandelGauge
+Version: @PROJECT_VERSION@
+Requires: gaugecore = @PROJECT_VERSION@, Qt6Quick
+Libs: -L${libdir} -lgaugequick
+Cflags: -I${includedir}
+]])
+  install(FILES ${PROJECT_BINARY_DIR}/pkgconfig/gaugequick.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+endif()
 
 # ---- The check of all of it ---------------------------------------------------------------------
 

@@ -9,11 +9,19 @@
 
 #ifdef GAUGE_QUICK_STATIC_PLUGIN
 Q_IMPORT_QML_PLUGIN(VorandelGaugePlugin)
+#else
+#include "gaugectl/quick/GaugeItem.h"
 #endif
 
 int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
+#ifndef GAUGE_QUICK_STATIC_PLUGIN
+    // The shared library registers the module as it loads. Naming the item's type keeps the library
+    // linked, which the program's own code would not otherwise call; the QML engine then finds the
+    // module without looking for its qmldir and plugin.
+    qRegisterMetaType<gaugectl::GaugeItem*>();
+#endif
     QQmlApplicationEngine engine;
     const QStringList looks = argc > 1 ? QStringList{QString::fromLocal8Bit(argv[1])}
                                        : QStringList{QStringLiteral(":/looks/gauge-1000.stream"),

@@ -1,10 +1,10 @@
 #include "gaugectl/quick/GaugeItem.h"
 
 #include "gaugectl/core/GaugeRenderer.h"
+#include "gaugectl/core/LookJson.h"
 #include "gaugectl/core/Painting.h"
 #include "gaugectl/format/GaugeStream.h"
 
-#include <QFile>
 #include <QImage>
 #include <QMatrix4x4>
 #include <QPainter>
@@ -27,11 +27,15 @@ namespace gaugectl {
 
 namespace {
 
-// The gauge a stream of bytes describes, or nullptr with the reason in error.
-std::unique_ptr<const GaugeRenderer> rendererFromBytes(const QByteArray& bytes, QString& error)
+// The gauge a look file describes, a stream or its JSON text, or nullptr with the reason in error.
+std::unique_ptr<const GaugeRenderer> rendererFromFile(const QString& fileName, QString& error)
 {
-    const auto state = gaugefmt::readGaugeState(
-        std::span(reinterpret_cast<const uint8_t*>(bytes.constData()), static_cast<size_t>(bytes.size())));
+    const auto stream = readLookFile(fileName);
+    if (!stream) {
+        error = QString::fromStdString(stream.error().message());
+        return nullptr;
+    }
+    const auto state = gaugefmt::readGaugeState(stream.value());
     if (!state) {
         error = QString::fromStdString(state.error().message);
         return nullptr;
@@ -39,7 +43,7 @@ std::unique_ptr<const GaugeRenderer> rendererFromBytes(const QByteArray& bytes, 
     return std::make_unique<const GaugeRenderer>(state.value());
 }
 
-// The name QFile opens for a look: file: URLs become paths and qrc: URLs resource paths; plain
+// The name a look is read from: file: URLs become paths and qrc: URLs resource paths; plain
 // paths and :/ resource paths stay as they are. Empty for any other kind of URL.
 QString lookFileName(const QString& look)
 {
@@ -93,7 +97,7 @@ struct DrawnLayer {
 } // namespace
 
 // The images at one logical size and device pixel ratio of one look, and where the needle turns.
-struct GaugeItem::Images {
+struct GAUGEQUICK_NO_EXPORT GaugeItem::Images {
     Images(const GaugeRenderer& r, const QSizeF& size, double dpr, int lookGeneration)
         : size(size)
         , dpr(dpr)
@@ -140,7 +144,7 @@ struct GaugeItem::Images {
 // that, each band of the static layers is an image node of its own rows, and each band holds a
 // turning copy of the needle clipped to it; a frame then draws the copies of the bands the needle
 // crosses. Where it is not, one band would only add copies to draw.
-class GaugeItem::Node : public QSGNode {
+class GAUGEQUICK_NO_EXPORT GaugeItem::Node : public QSGNode {
 public:
     Node(QQuickWindow& window, const Images& images, int serial, int bandRows)
         : m_serial(serial)
@@ -295,14 +299,11 @@ void GaugeItem::loadLook()
     m_lookError.clear();
     if (!m_look.isEmpty()) {
         const QString fileName = lookFileName(m_look);
-        QFile file(fileName);
         QString reason;
         if (fileName.isEmpty())
             reason = QStringLiteral("only files and Qt resources can hold a look");
-        else if (!file.open(QIODevice::ReadOnly))
-            reason = file.errorString();
         else
-            m_renderer = rendererFromBytes(file.readAll(), reason);
+            m_renderer = rendererFromFile(fileName, reason);
         if (!m_renderer)
             m_lookError = QStringLiteral("%1: %2").arg(m_look, reason);
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-// A gauge as a Qt Quick item: loads a gauge state stream and shows it, with its needle at value.
+// A gauge as a Qt Quick item: loads a look (a gauge state stream or its JSON text) and shows it, with its needle at value.
 //
 //   import VorandelGauge
 //   GaugeItem { look: "qrc:/looks/speed.gauge"; value: 42 }
@@ -11,6 +11,8 @@
 // value only turns the needle's two texture nodes about the pivot in the scene graph: nothing is
 // painted and no texture is made. The shadow turns about its own point, the pivot moved by the
 // light's offset, so that the light stays where it is as the needle turns.
+
+#include "gaugectl/quick/GaugeQuickExport.h"
 
 #include <QQuickItem>
 #include <QString>
@@ -24,10 +26,11 @@ namespace gaugectl {
 
 class GaugeRenderer;
 
-class GaugeItem : public QQuickItem {
+class GAUGEQUICK_EXPORT GaugeItem : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
-    // A gauge state stream: a file path, a file: URL, or a Qt resource as qrc:/... or :/...
+    // A look: a gauge state stream or its JSON text (LookJson.h), as a file path, a file: URL, or a
+    // Qt resource as qrc:/... or :/...
     Q_PROPERTY(QString look READ look WRITE setLook NOTIFY lookChanged FINAL)
     // The instance name of the needle the value is for; empty for the look's first needle.
     Q_PROPERTY(QString needle READ needle WRITE setNeedle NOTIFY needleChanged FINAL)

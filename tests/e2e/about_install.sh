@@ -3,7 +3,9 @@
 # hicolor theme at every size and its AppStream metadata, all valid and naming each other; and the
 # gauge libraries (shared, versioned, exporting their API alone; or static) with their headers, CMake
 # package and pkg-config files, against which the example program of examples/ builds both with CMake
-# and with pkg-config and shows a gauge, with nothing of the source or build tree in sight.
+# and with pkg-config and shows a gauge, with nothing of the source or build tree in sight; and, from a
+# shared build, the Qt Quick item's library and QML module, which a QML scene built against the prefix
+# imports and draws.
 #
 #   about_install.sh BUILD_DIR SOURCE_DIR APP_ID "ICON SIZES" shared|static
 set -euo pipefail
@@ -44,12 +46,14 @@ check_exports() {
                   if (name ~ /^(_edata|_end|__bss_start|_init|_fini)$/) next
                   sub(/^(typeinfo name for|typeinfo for|vtable for|VTT for|construction vtable for|non-virtual thunk to|virtual thunk to|guard variable for) /, "", name)
                   if (name ~ /^(gaugectl|gaugefmt)::/) next
+                  if (name == "qml_register_types_VorandelGauge()") next
                   if (kind ~ /^[VWuv]$/ && name ~ /^(std|__gnu_cxx)::/) next
                   print kind " " name }' "$list")
   [ -z "$strays" ] || { echo "$strays" >&2; fail "$lib exports symbols outside the gauge API"; }
   # Internal classes and helpers, by name: the stream reader's and the renderer's helpers live in
-  # anonymous namespaces, the face and the accessibility bridge are the widget's own.
-  if grep -E '\(anonymous namespace\)|gaugectl::(GaugeFace|GaugeAccessible|look|paint)::|[: ](refuse|kindInfo|fnv1a128|deviceCover|outlinePen|createGaugeAccessible|addArc)\(' "$list" >&2; then
+  # anonymous namespaces, the face and the accessibility bridge are the widget's own, the images and
+  # the scene graph node the Qt Quick item's.
+  if grep -E '\(anonymous namespace\)|gaugectl::(GaugeFace|GaugeAccessible|look|paint)::|gaugectl::GaugeItem::(Images|Node)\b|[: ](refuse|kindInfo|fnv1a128|deviceCover|outlinePen|createGaugeAccessible|addArc)\(' "$list" >&2; then
     fail "$lib exports internal helpers"
   fi
 }
@@ -99,7 +103,7 @@ done
 libdir=$(dirname "$(find "$prefix" -name 'libgaugecore.*' | head -n 1)")
 [ -d "$libdir" ] || fail "the gauge core library is not installed"
 if [ "$linkage" = shared ]; then
-  for lib in gaugecore gaugeformat; do
+  for lib in gaugecore gaugeformat gaugequick; do
     [ -f "$libdir/lib$lib.so.1.0.0" ] && [ -L "$libdir/lib$lib.so.1" ] && [ -L "$libdir/lib$lib.so" ] \
       || fail "lib$lib is not installed as lib$lib.so -> lib$lib.so.1 -> lib$lib.so.1.0.0"
     soname=$(objdump -p "$libdir/lib$lib.so.1.0.0" | awk '$1 == "SONAME" { print $2 }')
@@ -114,6 +118,10 @@ if [ "$linkage" = shared ]; then
   done
   for symbol in 'gaugefmt::readGaugeState(' 'gaugefmt::writeGaugeState(' 'gaugefmt::sealGaugeState('; do
     grep -q -F "$symbol" "$tmp/exports-libgaugeformat.so.1.0.0" || fail "libgaugeformat does not export $symbol"
+  done
+  for symbol in 'gaugectl::GaugeItem::setLook(' 'gaugectl::GaugeItem::setValue(' 'gaugectl::GaugeItem::staticMetaObject' \
+                'qml_register_types_VorandelGauge('; do
+    grep -q -F "$symbol" "$tmp/exports-libgaugequick.so.1.0.0" || fail "libgaugequick does not export $symbol"
   done
   # The installed program finds the installed libraries, from wherever the prefix is.
   loads_installed_core "$program" || fail "the program does not load libgaugecore from the prefix"
@@ -191,6 +199,44 @@ if [ -n "$(find "$build/plugins/designer" -name '*.so' 2>/dev/null)" ]; then
   if [ "$linkage" = shared ]; then
     loads_installed_core "$plugin" || fail "the Designer plugin does not load libgaugecore from the prefix"
   fi
+fi
+
+# The Qt Quick item, from a shared build: its header, its pkg-config file, and the QML module in
+# <libdir>/qt6/qml/VorandelGauge, whose plugin loads the libraries from the prefix. A QML scene built
+# against the prefix alone imports the module from there and draws a sample JSON look: once linked
+# to the library through the CMake package, once as a plain QML program that only the module's
+# plugin gives the item.
+if [ "$linkage" = shared ]; then
+  for header in gaugectl/quick/GaugeItem.h gaugectl/quick/GaugeQuickExport.h; do
+    [ -f "$prefix/include/$header" ] || fail "header $header is not installed"
+  done
+  qmlpc=$(find "$prefix" -name gaugequick.pc)
+  [ -n "$qmlpc" ] || fail "no pkg-config file gaugequick.pc"
+  pkg-config --cflags --libs gaugequick >/dev/null || fail "pkg-config refuses gaugequick"
+  qml_import=$(pkg-config --variable=qmlimportdir gaugequick)
+  [ "$(realpath -m "$qml_import")" = "$(realpath -m "$libdir/qt6/qml")" ] || fail "gaugequick.pc names $qml_import as the QML import folder"
+  module=$libdir/qt6/qml/VorandelGauge
+  for file in qmldir gaugequick.qmltypes libgaugequickplugin.so; do
+    [ -f "$module/$file" ] || fail "the QML module's $file is not installed in $module"
+  done
+  grep -q '^module VorandelGauge$' "$module/qmldir" || fail "the installed qmldir is not the module VorandelGauge's"
+  grep -q '^optional plugin gaugequickplugin$' "$module/qmldir" || fail "the installed qmldir names another plugin"
+  loads_installed_core "$module/libgaugequickplugin.so" || fail "the QML plugin does not load libgaugecore from the prefix"
+  found=$(env -u LD_LIBRARY_PATH ldd "$module/libgaugequickplugin.so" | awk '$1 == "libgaugequick.so.1" { print $3 }')
+  [ "$(realpath -m "$found")" = "$(realpath "$libdir/libgaugequick.so.1")" ] || fail "the QML plugin loads libgaugequick.so.1 from '$found'"
+
+  scene=$tmp/scene
+  cmake -S "$src/tests/e2e/quick-scene" -B "$scene" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
+    -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF >"$tmp/scene-configure.log" 2>&1 \
+    || { cat "$tmp/scene-configure.log" >&2; fail "the QML scene does not configure against the prefix"; }
+  cmake --build "$scene" >"$tmp/scene-build.log" 2>&1 || { cat "$tmp/scene-build.log" >&2; fail "the QML scene does not build"; }
+  look=$(find "$prefix/share/VorandelGauge/looks" -name '*.json' | sort | head -n 1)
+  for program in gauge-scene gauge-scene-qml; do
+    env -u LD_LIBRARY_PATH -u QT_PLUGIN_PATH QT_QPA_PLATFORM=offscreen QML_IMPORT_PATH="$qml_import" \
+      timeout 30 "$scene/$program" "$src/tests/e2e/quick-scene/scene.qml" "$look" >"$tmp/scene.log" 2>&1 \
+      || { cat "$tmp/scene.log" >&2; fail "$program did not draw the gauge from the installed module"; }
+  done
+  loads_installed_core "$scene/gauge-scene" || fail "gauge-scene does not load libgaugecore from the prefix"
 fi
 
 echo "install: passed"

@@ -4,7 +4,9 @@
 
 #include "OffscreenScene.h"
 #include "gaugectl/core/GaugeWidget.h"
+#include "gaugectl/core/LookJson.h"
 #include "gaugectl/core/tests/TestSupport.h"
+#include "gaugectl/format/GaugeStream.h"
 #include "gaugectl/quick/GaugeItem.h"
 
 #include <QFile>
@@ -23,7 +25,9 @@
 #include <memory>
 #include <ostream>
 
+#ifdef GAUGE_QUICK_STATIC_PLUGIN
 Q_IMPORT_QML_PLUGIN(VorandelGaugePlugin)
+#endif
 
 namespace {
 
@@ -137,6 +141,48 @@ TEST(GaugeItem, GrabbedWindowMatchesWidget)
     EXPECT_FALSE(differs(grabbed, widgetRender(gaugetest::panelState(1007), size, 1, 63), kTolerance));
 }
 
+// A look written as JSON draws as its stream does: the JSON form of a panel look, written to a file,
+// and a look edited by hand (the panel's gauge with a green face, a red needle, half a circle), each
+// against the widget's render of the state the JSON stands for.
+TEST(GaugeItem, JsonLookMatchesWidget)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const gaugefmt::GaugeState panel = gaugetest::panelState(1016);
+    const QString panelJson = dir.filePath(QStringLiteral("gauge-1016.json"));
+    {
+        QFile file(panelJson);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(gaugectl::gaugeStateToJson(panel));
+    }
+    const QString edited = QStringLiteral("qrc:/looks/edited-look.json");
+    const auto editedStream = gaugectl::readLookFile(QStringLiteral(":/looks/edited-look.json"));
+    ASSERT_TRUE(editedStream) << editedStream.error().message();
+    const auto editedState = gaugefmt::readGaugeState(editedStream.value());
+    ASSERT_TRUE(editedState);
+
+    const QSize size(132, 127);
+    const struct {
+        QString look;
+        const gaugefmt::GaugeState& state;
+    } cases[] = {{panelJson, panel}, {edited, editedState.value()}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.look.toStdString());
+        const gaugefmt::LayerPayload& layer = layerOf(c.state);
+        const double value = layer.minimum + (layer.maximum - layer.minimum) * 0.3;
+        ItemScene s(c.look, size, 1);
+        ASSERT_TRUE(s.item->isLoaded()) << s.item->error().toStdString();
+        s.item->setValue(value);
+        const QImage item = s.scene.render();
+        EXPECT_FALSE(differs(item, widgetRender(c.state, size, 1, value), kTolerance));
+        EXPECT_TRUE(differs(item, widgetRender(c.state, size, 1, value + (layer.maximum - layer.minimum) / 100), kTolerance));
+    }
+    // The edit shows: the hand-made look is not the panel look drawn.
+    ItemScene editedScene(edited, size, 1);
+    ItemScene panelScene(panelJson, size, 1);
+    EXPECT_TRUE(differs(editedScene.scene.render(), panelScene.scene.render(), kTolerance));
+}
+
 // The images are drawn and made textures once; each new value only turns the needle.
 TEST(GaugeItem, ValueChangeOnlyTurnsTheNeedle)
 {
@@ -187,11 +233,17 @@ TEST(GaugeItem, LookNames)
     ASSERT_TRUE(dir.isValid());
     const QString stream = dir.filePath(QStringLiteral("gauge one.stream"));
     const QString junk = dir.filePath(QStringLiteral("junk.stream"));
+    const QString brokenJson = dir.filePath(QStringLiteral("broken.json"));
     ASSERT_TRUE(QFile::copy(lookResource(1000), stream));
     {
         QFile file(junk);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("not a gauge state stream");
+    }
+    {
+        QFile file(brokenJson);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(R"({ "himetric": 3 })");
     }
     struct Case {
         QString look;
@@ -204,10 +256,11 @@ TEST(GaugeItem, LookNames)
         {QStringLiteral(":/looks/gauge-1000.stream"), true, {}},
         {QStringLiteral("qrc:/looks/gauge-1000.stream"), true, {}},
         {QString(), false, {}},
-        {dir.filePath(QStringLiteral("missing.stream")), false, QStringLiteral("missing.stream: ")},
-        {QStringLiteral("qrc:/looks/missing.stream"), false, QStringLiteral("qrc:/looks/missing.stream: ")},
+        {dir.filePath(QStringLiteral("missing.stream")), false, QStringLiteral("missing.stream: cannot read")},
+        {QStringLiteral("qrc:/looks/missing.stream"), false, QStringLiteral("qrc:/looks/missing.stream: cannot read")},
         {QStringLiteral("https://example.org/gauge.stream"), false, QStringLiteral("only files and Qt resources")},
-        {junk, false, QStringLiteral("junk.stream: gauge state")},
+        {junk, false, QStringLiteral("junk.stream: invalid stream: ")},
+        {brokenJson, false, QStringLiteral("broken.json: himetric: wrong type")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.look.toStdString());
