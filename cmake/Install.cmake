@@ -1,7 +1,9 @@
 # What `cmake --install` puts under the prefix:
 #   - the program (its own rule, in app/), which carries the gauge control linked in and registers it
 #     as it loads; a desktop entry, the application icon in the hicolor theme at every size drawn,
-#     and AppStream metadata, so that the program shows in the desktop's application menu;
+#     and AppStream metadata, so that the program shows in the desktop's application menu, and its
+#     manual page;
+#   - the gauge-stream tool, with its manual page;
 #   - the gauge control's core as a library for other Qt programs: the shared libraries gaugecore
 #     and gaugeformat (static with VORANDEL_GAUGE_SHARED off), their public headers with those of the
 #     little-endian reader and writer the format is written on (binfmt, header-only), the CMake
@@ -28,6 +30,15 @@ foreach(size IN LISTS VORANDEL_ICON_THEME_SIZES)
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
           RENAME ${VORANDEL_APP_ID}.png)
 endforeach()
+# Its manual page is named after the program, as `man` is asked for it.
+get_target_property(program_name vorandel_program OUTPUT_NAME)
+install(FILES ${dist}/man/vorandel-mfc-circular2-example.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
+        RENAME "${program_name}.1")
+
+# ---- The gauge-stream tool -----------------------------------------------------------------------
+
+install(TARGETS gauge-stream RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${dist}/man/gauge-stream.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 # ---- The gauge control's core as a library -----------------------------------------------------
 

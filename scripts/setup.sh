@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs every Debian package that the build, the tests and the program need.
+# Installs every Debian package that the build, the tests and the program need, with the tools that
+# build and check the project's own Debian packages and their build dependencies (debian/control).
 # Does nothing when they are all present.
 set -euo pipefail
 
@@ -14,6 +15,7 @@ PACKAGES=(
   dbus-x11 desktop-file-utils appstream
   weston qt6-wayland at-spi2-core python3-pyatspi
   python3-jsonschema
+  dpkg-dev debhelper lintian
 )
 
 missing=()
@@ -22,11 +24,21 @@ for p in "${PACKAGES[@]}"; do
     missing+=("$p")
   fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
-
-echo "setup: installing ${missing[*]}"
 SUDO=""
 [ "$(id -u)" -eq 0 ] || SUDO="sudo"
 export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+updated=0
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "setup: installing ${missing[*]}"
+  $SUDO apt-get update -qq
+  updated=1
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+# The packages' build dependencies, read from debian/control by apt itself.
+here=$(cd "$(dirname "$0")/.." && pwd)
+if ! (cd "$here" && dpkg-checkbuilddeps >/dev/null 2>&1); then
+  echo "setup: installing the build dependencies of debian/control"
+  [ "$updated" = 1 ] || $SUDO apt-get update -qq
+  (cd "$here" && $SUDO apt-get build-dep -y -qq --no-install-recommends ./ >/dev/null)
+fi

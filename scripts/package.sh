@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Builds the Debian packages into build-deb/ (or $DEB_OUT) and checks them with lintian.
+#
+#   scripts/package.sh                   builds them from a build of their own (obj-<triplet>/,
+#                                        removed afterwards), tests included
+#   scripts/package.sh --configure DIR   configures the build directory DIR with the flags the packages
+#                                        are built with; build and test it as usual, then
+#   scripts/package.sh --reuse DIR       makes the packages from DIR as it stands: its tests have run,
+#                                        so the package build runs none
+#
+# Then, on a machine of its own (it installs and purges them):
+#   bash tests/package/install_packages.sh build-deb .
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+cd "$here"
+
+if [ "${1:-}" = --configure ]; then
+  dir=${2:?"--configure needs a build directory"}
+  # As debhelper hands them to CMake, which reads no CPPFLAGS: the preprocessor's flags go with the
+  # compiler's.
+  eval "$(make -s -f debian/rules print-build-flags)"
+  CFLAGS="$CFLAGS $CPPFLAGS" CXXFLAGS="$CXXFLAGS $CPPFLAGS" LDFLAGS="$LDFLAGS" \
+    cmake -S "$here" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  exit 0
+fi
+
+bash "$here/scripts/setup.sh"
+out=${DEB_OUT:-$here/build-deb}
+rm -rf "$out"
+mkdir -p "$out"
+version=$(dpkg-parsechangelog -S Version)
+arch=$(dpkg-architecture -q DEB_HOST_ARCH)
+base=$out/vorandel-gauges_${version}_${arch}
+options=(-b -us -uc -j"$(nproc)" --changes-file="$base.changes" --buildinfo-file="$base.buildinfo"
+         --changes-option=-u"$out" --buildinfo-option=-u"$out")
+
+if [ "${1:-}" = --reuse ]; then
+  dir=$(realpath "${2:?"--reuse needs a build directory"}")
+  [ -f "$dir/CMakeCache.txt" ] || { echo "package: $dir is not a configured build directory" >&2; exit 1; }
+  # The package build points the directory at /usr; afterwards it is pointed back where it was
+  # installed before, so that it builds, tests and installs as it did.
+  settings=()
+  for name in CMAKE_INSTALL_PREFIX CMAKE_INSTALL_LIBDIR VORANDEL_BENCHMARKS VORANDEL_DESIGNER_PLUGIN_DIR VORANDEL_QML_MODULE_DIR; do
+    value=$(sed -n "s/^$name:[A-Z]*=//p" "$dir/CMakeCache.txt")
+    [ -z "$value" ] || settings+=("-D$name=$value")
+  done
+  # No clean before (it would remove the build) nor after; no tests (they ran in that build).
+  VORANDEL_DEB_BUILD_DIR=$dir VORANDEL_DEB_OUT=$out DEB_BUILD_OPTIONS="nocheck ${DEB_BUILD_OPTIONS:-}" \
+    dpkg-buildpackage "${options[@]}" --no-pre-clean
+  cmake -S "$here" -B "$dir" "${settings[@]}" >/dev/null
+else
+  VORANDEL_DEB_OUT=$out dpkg-buildpackage "${options[@]}"
+fi
+# debhelper's work files in debian/, and a build of the packages' own.
+(unset VORANDEL_DEB_BUILD_DIR; debian/rules clean >/dev/null)
+
+# Errors and warnings fail; what lintian says at the lower levels is shown.
+lintian --info --display-info --fail-on error,warning "$base.changes" | tee "$out/lintian.txt"
+echo "package: $(find "$out" -maxdepth 1 -name '*.deb' | wc -l) packages in $out"
