@@ -37,17 +37,16 @@ options=(-b -us -uc -j"$(nproc)" --changes-file="$base.changes" --buildinfo-file
 if [ "${1:-}" = --reuse ]; then
   dir=$(realpath "${2:?"--reuse needs a build directory"}")
   [ -f "$dir/CMakeCache.txt" ] || { echo "package: $dir is not a configured build directory" >&2; exit 1; }
-  # The package build points the directory at /usr; afterwards it is pointed back where it was
-  # installed before, so that it builds, tests and installs as it did.
-  settings=()
-  for name in CMAKE_INSTALL_PREFIX CMAKE_INSTALL_LIBDIR VORANDEL_BENCHMARKS VORANDEL_DESIGNER_PLUGIN_DIR VORANDEL_QML_MODULE_DIR; do
-    value=$(sed -n "s/^$name:[A-Z]*=//p" "$dir/CMakeCache.txt")
-    [ -z "$value" ] || settings+=("-D$name=$value")
-  done
+  # The package build points the directory at /usr; afterwards its own settings come back, so that it
+  # builds, tests and installs as it did.
+  cp "$dir/CMakeCache.txt" "$out/CMakeCache.before"
   # No clean before (it would remove the build) nor after; no tests (they ran in that build).
+  built=0
   VORANDEL_DEB_BUILD_DIR=$dir VORANDEL_DEB_OUT=$out DEB_BUILD_OPTIONS="nocheck ${DEB_BUILD_OPTIONS:-}" \
-    dpkg-buildpackage "${options[@]}" --no-pre-clean
-  cmake -S "$here" -B "$dir" "${settings[@]}" >/dev/null
+    dpkg-buildpackage "${options[@]}" --no-pre-clean || built=$?
+  mv "$out/CMakeCache.before" "$dir/CMakeCache.txt"
+  cmake -S "$here" -B "$dir" >/dev/null
+  [ "$built" = 0 ] || exit "$built"
 else
   VORANDEL_DEB_OUT=$out dpkg-buildpackage "${options[@]}"
 fi
@@ -55,5 +54,5 @@ fi
 (unset VORANDEL_DEB_BUILD_DIR; debian/rules clean >/dev/null)
 
 # Errors and warnings fail; what lintian says at the lower levels is shown.
-lintian --info --display-info --fail-on error,warning "$base.changes" | tee "$out/lintian.txt"
+lintian --display-info --fail-on error,warning "$base.changes" | tee "$out/lintian.txt"
 echo "package: $(find "$out" -maxdepth 1 -name '*.deb' | wc -l) packages in $out"
