@@ -17,9 +17,10 @@ SUDO=""
 export DEBIAN_FRONTEND=noninteractive
 
 tmp=$(mktemp -d)
-installed=""
+packages=()
+installed=0
 cleanup() {
-  [ -z "$installed" ] || $SUDO apt-get purge -y -qq --autoremove $installed >/dev/null 2>&1 || true
+  [ "$installed" = 0 ] || $SUDO apt-get purge -y -qq --autoremove "${packages[@]}" >/dev/null 2>&1 || true
   rm -rf "$tmp"
 }
 trap cleanup EXIT
@@ -32,7 +33,6 @@ fail() {
 # The packages built (not their debug symbols), by name, and every file they hold.
 mapfile -t files < <(find "$debs" -maxdepth 1 -name '*.deb' ! -name '*-dbgsym_*' | sort)
 [ ${#files[@]} -gt 0 ] || fail "no packages in $debs"
-packages=()
 for deb in "${files[@]}"; do
   packages+=("$(dpkg-deb -f "$deb" Package)")
   dpkg-deb --fsys-tarfile "$deb" | tar -t | grep -v '/$' | sed 's|^\./|/|' >>"$tmp/package-files"
@@ -50,7 +50,7 @@ snapshot() {
 snapshot >"$tmp/before"
 
 $SUDO apt-get install -y -qq "${files[@]}" >"$tmp/apt-install.log" 2>&1 || { cat "$tmp/apt-install.log" >&2; fail "apt-get install failed"; }
-installed="${packages[*]}"
+installed=1
 
 # Nothing below runs with a search path of ours: what is found, is found where Debian's Qt looks.
 unset LD_LIBRARY_PATH QT_PLUGIN_PATH QML_IMPORT_PATH QML2_IMPORT_PATH PKG_CONFIG_PATH CMAKE_PREFIX_PATH
@@ -78,11 +78,16 @@ shows_gauge() {
   set -e
   [ "$status" = 124 ] || { cat "$tmp/show.log" >&2; return 1; }
 }
-cmake -S "$src/examples" -B "$tmp/example" -G Ninja >"$tmp/example.log" 2>&1 \
-  || { cat "$tmp/example.log" >&2; fail "the example does not configure against /usr"; }
+# Configures and builds the CMake project in $2 into $tmp/$1, with nothing but /usr to find things in.
+build_project() {
+  if ! { cmake -S "$2" -B "$tmp/$1" -G Ninja && cmake --build "$tmp/$1"; } >"$tmp/$1.log" 2>&1; then
+    cat "$tmp/$1.log" >&2
+    fail "$1 does not build against /usr"
+  fi
+}
+build_project example "$src/examples"
 package_dir=$(sed -n 's/^VorandelGauge_DIR:PATH=//p' "$tmp/example/CMakeCache.txt")
 case "$package_dir" in /usr/lib/*/cmake/VorandelGauge) ;; *) fail "the example found the CMake package at '$package_dir'" ;; esac
-cmake --build "$tmp/example" >>"$tmp/example.log" 2>&1 || { cat "$tmp/example.log" >&2; fail "the example does not build against /usr"; }
 shows_gauge "$tmp/example/show-gauge" || fail "the example built with CMake shows no gauge"
 
 # The same with pkg-config's flags alone.
@@ -97,21 +102,19 @@ shows_gauge "$tmp/show-gauge-pc" || fail "the example built with pkg-config show
 # linked to the Qt Quick library both draw a gauge in a scene that imports it.
 scene=$src/tests/e2e/quick-scene/scene.qml
 /usr/lib/qt6/bin/qmllint "$scene" >"$tmp/qmllint.log" 2>&1 || { cat "$tmp/qmllint.log" >&2; fail "qmllint does not resolve the module"; }
-cmake -S "$src/tests/e2e/quick-scene" -B "$tmp/scene" -G Ninja >"$tmp/scene.log" 2>&1 \
-  && cmake --build "$tmp/scene" >>"$tmp/scene.log" 2>&1 || { cat "$tmp/scene.log" >&2; fail "the QML scene does not build against /usr"; }
+build_project scene "$src/tests/e2e/quick-scene"
 for program in gauge-scene-qml gauge-scene; do
   QT_QPA_PLATFORM=offscreen timeout 30 "$tmp/scene/$program" "$scene" "$look" >"$tmp/scene-run.log" 2>&1 \
     || { cat "$tmp/scene-run.log" >&2; fail "$program did not draw the gauge from the installed module"; }
 done
 
 # The Designer plugin, where Designer looks for plugins.
-cmake -S "$src/tests/package/designer-check" -B "$tmp/designer" -G Ninja >"$tmp/designer.log" 2>&1 \
-  && cmake --build "$tmp/designer" >>"$tmp/designer.log" 2>&1 || { cat "$tmp/designer.log" >&2; fail "designer-check does not build"; }
+build_project designer "$src/tests/package/designer-check"
 QT_QPA_PLATFORM=offscreen "$tmp/designer/designer-check" gaugectl::GaugeWidget || fail "Designer's plugin search does not find the gauge"
 
 # Purged, the packages leave no file of theirs, and nothing new, behind.
 $SUDO apt-get purge -y -qq --autoremove "${packages[@]}" >"$tmp/apt-purge.log" 2>&1 || { cat "$tmp/apt-purge.log" >&2; fail "apt-get purge failed"; }
-installed=""
+installed=0
 left=""
 while IFS= read -r file; do
   if [ -e "$file" ] || [ -L "$file" ]; then left+="$file"$'\n'; fi

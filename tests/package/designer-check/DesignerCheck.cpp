@@ -4,19 +4,18 @@
 // reason when not.
 
 #include <QApplication>
+#include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 #include <QPluginLoader>
 #include <QUiLoader>
 #include <QWidget>
 
-#include <cstdio>
-
 namespace {
 
 int fail(const QString& why)
 {
-    std::fprintf(stderr, "designer-check: %s\n", qPrintable(why));
+    qCritical().noquote() << "designer-check:" << why;
     return 1;
 }
 
@@ -37,7 +36,7 @@ int main(int argc, char** argv)
         for (const QFileInfo& file : folder.entryInfoList(QDir::Files)) {
             const QString iid = QPluginLoader(file.absoluteFilePath()).metaData().value(QStringLiteral("IID")).toString();
             if (iid.startsWith(designerIid))
-                std::printf("designer plugin: %s\n", qPrintable(file.absoluteFilePath()));
+                qInfo().noquote() << "designer plugin:" << file.absoluteFilePath();
             if (iid.startsWith(designerIid) && file.fileName().contains(QStringLiteral("vorandelgauge")))
                 pluginFile = file.absoluteFilePath();
         }
