@@ -4,8 +4,8 @@
 # gauge libraries (shared, versioned, exporting their API alone; or static) with their headers, CMake
 # package and pkg-config files, against which the example program of examples/ builds both with CMake
 # and with pkg-config and shows a gauge, with nothing of the source or build tree in sight; and, from a
-# shared build, the Qt Quick item's library and QML module, which a QML scene built against the prefix
-# imports and draws.
+# shared build, the Qt Quick item's library and QML module, which qmllint resolves and a QML scene
+# built against the prefix imports and draws.
 #
 #   about_install.sh BUILD_DIR SOURCE_DIR APP_ID "ICON SIZES" shared|static
 set -euo pipefail
@@ -76,6 +76,10 @@ for size in $sizes; do
   [ -f "$icon" ] || fail "no ${size}-pixel icon at $icon"
   [ "$(identify -format '%wx%h' "$icon")" = "${size}x${size}" ] || fail "the ${size}-pixel icon is $(identify -format '%wx%h' "$icon")"
 done
+
+[ -f "$prefix/share/man/man1/$(basename "$program").1" ] || fail "no manual page for the program"
+[ -x "$prefix/bin/gauge-stream" ] || fail "gauge-stream is not installed"
+[ -f "$prefix/share/man/man1/gauge-stream.1" ] || fail "no manual page for gauge-stream"
 
 desktop-file-validate "$desktop" || fail "desktop-file-validate refused the desktop entry"
 appstreamcli validate --no-net "$metainfo" || fail "appstreamcli refused the metadata"
@@ -224,6 +228,13 @@ if [ "$linkage" = shared ]; then
   loads_installed_core "$module/libgaugequickplugin.so" || fail "the QML plugin does not load libgaugecore from the prefix"
   found=$(env -u LD_LIBRARY_PATH ldd "$module/libgaugequickplugin.so" | awk '$1 == "libgaugequick.so.1" { print $3 }')
   [ "$(realpath -m "$found")" = "$(realpath "$libdir/libgaugequick.so.1")" ] || fail "the QML plugin loads libgaugequick.so.1 from '$found'"
+
+  # QML tools find the module in the prefix and resolve its types, down to the Qt Quick types they
+  # derive from.
+  if [ -x "${QMLLINT:-}" ]; then
+    "$QMLLINT" -I "$qml_import" "$src/tests/e2e/quick-scene/scene.qml" >"$tmp/qmllint.log" 2>&1 \
+      || { cat "$tmp/qmllint.log" >&2; fail "qmllint does not resolve the installed module's types"; }
+  fi
 
   scene=$tmp/scene
   cmake -S "$src/tests/e2e/quick-scene" -B "$scene" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
