@@ -25,10 +25,16 @@ if [ "${1:-}" = --configure ]; then
 fi
 
 bash "$here/scripts/setup.sh"
+version=$(dpkg-parsechangelog -S Version)
+# The packages carry the project's version: a new one (a new SONAME above all) wants a changelog entry.
+project_version=$(sed -n 's/^project(VorandelGauges VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+if [ "$version" != "$project_version" ]; then
+  echo "package: debian/changelog is at $version, the project at $project_version: add an entry (dch -v $project_version)" >&2
+  exit 1
+fi
 out=${DEB_OUT:-$here/build-deb}
 rm -rf "$out"
 mkdir -p "$out"
-version=$(dpkg-parsechangelog -S Version)
 arch=$(dpkg-architecture -q DEB_HOST_ARCH)
 base=$out/vorandel-gauges_${version}_${arch}
 options=(-b -us -uc -j"$(nproc)" --changes-file="$base.changes" --buildinfo-file="$base.buildinfo"
