@@ -59,8 +59,12 @@ unset LD_LIBRARY_PATH QT_PLUGIN_PATH QML_IMPORT_PATH QML2_IMPORT_PATH PKG_CONFIG
 program="/usr/bin/Vorandel MFC Circular 2 Example"
 [ -x "$program" ] || fail "the program is not installed as $program"
 bash "$src/tests/e2e/panel_e2e.sh" "$program" || fail "the installed program did not show its gauges"
-man -w "Vorandel MFC Circular 2 Example" >/dev/null 2>&1 || fail "no manual page for the program"
-man -w gauge-stream >/dev/null 2>&1 || fail "no manual page for gauge-stream"
+# The manual pages, unless dpkg is told to leave them out, as in container images.
+if ! grep -qs -E '^path-exclude[= ]/usr/share/man' /etc/dpkg/dpkg.cfg /etc/dpkg/dpkg.cfg.d/*; then
+  for page in "Vorandel MFC Circular 2 Example" gauge-stream; do
+    [ -f "/usr/share/man/man1/$page.1.gz" ] || fail "no manual page for $page"
+  done
+fi
 
 # The tool draws an installed sample look.
 look=/usr/share/VorandelGauge/looks/1004-full-satin.json
