@@ -14,12 +14,17 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here"
 
+# The flags the packages are built with, as debhelper hands them to CMake, which reads no CPPFLAGS:
+# the preprocessor's flags go with the compiler's.
+package_flags() {
+  eval "$(make -s -f debian/rules print-build-flags)"
+  CFLAGS="$CFLAGS $CPPFLAGS" CXXFLAGS="$CXXFLAGS $CPPFLAGS"
+}
+
 if [ "${1:-}" = --configure ]; then
   dir=${2:?"--configure needs a build directory"}
-  # As debhelper hands them to CMake, which reads no CPPFLAGS: the preprocessor's flags go with the
-  # compiler's.
-  eval "$(make -s -f debian/rules print-build-flags)"
-  CFLAGS="$CFLAGS $CPPFLAGS" CXXFLAGS="$CXXFLAGS $CPPFLAGS" LDFLAGS="$LDFLAGS" \
+  package_flags
+  CFLAGS=$CFLAGS CXXFLAGS=$CXXFLAGS LDFLAGS=$LDFLAGS \
     cmake -S "$here" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
   exit 0
 fi
@@ -32,6 +37,14 @@ if [ "$version" != "$project_version" ]; then
   echo "package: debian/changelog is at $version, the project at $project_version: add an entry (dch -v $project_version)" >&2
   exit 1
 fi
+if [ "${1:-}" = --reuse ]; then
+  dir=$(realpath "${2:?"--reuse needs a build directory"}")
+  [ -f "$dir/CMakeCache.txt" ] || { echo "package: $dir is not a configured build directory" >&2; exit 1; }
+  if [ "$(sed -n 's/^CMAKE_CXX_FLAGS:STRING=//p' "$dir/CMakeCache.txt")" != "$(package_flags; echo "$CXXFLAGS")" ]; then
+    echo "package: $dir was not configured with the packages' flags (scripts/package.sh --configure)" >&2
+    exit 1
+  fi
+fi
 out=${DEB_OUT:-$here/build-deb}
 rm -rf "$out"
 mkdir -p "$out"
@@ -41,8 +54,6 @@ options=(-b -us -uc -j"$(nproc)" --changes-file="$base.changes" --buildinfo-file
          --changes-option=-u"$out" --buildinfo-option=-u"$out")
 
 if [ "${1:-}" = --reuse ]; then
-  dir=$(realpath "${2:?"--reuse needs a build directory"}")
-  [ -f "$dir/CMakeCache.txt" ] || { echo "package: $dir is not a configured build directory" >&2; exit 1; }
   # The package build points the directory at /usr; afterwards its own settings come back, so that it
   # builds, tests and installs as it did.
   cp "$dir/CMakeCache.txt" "$out/CMakeCache.before"
