@@ -235,16 +235,21 @@ BOOL CDialog::PreTranslateMessage(MSG* msg)
             SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), BN_CLICKED), reinterpret_cast<LPARAM>(button));
             return TRUE;
         }
-        if (msg->wParam == VK_APPS) {
-            SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(m_hWnd), MAKELPARAM(-1, -1));
-            return TRUE;
-        }
+    }
+    // The Menu key and Shift+F10 ask for the context menu of the focused control, with no pointer
+    // position, as on Windows.
+    if ((msg->message == WM_KEYDOWN && msg->wParam == VK_APPS)
+        || (msg->message == WM_SYSKEYDOWN && msg->wParam == VK_F10 && (::GetKeyState(VK_SHIFT) & 0x8000))) {
+        // The key went to the focused control, or to the dialog when none has the focus.
+        HWND source = msg->hwnd && ::GetParent(msg->hwnd) == m_hWnd ? msg->hwnd : m_hWnd;
+        SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(source), MAKELPARAM(-1, -1));
+        return TRUE;
     }
     if (msg->message == WM_SYSKEYDOWN && msg->wParam == VK_SPACE) {
         // Alt+Space opens the window's system menu below the top-left corner of its client area.
         POINT at { 0, 0 };
         ::ClientToScreen(m_hWnd, &at);
-        platform::TrackSystemMenu(m_hWnd, at);
+        platform::TrackSystemMenu(m_hWnd, at, true);
         return TRUE;
     }
     return CWnd::PreTranslateMessage(msg);

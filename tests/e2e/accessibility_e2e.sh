@@ -2,7 +2,8 @@
 # What a screen reader finds of the program: on a private session bus with its own accessibility
 # bus, the panel is a dialog named by its title holding 24 dials without actions and two links; a
 # link's action opens its address in the (recording) browser; the About box is a dialog with its
-# texts, and the focus is on its OK button; value events come from the focused gauge only.
+# texts, and the focus is on its OK button; a focused gauge sends no event per tick and its value
+# reads on demand.
 here=$(cd "$(dirname "$0")" && pwd)
 program=$1
 if [ -z "${E2E_A11Y_BUS:-}" ]; then
