@@ -57,6 +57,18 @@ const DialogTemplate& hostTemplate()
         d.caption = L"Link host";
         d.pointSize = 8;
         d.typeface = L"MS Shell Dlg";
+        // A button before the label takes the first focus, as the gauges do in the panel, so that the
+        // label shows no focus unless a test gives it the focus.
+        DialogItemTemplate button;
+        button.style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON;
+        button.x = 150;
+        button.y = 40;
+        button.cx = 40;
+        button.cy = 14;
+        button.id = IDOK;
+        button.classAtom = kButtonAtom;
+        button.text = L"OK";
+        d.items.push_back(button);
         DialogItemTemplate label;
         label.style = WS_CHILD | WS_VISIBLE | WS_GROUP | SS_LEFT;
         label.x = 5;

@@ -84,10 +84,11 @@ bool CDialog::CreateFromTemplate(const DialogTemplate& dialog, HWND owner)
         return IsWindow(hwnd);
     FixTabOrder();
     if (focusDefault) {
-        // The first item in tab order that takes the focus gets it, as the dialog manager does.
-        for (const QWidget* w = hwnd->widget->nextInFocusChain(); w && w != hwnd->widget; w = w->nextInFocusChain()) {
-            HWND item = platform::WindowFromWidget(w);
-            if (item && (item->style & WS_TABSTOP) && (item->style & WS_VISIBLE) && !(item->style & WS_DISABLED)) {
+        // The first item in tab order (template order) that takes the focus gets it, as the dialog
+        // manager does. Qt's focus chain is a ring that need not start at the dialog's first item.
+        for (const DialogItemTemplate& each : dialog.items) {
+            HWND item = ::GetDlgItem(hwnd, each.id);
+            if (item && item->widget && (item->style & WS_TABSTOP) && (item->style & WS_VISIBLE) && !(item->style & WS_DISABLED)) {
                 SetFocus(item);
                 break;
             }
@@ -105,7 +106,9 @@ void CDialog::FixTabOrder()
         if (!child || !child->widget)
             continue;
         const bool tabStop = (child->style & WS_TABSTOP) != 0;
-        child->widget->setFocusPolicy(tabStop ? Qt::StrongFocus : Qt::NoFocus);
+        // A click on a static text moves no focus, as on Windows; Tab still stops at one.
+        const Qt::FocusPolicy takesFocus = child->className == kStaticClass ? Qt::TabFocus : Qt::StrongFocus;
+        child->widget->setFocusPolicy(tabStop ? takesFocus : Qt::NoFocus);
         if (!tabStop)
             continue;
         if (previous)

@@ -46,6 +46,8 @@ bool takesInput(HWND hwnd)
     return !(top && (top->style & WS_DISABLED));
 }
 
+constexpr LPARAM kKeyWasDown = LPARAM(1) << 30;
+
 UINT virtualKeyFromQt(int key)
 {
     switch (key) {
@@ -160,8 +162,11 @@ MSG inputMessage(HWND hwnd, const QEvent* e, UINT message)
     g_modifiers = static_cast<const QInputEvent*>(e)->modifiers();
     if (isKey(e)) {
         const auto* key = static_cast<const QKeyEvent*>(e);
-        // The layer marks Shift+Tab so that the dialog manager walks backwards.
-        const LPARAM lParam = key->key() == Qt::Key_Backtab ? 1 : 0;
+        // The layer marks Shift+Tab so that the dialog manager walks backwards. A press that a held
+        // key repeats says that the key was already down (bit 30), as on Windows.
+        LPARAM lParam = key->key() == Qt::Key_Backtab ? 1 : 0;
+        if (key->isAutoRepeat())
+            lParam |= kKeyWasDown;
         return retrieve(hwnd, message, virtualKeyFromQt(key->key()), lParam, g_pointer);
     }
     const auto* mouse = static_cast<const QSinglePointEvent*>(e);
@@ -220,6 +225,10 @@ bool dispatchInput(HWND hwnd, const MSG& msg, QEvent* e)
 // Pointer and key input, as a message loop retrieves, pre-translates and dispatches it.
 bool translateInput(QWidget* widget, QEvent* e, UINT message)
 {
+    // A held key sends repeated presses only, as on Windows: the releases that the window system
+    // puts between them are no messages.
+    if (e->type() == QEvent::KeyRelease && static_cast<const QKeyEvent*>(e)->isAutoRepeat())
+        return false;
     const HWND own = layerWindow(widget);
     if (!isFirstDelivery(widget, e)) {
         if (!own)
