@@ -37,6 +37,19 @@ e2e_start_x() {
   e2e_fail "the X server on $DISPLAY does not answer"
 }
 
+# Starts openbox on the test's X server and waits until it manages windows. Exits 77 (skipped)
+# when openbox is not installed.
+e2e_start_openbox() {
+  command -v openbox >/dev/null || { echo "SKIP: openbox is not installed"; exit 77; }
+  openbox --sm-disable >"$E2E_TMP/openbox.log" 2>&1 &
+  E2E_PIDS+=($!)
+  for _ in $(seq 1 50); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+    sleep 0.1
+  done
+  e2e_fail "openbox did not start: $(cat "$E2E_TMP/openbox.log")"
+}
+
 # A home directory of the test's own, empty, with the XDG directories below it.
 e2e_sandbox_home() {
   export HOME="$E2E_TMP/home"
