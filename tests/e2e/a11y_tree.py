@@ -151,7 +151,8 @@ def count_events(app, seconds=10.0):
 
     dial = focused_dial(app)
     first = dial.description
-    pyatspi.Registry.registerEventListener(on_event, "object", "focus")
+    pyatspi.Registry.registerEventListener(on_event, "object", "focus", "object:property-change:accessible-value",
+                                           "object:property-change:accessible-description", "object:value-changed")
     GLib.timeout_add(int(seconds * 1000), lambda: pyatspi.Registry.stop() or False)
     pyatspi.Registry.start()
     last = dial.description
