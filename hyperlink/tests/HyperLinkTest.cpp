@@ -623,7 +623,9 @@ TEST_F(HyperLinkTest, LinkColoursAreExactOnLightPalettesAndReadableOnDarkOnes)
                 continue;
             }
             EXPECT_GE(platform::ContrastRatio(drawn, face), 4.5);
-            EXPECT_LT(platform::ContrastRatio(drawn, face), 4.8);   // lightened no further than needed
+            // Lightened no further than needed: a margin over 4.5:1 for the smoothed strokes, far
+            // short of white.
+            EXPECT_LT(platform::ContrastRatio(drawn, face), 5.5);
             // The hue leads: blue stays bluer than red, red redder than green, purple bluer than green.
             EXPECT_EQ(GetBValue(drawn) > GetRValue(drawn), GetBValue(specified) > GetRValue(specified));
             EXPECT_EQ(GetRValue(drawn) > GetGValue(drawn), GetRValue(specified) > GetGValue(specified));
@@ -631,21 +633,27 @@ TEST_F(HyperLinkTest, LinkColoursAreExactOnLightPalettesAndReadableOnDarkOnes)
                         static_cast<unsigned long>(drawn), platform::ContrastRatio(drawn, face),
                         platform::ContrastRatio(specified, face));
         }
-        // The label's paint draws those colours: its strongest ink in each state is theirs.
+        // The label's paint draws those colours: its strongest ink in each state is theirs. On a
+        // dark palette the rendered strokes themselves, smoothed small text, reach 4.5:1.
         runInHost([&](HostDlg& dlg) {
             HWND label = dlg.label();
-            const auto painted = [&] {
+            const auto painted = [&](const char* state) {
                 label->widget->repaint();
                 const QRgb p = strongestInk(label);
-                return RGB(qRed(p), qGreen(p), qBlue(p));
+                const COLORREF ink = RGB(qRed(p), qGreen(p), qBlue(p));
+                if (c.dark) {
+                    EXPECT_GE(platform::ContrastRatio(ink, face), 4.5) << state << " strokes";
+                    std::printf("%s %s: strokes at %.2f:1\n", c.what, state, platform::ContrastRatio(ink, face));
+                }
+                return ink;
             };
-            EXPECT_TRUE(nearly(painted(), platform::ReadableTextColor(kLink, face)));
+            EXPECT_TRUE(nearly(painted("link"), platform::ReadableTextColor(kLink, face)));
             movePointer(globalOf(label, 6, 4));
-            EXPECT_TRUE(nearly(painted(), platform::ReadableTextColor(kHover, face)));
+            EXPECT_TRUE(nearly(painted("hover"), platform::ReadableTextColor(kHover, face)));
             click(label);
             movePointer(globalOf(dlg.m_hWnd, 2, 2));
             ASSERT_TRUE(waitFor([&] { return !hoverTimerRunning(label); }));
-            EXPECT_TRUE(nearly(painted(), platform::ReadableTextColor(kVisited, face)));
+            EXPECT_TRUE(nearly(painted("visited"), platform::ReadableTextColor(kVisited, face)));
         });
     }
     QApplication::setPalette(original);
