@@ -57,28 +57,22 @@ const DialogTemplate& hostTemplate()
         d.caption = L"Link host";
         d.pointSize = 8;
         d.typeface = L"MS Shell Dlg";
+        const auto item = [](DWORD style, short x, short y, short cx, short cy, int id, WORD atom, const wchar_t* text) {
+            DialogItemTemplate each;
+            each.style = style;
+            each.x = x;
+            each.y = y;
+            each.cx = cx;
+            each.cy = cy;
+            each.id = id;
+            each.classAtom = atom;
+            each.text = text;
+            return each;
+        };
         // A button before the label takes the first focus, as the gauges do in the panel, so that the
         // label shows no focus unless a test gives it the focus.
-        DialogItemTemplate button;
-        button.style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON;
-        button.x = 150;
-        button.y = 40;
-        button.cx = 40;
-        button.cy = 14;
-        button.id = IDOK;
-        button.classAtom = kButtonAtom;
-        button.text = L"OK";
-        d.items.push_back(button);
-        DialogItemTemplate label;
-        label.style = WS_CHILD | WS_VISIBLE | WS_GROUP | SS_LEFT;
-        label.x = 5;
-        label.y = 20;
-        label.cx = 150;
-        label.cy = 8;
-        label.id = kLinkId;
-        label.classAtom = kStaticAtom;
-        label.text = L"www.vorandel.example";
-        d.items.push_back(label);
+        d.items.push_back(item(WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 150, 40, 40, 14, IDOK, kButtonAtom, L"OK"));
+        d.items.push_back(item(WS_CHILD | WS_VISIBLE | WS_GROUP | SS_LEFT, 5, 20, 150, 8, kLinkId, kStaticAtom, L"www.vorandel.example"));
         return d;
     }();
     return dialog;

@@ -25,14 +25,28 @@
 
 namespace {
 
-TEST(PanelLinksTest, LabelsAreBoundSizedToTheirTextsAndOpenTheirTexts)
-{
+// What the labels hand to the shell is recorded; no registry key is there.
+class PanelLinksTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        platform::SetShellExecuteHandler([this](const platform::ShellExecuteRequest& request) {
+            opened.push_back(request.file);
+            return 42u;
+        });
+        platform::SetRegistryView(std::make_unique<linktest::NoKeys>());
+    }
+    void TearDown() override
+    {
+        platform::SetShellExecuteHandler({});
+        platform::SetRegistryView(nullptr);
+    }
+
     std::vector<std::wstring> opened;
-    platform::SetShellExecuteHandler([&](const platform::ShellExecuteRequest& request) {
-        opened.push_back(request.file);
-        return 42u;
-    });
-    platform::SetRegistryView(std::make_unique<linktest::NoKeys>());
+};
+
+TEST_F(PanelLinksTest, LabelsAreBoundSizedToTheirTextsAndOpenTheirTexts)
+{
 
     CVorandelMFCCircular2ExampleDlg panel;
     // The checks run inside the panel's modal loop; the panel ends whatever they find.
@@ -77,18 +91,10 @@ TEST(PanelLinksTest, LabelsAreBoundSizedToTheirTextsAndOpenTheirTexts)
         panel.EndDialog(IDOK);
     });
     EXPECT_EQ(panel.DoModal(), IDOK);
-    platform::SetShellExecuteHandler({});
-    platform::SetRegistryView(nullptr);
 }
 
-TEST(PanelLinksTest, TabReachesTheLabelsAfterTheGaugesAndEnterOrSpaceOpensOncePerPress)
+TEST_F(PanelLinksTest, TabReachesTheLabelsAfterTheGaugesAndEnterOrSpaceOpensOncePerPress)
 {
-    std::vector<std::wstring> opened;
-    platform::SetShellExecuteHandler([&](const platform::ShellExecuteRequest& request) {
-        opened.push_back(request.file);
-        return 42u;
-    });
-    platform::SetRegistryView(std::make_unique<linktest::NoKeys>());
 
     CVorandelMFCCircular2ExampleDlg panel;
     const auto focusedId = [] { return GetDlgCtrlID(GetFocus()); };
@@ -145,8 +151,6 @@ TEST(PanelLinksTest, TabReachesTheLabelsAfterTheGaugesAndEnterOrSpaceOpensOncePe
     });
     EXPECT_EQ(panel.DoModal(), IDOK);
     EXPECT_EQ(opened.size(), 3u);
-    platform::SetShellExecuteHandler({});
-    platform::SetRegistryView(nullptr);
 }
 
 } // namespace

@@ -43,11 +43,7 @@ done
 box=$(xdotool search --onlyvisible --pid "$pid" --name "^$about_title\$" 2>/dev/null | head -n 1 || true)
 [ -n "$box" ] || e2e_fail "Shift+F10, About and Enter showed no About box"
 # The session ends with the box open: the program closes both windows and exits 0.
-kill -TERM "$pid"
-e2e_wait_exit "$pid" 2.0 || e2e_fail "the program did not end within 2 s of SIGTERM with the About box open"
-code=0
-wait "$pid" || code=$?
-[ "$code" = 0 ] || e2e_fail "SIGTERM with the About box open ended the program with code $code"
+e2e_expect_clean_end "$pid" TERM 2.0 "with the About box open"
 
 # A fresh panel for the move.
 e2e_start_program "$program"
@@ -67,10 +63,6 @@ key Right
 sleep 0.3
 x1=$(x_of)
 [ $((x1 - x0)) = 8 ] || e2e_fail "the keyboard move did not follow Right (x $x0, then $x1)"
-kill -TERM "$pid"
-e2e_wait_exit "$pid" 2.0 || e2e_fail "the program did not end within 2 s of SIGTERM during a keyboard move"
-code=0
-wait "$pid" || code=$?
-[ "$code" = 0 ] || e2e_fail "SIGTERM during a keyboard move ended the program with code $code"
+e2e_expect_clean_end "$pid" TERM 2.0 "during a keyboard move"
 
 echo "keyboard end-to-end: passed"

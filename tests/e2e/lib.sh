@@ -90,6 +90,16 @@ e2e_wait_exit() {
   return 0
 }
 
+# Sends signal $2 (TERM, INT, HUP) to process $1, a child of the test's shell, and fails unless it
+# ends within $3 seconds with exit code 0; $4 says when, for the messages.
+e2e_expect_clean_end() {
+  local pid=$1 signal=$2 limit=$3 when=$4 code=0
+  kill -"$signal" "$pid"
+  e2e_wait_exit "$pid" "$limit" || e2e_fail "the program did not end within $limit s of SIG$signal $when"
+  wait "$pid" || code=$?
+  [ "$code" = 0 ] || e2e_fail "SIG$signal $when ended the program with code $code, expected 0"
+}
+
 # Recording stand-ins for desktop applications: `recorder NAME` makes a script that writes its
 # arguments, one a line, into $E2E_OUT/NAME, a file that appears whole.
 E2E_OUT="$E2E_TMP/out"

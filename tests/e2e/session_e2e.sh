@@ -17,11 +17,7 @@ for signal in TERM INT HUP; do
   pid=$E2E_PROGRAM_PID
   e2e_wait_window "$pid" "$title" >/dev/null || e2e_fail "the panel did not appear"
   sleep 0.3
-  kill -"$signal" "$pid"
-  e2e_wait_exit "$pid" 2.0 || e2e_fail "SIG$signal did not end the program within 2 s"
-  code=0
-  wait "$pid" || code=$?
-  [ "$code" = 0 ] || e2e_fail "SIG$signal ended the program with code $code, expected 0"
+  e2e_expect_clean_end "$pid" "$signal" 2.0 "with the panel open"
 done
 
 # 100 MB of address space: too little for the thread that Qt's session bus connection needs. (A
