@@ -55,9 +55,9 @@ void checkThreadStart(QtMsgType type, const QMessageLogContext& context, const Q
     if (message.startsWith(QLatin1String("QThread::start: Thread creation error"))) {
         const QByteArray program = QCoreApplication::applicationName().toLocal8Bit();
         const QByteArray reason = message.toLocal8Bit();
-        std::fprintf(stderr, "%s: cannot start a thread that the program needs, ending (%s)\n",
-                     program.isEmpty() ? "program" : program.constData(), reason.constData());
-        std::fflush(stderr);
+        (void)std::fprintf(stderr, "%s: cannot start a thread that the program needs, ending (%s)\n",
+                           program.isEmpty() ? "program" : program.constData(), reason.constData());
+        (void)std::fflush(stderr);
         // Other threads may hold locks that an orderly exit would wait on.
         std::_Exit(EXIT_FAILURE);
     }
