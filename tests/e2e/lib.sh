@@ -60,6 +60,26 @@ e2e_sandbox_home() {
   unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME XDG_STATE_HOME
 }
 
+# Starts a headless weston of the test's own and exports WAYLAND_DISPLAY; call e2e_sandbox_home
+# first. Exits 77 (skipped) without weston or Qt's Wayland platform. The headless back end draws
+# nothing without a renderer; pixman makes screenshots possible, and --debug lets a client take them.
+e2e_start_weston() {
+  command -v weston >/dev/null || { echo "SKIP: weston is not installed"; exit 77; }
+  local plugin_dir socket="wayland-e2e-$$"
+  plugin_dir=$(qtpaths6 --query QT_INSTALL_PLUGINS 2>/dev/null || echo /usr/lib/x86_64-linux-gnu/qt6/plugins)
+  ls "$plugin_dir"/platforms/libqwayland-*.so >/dev/null 2>&1 || { echo "SKIP: Qt's Wayland platform is not installed"; exit 77; }
+  unset DISPLAY
+  weston --backend=headless-backend.so --use-pixman --socket="$socket" --idle-time=0 --debug \
+    --width=1024 --height=768 >"$E2E_TMP/weston.log" 2>&1 &
+  E2E_PIDS+=($!)
+  for _ in $(seq 1 100); do
+    [ -S "$XDG_RUNTIME_DIR/$socket" ] && break
+    sleep 0.1
+  done
+  [ -S "$XDG_RUNTIME_DIR/$socket" ] || e2e_fail "weston did not start: $(cat "$E2E_TMP/weston.log")"
+  export WAYLAND_DISPLAY=$socket
+}
+
 # Starts the program in the background; its pid is in E2E_PROGRAM_PID.
 e2e_start_program() {
   "$@" >"$E2E_TMP/program.log" 2>&1 &
