@@ -11,6 +11,8 @@ constexpr UINT kHoverPeriodMs = 100;
 // The rows below the label that a leave repaints too, so that no trace of the underline stays.
 constexpr int kUnderlineSlack = 10;
 constexpr UINT kHandCursorId = 106;
+// Set in a key message's lParam when the key was already down: a held key's repeated press.
+constexpr LPARAM kKeyWasDown = LPARAM(1) << 30;
 
 } // namespace
 
@@ -21,6 +23,8 @@ BEGIN_MESSAGE_MAP(CHyperLink, CStatic)
     ON_WM_TIMER()
     ON_CONTROL_REFLECT(STN_CLICKED, OnLabelClicked)
     ON_WM_ERASEBKGND()
+    ON_MESSAGE(WM_SETFOCUS, OnSetFocus)
+    ON_MESSAGE(WM_KILLFOCUS, OnKillFocus)
 END_MESSAGE_MAP()
 
 CHyperLink::CHyperLink()
@@ -28,6 +32,7 @@ CHyperLink::CHyperLink()
     , m_colorVisited(RGB(85, 26, 139))
     , m_colorHover(RGB(255, 0, 0))
     , m_bPointerOver(FALSE)
+    , m_bFocused(FALSE)
     , m_bWasOpened(FALSE)
     , m_underlineMode(-1)
     , m_bFitToText(TRUE)
@@ -49,8 +54,9 @@ CHyperLink::~CHyperLink()
 
 void CHyperLink::PreSubclassWindow()
 {
-    // Without the notify style the static control reports no clicks.
-    ::SetWindowLongW(m_hWnd, GWL_STYLE, ::GetWindowLongW(m_hWnd, GWL_STYLE) | static_cast<LONG>(SS_NOTIFY));
+    // Without the notify style the static control reports no clicks; as a tab stop the label can
+    // be reached from the keyboard, after the items before it in its dialog.
+    ::SetWindowLongW(m_hWnd, GWL_STYLE, ::GetWindowLongW(m_hWnd, GWL_STYLE) | static_cast<LONG>(SS_NOTIFY | WS_TABSTOP));
 
     if (m_target.IsEmpty())
         GetWindowText(m_target);
@@ -93,6 +99,13 @@ BOOL CHyperLink::PreTranslateMessage(MSG* msg)
 {
     // The tooltip was added without subclassing the label: it learns of the pointer only from here.
     m_tip.RelayEvent(msg);
+    // Enter and Space open the focused label's target, before the dialog takes Enter as its default
+    // command; a held key does not open it again.
+    if (msg->hwnd == m_hWnd && msg->message == WM_KEYDOWN && (msg->wParam == VK_RETURN || msg->wParam == VK_SPACE)) {
+        if (!(msg->lParam & kKeyWasDown))
+            OnLabelClicked();
+        return TRUE;
+    }
     return CStatic::PreTranslateMessage(msg);
 }
 
@@ -121,8 +134,7 @@ void CHyperLink::OnMouseMove(UINT flags, CPoint point)
 {
     if (!m_bPointerOver) {
         m_bPointerOver = TRUE;
-        if (m_underlineMode == -1 && m_fontUnderlined.GetSafeHandle())
-            SetFont(m_fontUnderlined, TRUE);
+        ShowUnderline();
         Invalidate(TRUE);
         SetTimer(m_hoverTimerId, kHoverPeriodMs, nullptr);
     }
@@ -139,12 +151,37 @@ void CHyperLink::OnTimer(UINT_PTR id)
     if (!PtInRect(&client, point)) {
         m_bPointerOver = FALSE;
         KillTimer(m_hoverTimerId);
-        if (m_underlineMode != 1 && m_fontPlain.GetSafeHandle())
-            SetFont(m_fontPlain, TRUE);
+        ShowUnderline();
         client.bottom += kUnderlineSlack;
         InvalidateRect(&client, TRUE);
     }
     CStatic::OnTimer(id);
+}
+
+LRESULT CHyperLink::OnSetFocus(WPARAM, LPARAM)
+{
+    m_bFocused = TRUE;
+    ShowUnderline();
+    Invalidate(TRUE);
+    return Default();
+}
+
+LRESULT CHyperLink::OnKillFocus(WPARAM, LPARAM)
+{
+    m_bFocused = FALSE;
+    ShowUnderline();
+    Invalidate(TRUE);
+    return Default();
+}
+
+// Underlined always (mode 1), never (mode 0), or while the pointer is over the label (-1); in every
+// mode the focus shows as the underline.
+void CHyperLink::ShowUnderline()
+{
+    const bool underlined = m_underlineMode == 1 || m_bFocused || (m_underlineMode == -1 && m_bPointerOver);
+    CFont& font = underlined ? m_fontUnderlined : m_fontPlain;
+    if (font.GetSafeHandle())
+        SetFont(font, TRUE);
 }
 
 BOOL CHyperLink::OnSetCursor(CWnd*, UINT, UINT)

@@ -5,6 +5,9 @@
 // colour once its target has been opened. Over it the pointer is the desktop's pointing hand, and a
 // tooltip shows the target. A click opens the target (LinkOpening.h).
 //
+// The label is also a stop of its dialog's tab order: focused, it is underlined in its own colour,
+// and Enter or Space opens the target, once for each press.
+//
 // The label sets itself up when a dialog's data exchange binds it to its static control; after that
 // it works by itself and offers no setters.
 
@@ -30,17 +33,21 @@ protected:
     void OnTimer(UINT_PTR id);
     void OnLabelClicked();
     BOOL OnEraseBkgnd(CDC* dc);
+    LRESULT OnSetFocus(WPARAM, LPARAM);
+    LRESULT OnKillFocus(WPARAM, LPARAM);
 
     DECLARE_MESSAGE_MAP()
 
 private:
     void ResizeToText();
     void LoadHandCursor();
+    void ShowUnderline();
 
     COLORREF m_colorLink;
     COLORREF m_colorVisited;
     COLORREF m_colorHover;
     BOOL m_bPointerOver;
+    BOOL m_bFocused;
     BOOL m_bWasOpened;
     int m_underlineMode;   // -1: underlined while the pointer is over the label
     BOOL m_bFitToText;

@@ -5,7 +5,6 @@
 #include "gaugectl/core/Painting.h"
 #include "gaugectl/format/GaugeStream.h"
 
-#include <QAccessible>
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -104,12 +103,8 @@ bool GaugeWidget::setNeedleValue(std::string_view instanceName, double value)
     const QRect before = needleRect(m_value);
     m_value = value;
     update(before.united(needleRect(m_value)));
-    // Making the event builds the accessible interface, so only when something listens; and only for
-    // the focused gauge, which a screen reader follows, not for every gauge on every tick.
-    if (QAccessible::isActive() && hasFocus()) {
-        QAccessibleEvent event(this, QAccessible::DescriptionChanged);
-        QAccessible::updateAccessibility(&event);
-    }
+    // No accessibility event: a meter's value is read on demand (its value text and description),
+    // as a screen reader announcing every move of a live needle would say nothing else.
     return true;
 }
 

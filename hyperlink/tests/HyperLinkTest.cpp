@@ -57,16 +57,22 @@ const DialogTemplate& hostTemplate()
         d.caption = L"Link host";
         d.pointSize = 8;
         d.typeface = L"MS Shell Dlg";
-        DialogItemTemplate label;
-        label.style = WS_CHILD | WS_VISIBLE | WS_GROUP | SS_LEFT;
-        label.x = 5;
-        label.y = 20;
-        label.cx = 150;
-        label.cy = 8;
-        label.id = kLinkId;
-        label.classAtom = kStaticAtom;
-        label.text = L"www.vorandel.example";
-        d.items.push_back(label);
+        const auto item = [](DWORD style, short x, short y, short cx, short cy, int id, WORD atom, const wchar_t* text) {
+            DialogItemTemplate each;
+            each.style = style;
+            each.x = x;
+            each.y = y;
+            each.cx = cx;
+            each.cy = cy;
+            each.id = id;
+            each.classAtom = atom;
+            each.text = text;
+            return each;
+        };
+        // A button before the label takes the first focus, as the gauges do in the panel, so that the
+        // label shows no focus unless a test gives it the focus.
+        d.items.push_back(item(WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 150, 40, 40, 14, IDOK, kButtonAtom, L"OK"));
+        d.items.push_back(item(WS_CHILD | WS_VISIBLE | WS_GROUP | SS_LEFT, 5, 20, 150, 8, kLinkId, kStaticAtom, L"www.vorandel.example"));
         return d;
     }();
     return dialog;
@@ -611,7 +617,9 @@ TEST_F(HyperLinkTest, LinkColoursAreExactOnLightPalettesAndReadableOnDarkOnes)
                 continue;
             }
             EXPECT_GE(platform::ContrastRatio(drawn, face), 4.5);
-            EXPECT_LT(platform::ContrastRatio(drawn, face), 4.8);   // lightened no further than needed
+            // Lightened no further than needed: a margin over 4.5:1 for the smoothed strokes, far
+            // short of white.
+            EXPECT_LT(platform::ContrastRatio(drawn, face), 5.5);
             // The hue leads: blue stays bluer than red, red redder than green, purple bluer than green.
             EXPECT_EQ(GetBValue(drawn) > GetRValue(drawn), GetBValue(specified) > GetRValue(specified));
             EXPECT_EQ(GetRValue(drawn) > GetGValue(drawn), GetRValue(specified) > GetGValue(specified));
@@ -619,21 +627,27 @@ TEST_F(HyperLinkTest, LinkColoursAreExactOnLightPalettesAndReadableOnDarkOnes)
                         static_cast<unsigned long>(drawn), platform::ContrastRatio(drawn, face),
                         platform::ContrastRatio(specified, face));
         }
-        // The label's paint draws those colours: its strongest ink in each state is theirs.
+        // The label's paint draws those colours: its strongest ink in each state is theirs. On a
+        // dark palette the rendered strokes themselves, smoothed small text, reach 4.5:1.
         runInHost([&](HostDlg& dlg) {
             HWND label = dlg.label();
-            const auto painted = [&] {
+            const auto painted = [&](const char* state) {
                 label->widget->repaint();
                 const QRgb p = strongestInk(label);
-                return RGB(qRed(p), qGreen(p), qBlue(p));
+                const COLORREF ink = RGB(qRed(p), qGreen(p), qBlue(p));
+                if (c.dark) {
+                    EXPECT_GE(platform::ContrastRatio(ink, face), 4.5) << state << " strokes";
+                    std::printf("%s %s: strokes at %.2f:1\n", c.what, state, platform::ContrastRatio(ink, face));
+                }
+                return ink;
             };
-            EXPECT_TRUE(nearly(painted(), platform::ReadableTextColor(kLink, face)));
+            EXPECT_TRUE(nearly(painted("link"), platform::ReadableTextColor(kLink, face)));
             movePointer(globalOf(label, 6, 4));
-            EXPECT_TRUE(nearly(painted(), platform::ReadableTextColor(kHover, face)));
+            EXPECT_TRUE(nearly(painted("hover"), platform::ReadableTextColor(kHover, face)));
             click(label);
             movePointer(globalOf(dlg.m_hWnd, 2, 2));
             ASSERT_TRUE(waitFor([&] { return !hoverTimerRunning(label); }));
-            EXPECT_TRUE(nearly(painted(), platform::ReadableTextColor(kVisited, face)));
+            EXPECT_TRUE(nearly(painted("visited"), platform::ReadableTextColor(kVisited, face)));
         });
     }
     QApplication::setPalette(original);

@@ -11,7 +11,9 @@
 #include "platform/win32/user/Window.h"
 #include "res/Resource.h"
 
+#include <QApplication>
 #include <QCursor>
+#include <QKeyEvent>
 #include <QTest>
 #include <QTimer>
 
@@ -23,14 +25,28 @@
 
 namespace {
 
-TEST(PanelLinksTest, LabelsAreBoundSizedToTheirTextsAndOpenTheirTexts)
-{
+// What the labels hand to the shell is recorded; no registry key is there.
+class PanelLinksTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        platform::SetShellExecuteHandler([this](const platform::ShellExecuteRequest& request) {
+            opened.push_back(request.file);
+            return 42u;
+        });
+        platform::SetRegistryView(std::make_unique<linktest::NoKeys>());
+    }
+    void TearDown() override
+    {
+        platform::SetShellExecuteHandler({});
+        platform::SetRegistryView(nullptr);
+    }
+
     std::vector<std::wstring> opened;
-    platform::SetShellExecuteHandler([&](const platform::ShellExecuteRequest& request) {
-        opened.push_back(request.file);
-        return 42u;
-    });
-    platform::SetRegistryView(std::make_unique<linktest::NoKeys>());
+};
+
+TEST_F(PanelLinksTest, LabelsAreBoundSizedToTheirTextsAndOpenTheirTexts)
+{
 
     CVorandelMFCCircular2ExampleDlg panel;
     // The checks run inside the panel's modal loop; the panel ends whatever they find.
@@ -75,8 +91,66 @@ TEST(PanelLinksTest, LabelsAreBoundSizedToTheirTextsAndOpenTheirTexts)
         panel.EndDialog(IDOK);
     });
     EXPECT_EQ(panel.DoModal(), IDOK);
-    platform::SetShellExecuteHandler({});
-    platform::SetRegistryView(nullptr);
+}
+
+TEST_F(PanelLinksTest, TabReachesTheLabelsAfterTheGaugesAndEnterOrSpaceOpensOncePerPress)
+{
+
+    CVorandelMFCCircular2ExampleDlg panel;
+    const auto focusedId = [] { return GetDlgCtrlID(GetFocus()); };
+    const auto press = [](Qt::Key key, bool held) {
+        QWidget* target = QApplication::focusWidget();
+        ASSERT_NE(target, nullptr);
+        QTest::keyPress(target, key);
+        // A held key repeats its press; only the first opens the target.
+        for (int i = 0; held && i < 3; ++i) {
+            QKeyEvent repeat(QEvent::KeyPress, key, Qt::NoModifier, QString(), true);
+            QApplication::sendEvent(target, &repeat);
+        }
+        QTest::keyRelease(target, key);
+        QCoreApplication::processEvents();
+    };
+    const auto check = [&] {
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(panel.m_hWnd->widget));
+        panel.m_hWnd->widget->activateWindow();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(focusedId(), IDC_GAUGE_FIRST);
+        std::vector<int> stops;
+        for (int i = 0; i < 26; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            stops.push_back(focusedId());
+        }
+        // The 23 gauges after the first, the two labels, then round to the first gauge.
+        EXPECT_EQ(std::vector<int>(stops.end() - 3, stops.end()), (std::vector<int> { IDC_LINK_WEB, IDC_LINK_MAIL, IDC_GAUGE_FIRST }));
+        for (int i = 0; i < 23; ++i)
+            EXPECT_EQ(stops[static_cast<size_t>(i)], IDC_GAUGE_FIRST + 1 + i);
+
+        // Focused, a label is underlined; it opens once per press of Enter or Space, held or not.
+        SetFocus(GetDlgItem(panel.m_hWnd, IDC_LINK_WEB));
+        QCoreApplication::processEvents();
+        ASSERT_EQ(focusedId(), IDC_LINK_WEB);
+        HWND web = GetDlgItem(panel.m_hWnd, IDC_LINK_WEB);
+        EXPECT_TRUE(web->font && web->font->font.underline());
+        press(Qt::Key_Return, false);
+        press(Qt::Key_Space, true);
+        press(Qt::Key_Return, true);
+        EXPECT_EQ(opened, std::vector<std::wstring>(3, L"www.vorandel.example"));
+        EXPECT_TRUE(IsWindowVisible(panel.m_hWnd)) << "Enter on a label ended the panel";
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(focusedId(), IDC_LINK_MAIL);
+        EXPECT_FALSE(web->font && web->font->font.underline()) << "the underline stayed without the focus";
+        // Enter on a gauge keeps its dialog meaning.
+        SetFocus(GetDlgItem(panel.m_hWnd, IDC_GAUGE_FIRST));
+        QCoreApplication::processEvents();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    };
+    QTimer::singleShot(0, [&] {
+        check();
+        if (IsWindowVisible(panel.m_hWnd))
+            panel.EndDialog(IDCANCEL);
+    });
+    EXPECT_EQ(panel.DoModal(), IDOK);
+    EXPECT_EQ(opened.size(), 3u);
 }
 
 } // namespace

@@ -445,27 +445,50 @@ TEST_F(AboutBoxTest, KeysReachTheBoxWhileTheApplicationStillCallsThePanelActive)
     });
 }
 
-TEST_F(AboutBoxTest, RightClickAltSpaceAndMenuKeyPopUpTheSystemMenu)
+TEST_F(AboutBoxTest, RightClickAltSpaceMenuKeyAndShiftF10PopUpTheSystemMenu)
 {
-    const std::pair<const char*, std::function<void(HWND)>> requests[] = {
-        { "right click", [](HWND panel) { QTest::mouseClick(panel->widget->windowHandle(), Qt::RightButton, {}, QPoint(200, 150)); } },
-        { "Alt+Space", [](HWND panel) { QTest::keyClick(keyTarget(panel), Qt::Key_Space, Qt::AltModifier); } },
-        { "Menu key", [](HWND panel) { QTest::keyClick(keyTarget(panel), Qt::Key_Menu); } },
+    // From the keyboard the menu opens with its first item selected, so that a screen reader reads
+    // it at once; the Menu key and Shift+F10 open it at the focused control.
+    struct Case {
+        const char* what;
+        std::function<void(HWND)> request;
+        QString selected;
+        bool atFocus;
     };
-    for (const auto& entry : requests) {
-        SCOPED_TRACE(entry.first);
-        const auto& request = entry.second;
-        runPanel([&request](HWND panel) {
+    const Case cases[] = {
+        { "right click", [](HWND panel) { QTest::mouseClick(panel->widget->windowHandle(), Qt::RightButton, {}, QPoint(200, 150)); },
+          QString(), false },
+        { "Alt+Space", [](HWND panel) { QTest::keyClick(keyTarget(panel), Qt::Key_Space, Qt::AltModifier); }, "&Move", false },
+        { "Menu key", [](HWND panel) { QTest::keyClick(keyTarget(panel), Qt::Key_Menu); }, "&Move", true },
+        { "Shift+F10", [](HWND panel) { QTest::keyClick(keyTarget(panel), Qt::Key_F10, Qt::ShiftModifier); }, "&Move", true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        runPanel([&c](HWND panel) {
+            // A gauge of the second row has the focus, well away from the panel's corner.
+            HWND gauge = GetDlgItem(panel, IDC_GAUGE_FIRST + 8);
+            ASSERT_NE(gauge, nullptr);
+            panel->widget->activateWindow();
+            QCoreApplication::processEvents();
+            SetFocus(gauge);
             QStringList texts;
+            QString selected;
+            QRect at;
             bool shown = false;
             closePopupWhenShown([&](QMenu* popup) {
                 for (const QAction* action : popup->actions())
                     texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
+                selected = popup->activeAction() ? popup->activeAction()->text() : QString();
+                at = popup->geometry();
             }, &shown);
-            request(panel);
+            c.request(panel);
             QTest::qWait(100);
             ASSERT_TRUE(shown);
             EXPECT_EQ(texts, (QStringList { "&Move", "&Close\tAlt+F4", "-", QString::fromWCharArray(kAboutItemText) }));
+            EXPECT_EQ(selected, c.selected);
+            if (c.atFocus) {
+                EXPECT_TRUE(windowRect(gauge).contains(at.topLeft())) << "the menu is not at the focused gauge";
+            }
         });
     }
 }

@@ -483,7 +483,7 @@ TEST(PanelWithRealGauges, NeedlesShowTheTickValue)
 // The panel with the real gauge control: gauge 1000 has the focus once the panel is up, Tab walks
 // the gauges in template order and Shift+Tab walks back, each round to the start again; each
 // gauge the focus reaches carries its id in its accessible name.
-TEST(PanelWithRealGauges, TabAndShiftTabWalkTheGaugesInTemplateOrder)
+TEST(PanelWithRealGauges, TabAndShiftTabWalkTheGaugesThenTheLinksInTemplateOrder)
 {
     gaugectl::RegisterGaugeControl();
     CWinApp app;
@@ -495,20 +495,28 @@ TEST(PanelWithRealGauges, TabAndShiftTabWalkTheGaugesInTemplateOrder)
     };
     const auto focused = [] {
         QWidget* widget = QApplication::focusWidget();
-        if (!dynamic_cast<gaugectl::GaugeWidget*>(widget))
+        HWND hwnd = platform::WindowFromWidget(widget);
+        if (!hwnd)
             return Stop { 0, QString() };
-        return Stop { GetDlgCtrlID(platform::WindowFromWidget(widget)), widget->accessibleName() };
+        return Stop { GetDlgCtrlID(hwnd), dynamic_cast<gaugectl::GaugeWidget*>(widget) ? widget->accessibleName() : QString() };
     };
+    // The ring of tab stops: the 24 gauges, then the two address labels.
+    std::vector<int> ring;
+    for (int id = 1000; id < 1024; ++id)
+        ring.push_back(id);
+    ring.push_back(IDC_LINK_WEB);
+    ring.push_back(IDC_LINK_MAIL);
+    const size_t count = ring.size();
     bool active = false;
     std::vector<Stop> start, forward, backward;
     QTimer::singleShot(0, [&] {
         active = QTest::qWaitForWindowActive(panel.m_hWnd->widget);
         start.push_back(focused());
-        for (int i = 0; i < 24; ++i) {
+        for (size_t i = 0; i < count; ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             forward.push_back(focused());
         }
-        for (int i = 0; i < 24; ++i) {
+        for (size_t i = 0; i < count; ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
             backward.push_back(focused());
         }
@@ -518,14 +526,17 @@ TEST(PanelWithRealGauges, TabAndShiftTabWalkTheGaugesInTemplateOrder)
     ASSERT_TRUE(active);
     ASSERT_EQ(start.size(), 1u);
     EXPECT_EQ(start[0].id, 1000);
-    const auto expectStops = [](const std::vector<Stop>& stops, int firstId, int step, const char* walk) {
-        ASSERT_EQ(stops.size(), 24u) << walk;
-        for (size_t i = 0; i < stops.size(); ++i) {
-            const int id = 1000 + (firstId - 1000 + step * static_cast<int>(i) + 24) % 24;
+    const auto expectStops = [&](const std::vector<Stop>& stops, int step, const char* walk) {
+        ASSERT_EQ(stops.size(), count) << walk;
+        for (size_t i = 0; i < count; ++i) {
+            const int n = static_cast<int>(count);
+            const int id = ring[static_cast<size_t>(((step * static_cast<int>(i + 1)) % n + n) % n)];
             EXPECT_EQ(stops[i].id, id) << walk << " stop " << i;
-            EXPECT_EQ(stops[i].name, QStringLiteral("Gauge %1").arg(id)) << walk << " stop " << i;
+            if (id < 1024) {
+                EXPECT_EQ(stops[i].name, QStringLiteral("Gauge %1").arg(id)) << walk << " stop " << i;
+            }
         }
     };
-    expectStops(forward, 1001, 1, "Tab");
-    expectStops(backward, 1023, -1, "Shift+Tab");
+    expectStops(forward, 1, "Tab");
+    expectStops(backward, -1, "Shift+Tab");
 }

@@ -84,10 +84,11 @@ bool CDialog::CreateFromTemplate(const DialogTemplate& dialog, HWND owner)
         return IsWindow(hwnd);
     FixTabOrder();
     if (focusDefault) {
-        // The first item in tab order that takes the focus gets it, as the dialog manager does.
-        for (const QWidget* w = hwnd->widget->nextInFocusChain(); w && w != hwnd->widget; w = w->nextInFocusChain()) {
-            HWND item = platform::WindowFromWidget(w);
-            if (item && (item->style & WS_TABSTOP) && (item->style & WS_VISIBLE) && !(item->style & WS_DISABLED)) {
+        // The first item in tab order (template order) that takes the focus gets it, as the dialog
+        // manager does. Qt's focus chain is a ring that need not start at the dialog's first item.
+        for (const DialogItemTemplate& each : dialog.items) {
+            HWND item = ::GetDlgItem(hwnd, each.id);
+            if (item && item->widget && (item->style & WS_TABSTOP) && (item->style & WS_VISIBLE) && !(item->style & WS_DISABLED)) {
                 SetFocus(item);
                 break;
             }
@@ -105,7 +106,9 @@ void CDialog::FixTabOrder()
         if (!child || !child->widget)
             continue;
         const bool tabStop = (child->style & WS_TABSTOP) != 0;
-        child->widget->setFocusPolicy(tabStop ? Qt::StrongFocus : Qt::NoFocus);
+        // A click on a static text moves no focus, as on Windows; Tab still stops at one.
+        const Qt::FocusPolicy takesFocus = child->className == kStaticClass ? Qt::TabFocus : Qt::StrongFocus;
+        child->widget->setFocusPolicy(tabStop ? takesFocus : Qt::NoFocus);
         if (!tabStop)
             continue;
         if (previous)
@@ -235,16 +238,21 @@ BOOL CDialog::PreTranslateMessage(MSG* msg)
             SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), BN_CLICKED), reinterpret_cast<LPARAM>(button));
             return TRUE;
         }
-        if (msg->wParam == VK_APPS) {
-            SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(m_hWnd), MAKELPARAM(-1, -1));
-            return TRUE;
-        }
+    }
+    // The Menu key and Shift+F10 ask for the context menu of the focused control, with no pointer
+    // position, as on Windows.
+    if ((msg->message == WM_KEYDOWN && msg->wParam == VK_APPS)
+        || (msg->message == WM_SYSKEYDOWN && msg->wParam == VK_F10 && (::GetKeyState(VK_SHIFT) & 0x8000))) {
+        // The key went to the focused control, or to the dialog when none has the focus.
+        HWND source = msg->hwnd && ::GetParent(msg->hwnd) == m_hWnd ? msg->hwnd : m_hWnd;
+        SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(source), MAKELPARAM(-1, -1));
+        return TRUE;
     }
     if (msg->message == WM_SYSKEYDOWN && msg->wParam == VK_SPACE) {
         // Alt+Space opens the window's system menu below the top-left corner of its client area.
         POINT at { 0, 0 };
         ::ClientToScreen(m_hWnd, &at);
-        platform::TrackSystemMenu(m_hWnd, at);
+        platform::TrackSystemMenu(m_hWnd, at, true);
         return TRUE;
     }
     return CWnd::PreTranslateMessage(msg);

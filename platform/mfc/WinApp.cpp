@@ -123,6 +123,7 @@ std::wstring AfxAppNameFromExecutable()
 
 int AfxWinMain(int argc, char** argv)
 {
+    platform::InstallThreadStartCheck();
     QApplication application(argc, argv);
     platform::InstallMessagePump();
     platform::InstallTerminationHandler();

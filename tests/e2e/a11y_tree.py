@@ -126,7 +126,17 @@ def press_web(app):
     link.queryAction().doAction(0)
 
 
-def count_events(app, seconds=2.0):
+def focused_dial(app):
+    panel = windows(app)[0]
+    dials = [c for c in children(panel) if c.getRoleName() == "dial" and c.getState().contains(pyatspi.STATE_FOCUSED)]
+    if len(dials) != 1:
+        fail("%d focused dials, expected one" % len(dials))
+    return dials[0]
+
+
+def count_events(app, seconds=10.0):
+    """A gauge keeps the focus for `seconds` while its needle moves: no event comes per tick (a
+    meter is read on demand), and its value can be read at any time and follows the needle."""
     from gi.repository import GLib
     counts = {}
 
@@ -139,20 +149,24 @@ def count_events(app, seconds=2.0):
         key = "%s %s" % (event.type, event.source.name if event.source else "")
         counts[key] = counts.get(key, 0) + 1
 
-    types = ["object:property-change:accessible-value", "object:property-change:accessible-description",
-             "object:value-changed"]
-    pyatspi.Registry.registerEventListener(on_event, *types)
+    dial = focused_dial(app)
+    first = dial.description
+    pyatspi.Registry.registerEventListener(on_event, "object", "focus", "object:property-change:accessible-value",
+                                           "object:property-change:accessible-description", "object:value-changed")
     GLib.timeout_add(int(seconds * 1000), lambda: pyatspi.Registry.stop() or False)
     pyatspi.Registry.start()
+    last = dial.description
     total = sum(counts.values())
     for key, n in sorted(counts.items()):
         print("%5d %s" % (n, key))
-    print("%d value events in %.1f s" % (total, seconds))
-    sources = {k.split(" ", 1)[1] for k in counts}
-    if len(sources) > 1:
-        fail("value events from %d objects, expected only the focused gauge" % len(sources))
-    if total > 12 * seconds:
-        fail("%d value events in %.1f s" % (total, seconds))
+    print("%d events in %.1f s while %r was focused; its value read %r, then %r" % (total, seconds, dial.name, first, last))
+    values = [k for k in counts if "value" in k or "description" in k]
+    if values:
+        fail("value events were sent: %s" % values)
+    if total >= seconds:
+        fail("%d events in %.1f s: the gauge reports its ticks" % (total, seconds))
+    if " on a scale of " not in last or first == last:
+        fail("the focused gauge's value cannot be read as it moves: %r, then %r" % (first, last))
 
 
 def main():

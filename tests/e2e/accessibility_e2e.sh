@@ -2,7 +2,8 @@
 # What a screen reader finds of the program: on a private session bus with its own accessibility
 # bus, the panel is a dialog named by its title holding 24 dials without actions and two links; a
 # link's action opens its address in the (recording) browser; the About box is a dialog with its
-# texts, and the focus is on its OK button; value events come from the focused gauge only.
+# texts, and the focus is on its OK button; a focused gauge sends no event per tick and its value
+# reads on demand.
 here=$(cd "$(dirname "$0")" && pwd)
 program=$1
 if [ -z "${E2E_A11Y_BUS:-}" ]; then
@@ -29,6 +30,9 @@ sleep 1
 
 tree panel >"$E2E_TMP/panel-tree.txt" || { cat "$E2E_TMP/panel-tree.txt"; e2e_fail "the panel's tree"; }
 [ -n "${E2E_ARTIFACTS:-}" ] && cp "$E2E_TMP/panel-tree.txt" "$E2E_ARTIFACTS/accessible-panel.txt"
+# The panel holds the keyboard focus, so that its first gauge is focused as a user's would be.
+xdotool windowfocus --sync "$win" 2>/dev/null || true
+sleep 0.3
 tree events >"$E2E_TMP/events.txt" || { cat "$E2E_TMP/events.txt"; e2e_fail "value events"; }
 [ -n "${E2E_ARTIFACTS:-}" ] && cp "$E2E_TMP/events.txt" "$E2E_ARTIFACTS/accessible-events.txt"
 tree press-web >/dev/null || e2e_fail "the web link's action could not be invoked"

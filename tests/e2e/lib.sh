@@ -37,6 +37,19 @@ e2e_start_x() {
   e2e_fail "the X server on $DISPLAY does not answer"
 }
 
+# Starts openbox on the test's X server and waits until it manages windows. Exits 77 (skipped)
+# when openbox is not installed.
+e2e_start_openbox() {
+  command -v openbox >/dev/null || { echo "SKIP: openbox is not installed"; exit 77; }
+  openbox --sm-disable >"$E2E_TMP/openbox.log" 2>&1 &
+  E2E_PIDS+=($!)
+  for _ in $(seq 1 50); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+    sleep 0.1
+  done
+  e2e_fail "openbox did not start: $(cat "$E2E_TMP/openbox.log")"
+}
+
 # A home directory of the test's own, empty, with the XDG directories below it.
 e2e_sandbox_home() {
   export HOME="$E2E_TMP/home"
@@ -45,6 +58,26 @@ e2e_sandbox_home() {
   mkdir -p "$XDG_RUNTIME_DIR"
   chmod 700 "$XDG_RUNTIME_DIR"
   unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME XDG_STATE_HOME
+}
+
+# Starts a headless weston of the test's own and exports WAYLAND_DISPLAY; call e2e_sandbox_home
+# first. Exits 77 (skipped) without weston or Qt's Wayland platform. The headless back end draws
+# nothing without a renderer; pixman makes screenshots possible, and --debug lets a client take them.
+e2e_start_weston() {
+  command -v weston >/dev/null || { echo "SKIP: weston is not installed"; exit 77; }
+  local plugin_dir socket="wayland-e2e-$$"
+  plugin_dir=$(qtpaths6 --query QT_INSTALL_PLUGINS 2>/dev/null || echo /usr/lib/x86_64-linux-gnu/qt6/plugins)
+  ls "$plugin_dir"/platforms/libqwayland-*.so >/dev/null 2>&1 || { echo "SKIP: Qt's Wayland platform is not installed"; exit 77; }
+  unset DISPLAY
+  weston --backend=headless-backend.so --use-pixman --socket="$socket" --idle-time=0 --debug \
+    --width=1024 --height=768 >"$E2E_TMP/weston.log" 2>&1 &
+  E2E_PIDS+=($!)
+  for _ in $(seq 1 100); do
+    [ -S "$XDG_RUNTIME_DIR/$socket" ] && break
+    sleep 0.1
+  done
+  [ -S "$XDG_RUNTIME_DIR/$socket" ] || e2e_fail "weston did not start: $(cat "$E2E_TMP/weston.log")"
+  export WAYLAND_DISPLAY=$socket
 }
 
 # Starts the program in the background; its pid is in E2E_PROGRAM_PID.
@@ -75,6 +108,16 @@ e2e_wait_exit() {
   done
   kill -0 "$pid" 2>/dev/null && return 1
   return 0
+}
+
+# Sends signal $2 (TERM, INT, HUP) to process $1, a child of the test's shell, and fails unless it
+# ends within $3 seconds with exit code 0; $4 says when, for the messages.
+e2e_expect_clean_end() {
+  local pid=$1 signal=$2 limit=$3 when=$4 code=0
+  kill -"$signal" "$pid"
+  e2e_wait_exit "$pid" "$limit" || e2e_fail "the program did not end within $limit s of SIG$signal $when"
+  wait "$pid" || code=$?
+  [ "$code" = 0 ] || e2e_fail "SIG$signal $when ended the program with code $code, expected 0"
 }
 
 # Recording stand-ins for desktop applications: `recorder NAME` makes a script that writes its

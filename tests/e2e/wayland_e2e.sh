@@ -8,25 +8,9 @@ program=$1
 title="Vorandel MFC Circular 2 Example"
 app_id="example.vorandel.MFCCircular2Example"
 
-command -v weston >/dev/null || { echo "SKIP: weston is not installed"; exit 77; }
 command -v weston-screenshooter >/dev/null || { echo "SKIP: weston-screenshooter is not installed"; exit 77; }
-plugin_dir=$(qtpaths6 --query QT_INSTALL_PLUGINS 2>/dev/null || echo /usr/lib/x86_64-linux-gnu/qt6/plugins)
-ls "$plugin_dir"/platforms/libqwayland-*.so >/dev/null 2>&1 || { echo "SKIP: Qt's Wayland platform is not installed"; exit 77; }
-
 e2e_sandbox_home
-unset DISPLAY
-socket="wayland-e2e-$$"
-# The headless back end draws nothing without a renderer; pixman makes screenshots possible, and
-# --debug lets a client take them.
-weston --backend=headless-backend.so --use-pixman --socket="$socket" --idle-time=0 --debug \
-  --width=1024 --height=768 >"$E2E_TMP/weston.log" 2>&1 &
-E2E_PIDS+=($!)
-for _ in $(seq 1 100); do
-  [ -S "$XDG_RUNTIME_DIR/$socket" ] && break
-  sleep 0.1
-done
-[ -S "$XDG_RUNTIME_DIR/$socket" ] || e2e_fail "weston did not start: $(cat "$E2E_TMP/weston.log")"
-export WAYLAND_DISPLAY=$socket
+e2e_start_weston
 
 # The client's side of the protocol shows what the program asked of the compositor.
 QT_QPA_PLATFORM=wayland WAYLAND_DEBUG=client "$program" >"$E2E_TMP/program.log" 2>&1 &

@@ -84,12 +84,23 @@ LRESULT DefDlgProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_CONTEXTMENU: {
         // The window manager owns the real system menu; the dialog offers its own on request.
+        // Asked for from the keyboard (no position), it opens at the control that asked, or at the
+        // dialog's top-left corner, with its first item selected.
         POINT at { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) };
-        if (at.x == -1 && at.y == -1) {
-            at = { 0, 0 };
-            ClientToScreen(hwnd, &at);
+        const bool fromKeyboard = at.x == -1 && at.y == -1;
+        if (fromKeyboard) {
+            auto source = reinterpret_cast<HWND>(wParam);
+            if (source != hwnd && IsWindow(source) && GetParent(source) == hwnd) {
+                RECT client;
+                GetClientRect(source, &client);
+                at = { client.right / 2, client.bottom / 2 };
+                ClientToScreen(source, &at);
+            } else {
+                at = { 0, 0 };
+                ClientToScreen(hwnd, &at);
+            }
         }
-        platform::TrackSystemMenu(hwnd, at);
+        platform::TrackSystemMenu(hwnd, at, fromKeyboard);
         return 0;
     }
     case WM_NCDESTROY: {

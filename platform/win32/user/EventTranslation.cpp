@@ -27,6 +27,8 @@ namespace {
 // desktop is never asked where the pointer is: Wayland does not tell a program.
 QPoint g_pointer;
 QPointer<QWidget> g_pointerWidget;
+// The modifiers held at the last input message retrieved, as GetKeyState reports them.
+Qt::KeyboardModifiers g_modifiers;
 
 HWND topLevelOf(HWND hwnd)
 {
@@ -44,6 +46,8 @@ bool takesInput(HWND hwnd)
     return !(top && (top->style & WS_DISABLED));
 }
 
+constexpr LPARAM kKeyWasDown = LPARAM(1) << 30;
+
 UINT virtualKeyFromQt(int key)
 {
     switch (key) {
@@ -59,6 +63,8 @@ UINT virtualKeyFromQt(int key)
         return VK_SPACE;
     case Qt::Key_F4:
         return VK_F4;
+    case Qt::Key_F10:
+        return VK_F10;
     case Qt::Key_Menu:
         return VK_APPS;
     case Qt::Key_Shift:
@@ -99,13 +105,14 @@ UINT messageForInput(const QEvent* e)
             return WM_MBUTTONUP;
         return WM_LBUTTONUP;
     }
+    // F10 is a system key with or without Alt, as on Windows, where it goes to the menu bar.
     case QEvent::KeyPress: {
         const auto* key = static_cast<const QKeyEvent*>(e);
-        return (key->modifiers() & Qt::AltModifier) ? WM_SYSKEYDOWN : WM_KEYDOWN;
+        return (key->modifiers() & Qt::AltModifier) || key->key() == Qt::Key_F10 ? WM_SYSKEYDOWN : WM_KEYDOWN;
     }
     case QEvent::KeyRelease: {
         const auto* key = static_cast<const QKeyEvent*>(e);
-        return (key->modifiers() & Qt::AltModifier) ? WM_SYSKEYUP : WM_KEYUP;
+        return (key->modifiers() & Qt::AltModifier) || key->key() == Qt::Key_F10 ? WM_SYSKEYUP : WM_KEYUP;
     }
     default:
         return WM_NULL;
@@ -152,10 +159,14 @@ MSG inputMessage(HWND hwnd, const QEvent* e, UINT message)
     // double-clicks; any other window gets a second WM_LBUTTONDOWN, as on Windows.
     if (message == WM_LBUTTONDBLCLK && !(hwnd->classStyle & CS_DBLCLKS))
         message = WM_LBUTTONDOWN;
+    g_modifiers = static_cast<const QInputEvent*>(e)->modifiers();
     if (isKey(e)) {
         const auto* key = static_cast<const QKeyEvent*>(e);
-        // The layer marks Shift+Tab so that the dialog manager walks backwards.
-        const LPARAM lParam = key->key() == Qt::Key_Backtab ? 1 : 0;
+        // The layer marks Shift+Tab so that the dialog manager walks backwards. A press that a held
+        // key repeats says that the key was already down (bit 30), as on Windows.
+        LPARAM lParam = key->key() == Qt::Key_Backtab ? 1 : 0;
+        if (key->isAutoRepeat())
+            lParam |= kKeyWasDown;
         return retrieve(hwnd, message, virtualKeyFromQt(key->key()), lParam, g_pointer);
     }
     const auto* mouse = static_cast<const QSinglePointEvent*>(e);
@@ -214,6 +225,10 @@ bool dispatchInput(HWND hwnd, const MSG& msg, QEvent* e)
 // Pointer and key input, as a message loop retrieves, pre-translates and dispatches it.
 bool translateInput(QWidget* widget, QEvent* e, UINT message)
 {
+    // A held key sends repeated presses only, as on Windows: the releases that the window system
+    // puts between them are no messages.
+    if (e->type() == QEvent::KeyRelease && static_cast<const QKeyEvent*>(e)->isAutoRepeat())
+        return false;
     const HWND own = layerWindow(widget);
     if (!isFirstDelivery(widget, e)) {
         if (!own)
@@ -368,6 +383,29 @@ void TranslatePaint(HWND hwnd, QWidget* widget, const QPaintEvent* e)
     if (IsWindow(hwnd))
         hwnd->paintDC = nullptr;
 }
+
+} // namespace platform
+
+SHORT GetKeyState(int virtualKey)
+{
+    Qt::KeyboardModifiers held;
+    switch (virtualKey) {
+    case VK_SHIFT:
+        held = g_modifiers & Qt::ShiftModifier;
+        break;
+    case VK_CONTROL:
+        held = g_modifiers & Qt::ControlModifier;
+        break;
+    case VK_MENU:
+        held = g_modifiers & Qt::AltModifier;
+        break;
+    default:
+        break;
+    }
+    return held ? static_cast<SHORT>(0x8000) : 0;
+}
+
+namespace platform {
 
 QPoint KnownPointerPosition()
 {

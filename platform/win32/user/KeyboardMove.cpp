@@ -22,6 +22,23 @@ public:
     {
     }
 
+    // Ends the move as Escape does: the window goes back to where it stood.
+    void cancel()
+    {
+        if (m_finished)
+            return;
+        if (m_window)
+            m_window->move(m_start);
+        finish();
+    }
+
+    // Ends the move of a window that is being deleted, which is not touched any more.
+    void windowGone()
+    {
+        m_window = nullptr;
+        finish();
+    }
+
     // Leaves the application once nothing that ended the move is still held down.
     void removeWhenReleased()
     {
@@ -35,8 +52,14 @@ public:
     }
 
 protected:
-    bool eventFilter(QObject*, QEvent* e) override
+    bool eventFilter(QObject* watched, QEvent* e) override
     {
+        // A window that goes while it is being moved (closed, its dialog ended, the program
+        // ending) takes the move with it; the loop must not outlive what it moves.
+        if (watched == m_window && e->type() == QEvent::Hide) {
+            cancel();
+            return false;
+        }
         switch (e->type()) {
         case QEvent::KeyPress:
             if (!m_finished)
@@ -138,6 +161,13 @@ private:
 
 namespace platform {
 
+namespace {
+
+// The move that is running, if any: one at a time, as it holds the keyboard.
+QPointer<MoveFilter> g_runningMove;
+
+} // namespace
+
 bool PlatformMovesWindows(const QString& platformName)
 {
     return !platformName.startsWith(QLatin1String("wayland"));
@@ -153,11 +183,21 @@ void RunKeyboardMove(HWND hwnd)
     // reaches a window as a command of its own.
     auto* filter = new MoveFilter(hwnd->widget, &loop);
     qApp->installEventFilter(filter);
+    // A widget deleted outright sends no event of its own to the filter.
+    QObject::connect(hwnd->widget, &QObject::destroyed, filter, &MoveFilter::windowGone);
     hwnd->widget->grabKeyboard();
+    g_runningMove = filter;
     loop.exec();
+    g_runningMove = nullptr;
     if (IsWindow(hwnd) && hwnd->widget)
         hwnd->widget->releaseKeyboard();
     filter->removeWhenReleased();
+}
+
+void EndKeyboardMove()
+{
+    if (g_runningMove)
+        g_runningMove->cancel();
 }
 
 } // namespace platform

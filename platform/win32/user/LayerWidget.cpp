@@ -4,9 +4,29 @@
 #include "platform/win32/user/EventTranslation.h"
 #include "platform/win32/user/Window.h"
 
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QWindow>
 
+#include <algorithm>
+
 namespace platform {
+
+namespace {
+
+// Buttons (or the icon) that a client-side title bar keeps beside its title, per side, in bar heights.
+constexpr int kTitleBarChromePerSide = 3;
+
+} // namespace
+
+int TitleBarWidthFor(const QString& title, const QFont& font, int barHeight)
+{
+    // Qt's own decoration draws the title in the application font, or at 14 pixels: room for the wider.
+    QFont fourteen = font;
+    fourteen.setPixelSize(14);
+    const int text = std::max(QFontMetrics(font).horizontalAdvance(title), QFontMetrics(fourteen).horizontalAdvance(title));
+    return text + 2 * kTitleBarChromePerSide * barHeight;
+}
 
 LayerWidget::LayerWidget(HWND hwnd, QWidget* parent)
     : QWidget(parent)
@@ -54,6 +74,33 @@ void LayerWidget::showEvent(QShowEvent* e)
 {
     setTransientParentFromOwner();
     QWidget::showEvent(e);
+    // The title bar's height is known once the window is on screen.
+    if (!m_titleBarFitted && isWindow() && m_hwnd && (m_hwnd->style & WS_CAPTION) == WS_CAPTION) {
+        m_titleBarFitted = true;
+        QMetaObject::invokeMethod(this, &LayerWidget::fitTitleBar, Qt::QueuedConnection);
+    }
+}
+
+void LayerWidget::fitTitleBar()
+{
+    // Where Qt draws the title bar itself, it clips a title wider than the window on both sides. The
+    // window grows to fit it, keeping its template layout in the middle; a frame the compositor
+    // draws (or X11's window manager) is its own business, and its margins are not ours to measure.
+    QWindow* window = windowHandle();
+    if (!window || !QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        return;
+    const int bar = window->frameMargins().top();
+    if (bar <= 0)
+        return;
+    const int extra = TitleBarWidthFor(windowTitle(), QGuiApplication::font(), bar) - width();
+    if (extra <= 0)
+        return;
+    for (QWidget* child : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        child->move(child->pos() + QPoint(extra / 2, 0));
+    if (m_hwnd && (m_hwnd->style & WS_THICKFRAME))
+        resize(width() + extra, height());
+    else
+        setFixedSize(width() + extra, height());
 }
 
 void LayerWidget::paintEvent(QPaintEvent* e)

@@ -7,7 +7,15 @@
 
 #include <QWidget>
 
+class QFont;
+class QString;
+
 namespace platform {
+
+// The width a window needs for a title bar that Qt draws itself (on a Wayland compositor without
+// server-side decorations): the title, centred, with room on either side for the icon or the
+// buttons, each about as wide as the bar is tall.
+int TitleBarWidthFor(const QString& title, const QFont& font, int barHeight);
 
 class LayerWidget final : public QWidget {
 public:
@@ -26,8 +34,10 @@ protected:
 
 private:
     void setTransientParentFromOwner();
+    void fitTitleBar();
 
     HWND m_hwnd;
+    bool m_titleBarFitted = false;
 };
 
 } // namespace platform

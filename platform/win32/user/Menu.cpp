@@ -151,7 +151,7 @@ HMENU GetSystemMenu(HWND hwnd, BOOL revert)
 
 namespace platform {
 
-void TrackSystemMenu(HWND hwnd, POINT screen)
+void TrackSystemMenu(HWND hwnd, POINT screen, bool fromKeyboard)
 {
     HMENU menu = GetSystemMenu(hwnd, FALSE);
     if (!menu || !hwnd->widget || !IsWindowEnabled(hwnd))
@@ -171,6 +171,13 @@ void TrackSystemMenu(HWND hwnd, POINT screen)
     // 0, so that Move then follows the keys.
     LastInput last;
     popup.installEventFilter(&last);
+    if (fromKeyboard) {
+        const auto actions = popup.actions();
+        const auto first = std::find_if(actions.begin(), actions.end(),
+                                        [](const QAction* a) { return !a->isSeparator() && a->isEnabled(); });
+        if (first != actions.end())
+            popup.setActiveAction(*first);
+    }
     QAction* chosen = popup.exec(QPoint(screen.x, screen.y));
     const LPARAM where = last.byKey ? 0 : MAKELPARAM(screen.x, screen.y);
     if (chosen && IsWindow(hwnd))

@@ -41,6 +41,7 @@ HMENU GetSystemMenu(HWND hwnd, BOOL revert);
 
 namespace platform {
 // Pops up the window's system menu at a screen position and sends the chosen item as WM_SYSCOMMAND.
-// Does nothing for a disabled window, which takes no input.
-void TrackSystemMenu(HWND hwnd, POINT screen);
+// Does nothing for a disabled window, which takes no input. Opened from the keyboard, the menu
+// opens with its first item selected, as a keyboard user (and a screen reader) expects.
+void TrackSystemMenu(HWND hwnd, POINT screen, bool fromKeyboard = false);
 }

@@ -10,15 +10,25 @@ namespace platform {
 
 COLORREF ReadableTextColor(COLORREF text, COLORREF face)
 {
-    // The level that WCAG 2 asks of normal text.
+    // The level that WCAG 2 asks of normal text, reached where the strokes are drawn. Smoothed small
+    // text seldom covers a pixel whole, so the cores of its strokes are a mix of the colour and the
+    // face: the colour is chosen so that a pixel the stroke covers to this share still reads at the
+    // level.
     constexpr double kMinimumContrast = 4.5;
+    constexpr int kStrokeCoverage = 93;   // percent
+    const auto stroke = [face](COLORREF color) {
+        const auto mix = [](int from, int to) { return from + (to - from) * kStrokeCoverage / 100; };
+        return RGB(mix(GetRValue(face), GetRValue(color)), mix(GetGValue(face), GetGValue(color)),
+                   mix(GetBValue(face), GetBValue(color)));
+    };
+    const auto readable = [&](COLORREF color) { return ContrastRatio(stroke(color), face) >= kMinimumContrast; };
     const bool darkFace = RelativeLuminance(face) < RelativeLuminance(GetSysColor(COLOR_WINDOWTEXT));
-    if (!darkFace || ContrastRatio(text, face) >= kMinimumContrast)
+    if (!darkFace || readable(text))
         return text;
     const auto mix = [](int channel, int step) { return channel + (255 - channel) * step / 64; };
     for (int step = 1; step <= 64; ++step) {
         const COLORREF lighter = RGB(mix(GetRValue(text), step), mix(GetGValue(text), step), mix(GetBValue(text), step));
-        if (ContrastRatio(lighter, face) >= kMinimumContrast)
+        if (readable(lighter))
             return lighter;
     }
     return RGB(255, 255, 255);

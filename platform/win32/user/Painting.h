@@ -10,8 +10,8 @@ HBRUSH GetSysColorBrush(int index);
 
 namespace platform {
 // The text colour to draw on `face`. On a dark face (darker than the desktop's window text) a colour
-// below 4.5:1 is mixed toward white until it reaches it, keeping its hue; on a light face, and for a
-// colour that is readable already, `text` itself.
+// whose smoothed strokes would read below 4.5:1 is mixed toward white until they reach it, keeping
+// its hue; on a light face, and for a colour that is readable already, `text` itself.
 COLORREF ReadableTextColor(COLORREF text, COLORREF face);
 } // namespace platform
 

@@ -118,6 +118,9 @@ HWND GetDlgItem(HWND dialog, int id);
 int GetDlgCtrlID(HWND hwnd);
 HWND SetFocus(HWND hwnd);
 HWND GetFocus();
+// Whether a modifier key (VK_SHIFT, VK_CONTROL, VK_MENU) was held at the last input message
+// retrieved: the high bit (0x8000) is set when it was. Other keys read as not held.
+SHORT GetKeyState(int virtualKey);
 
 BOOL SetWindowTextW(HWND hwnd, LPCWSTR text);
 int GetWindowTextW(HWND hwnd, LPWSTR buffer, int maxCount);
