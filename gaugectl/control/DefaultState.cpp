@@ -46,18 +46,18 @@ PointerPayload pointer(const FillRun& fill, uint32_t shape, double width)
     PointerPayload p;
     p.outline = { 1, 4, kLine, kInk };
     p.fill = fill;
-    p.word60 = shape;
-    p.f80 = 100.0f;
-    p.f84 = 100.0f;
-    p.d104 = width;
+    p.shape = shape;
+    p.fillOpacity = 100.0f;
+    p.outlineOpacity = 100.0f;
+    p.width = width;
     return p;
 }
 
 Element needle()
 {
     PointerPayload p = pointer({ 1, 0, 0, 0xFFC8281E, 0xFFC8281E, 100 }, 2, 4.0);
-    p.d112 = 50.0;
-    p.d120 = 40.0;
+    p.length = 50.0;
+    p.tipLength = 40.0;
     return element(kKindNeedle, 1, kCategoryDrawn, "Needle", "Needle1", p);
 }
 
@@ -73,11 +73,11 @@ Element labels()
     p.fontFace = "DejaVu Sans";
     p.textColor = kInk;
     p.textSize = 8.0;
-    p.d16 = 30.0;
-    p.word28 = 2;
-    p.word32 = 10;
-    p.word40 = 1;
-    p.word44 = 1;
+    p.innerRadius = 30.0;
+    p.orientation = 2;
+    p.minimumGapPercent = 10;
+    p.showFirst = 1;
+    p.showLast = 1;
     return element(kKindLabels, 1, kCategoryDrawn, "Labels", "Labels1", p);
 }
 
@@ -86,16 +86,16 @@ Element marks(std::string instance, uint32_t onSubdivisions, double width, doubl
     MarksPayload p;
     p.outline = { 1, 4, kLine, 0 };
     p.fill = { 1, 0, 0, kInk, kInk, 100 };
-    p.word64 = 1;
-    p.word68 = 5;
-    p.word72 = onSubdivisions;
-    p.word76 = 3;
-    p.d80 = width;
-    p.d88 = length;
-    p.d96 = 44.0;
-    p.word104 = 1;
-    p.word108 = 1;
-    p.word112 = 1;
+    p.includeEnds = 1;
+    p.subdivisions = 5;
+    p.onSubdivisions = onSubdivisions;
+    p.minimumSpacing = 3;
+    p.width = width;
+    p.length = length;
+    p.radius = 44.0;
+    p.visible = 1;
+    p.antialiased = 1;
+    p.snapped = 1;
     return element(kKindMarks, 1, kCategoryDrawn, "Marks", std::move(instance), p);
 }
 
@@ -103,14 +103,14 @@ Element background()
 {
     BackgroundPayload p;
     p.outline = { 1, 4, kLine, kInk };
-    p.word36 = 1;
-    p.color48 = kFace;
-    p.color52 = kInk;
-    p.word56 = kFace;
-    p.word60 = 0;   // the flat face
-    p.fill = { 1, 0, 8, kFace, kInk, 100 };
-    p.word88 = 1;
-    p.d92 = 2.0;
+    p.face.one = 1;
+    p.face.color1 = kFace;
+    p.face.color2 = kInk;
+    p.face.accent = kFace;
+    p.face.style = 0;   // the flat face
+    p.rim = { 1, 0, 8, kFace, kInk, 100 };
+    p.rimDrawn = 1;
+    p.rimWidth = 2.0;
     return element(kKindBackground, 1, kCategoryDrawn, "Background", "Background1", p);
 }
 

@@ -435,7 +435,7 @@ void setFillTypes(gaugefmt::GaugeState& state, uint32_t code)
     for (auto& e : state.elements) {
         std::visit([&](auto& p) { if constexpr (requires { p.fill.type; }) p.fill.type = code; }, e.payload);
         if (auto* background = std::get_if<gaugefmt::BackgroundPayload>(&e.payload))
-            background->word44 = code;   // the face's own fill type
+            background->face.type = code;   // the face's own fill type
     }
 }
 
@@ -443,7 +443,7 @@ void setMarkPlacements(gaugefmt::GaugeState& state, uint32_t code)
 {
     for (auto& e : state.elements) {
         if (auto* marks = std::get_if<gaugefmt::MarksPayload>(&e.payload))
-            marks->word60 = code;
+            marks->placement = code;
     }
 }
 
@@ -451,7 +451,7 @@ void setNeedleShapes(gaugefmt::GaugeState& state, uint32_t code)
 {
     for (auto& e : state.elements) {
         if (auto* needle = std::get_if<gaugefmt::PointerPayload>(&e.payload); needle && e.kind == gaugefmt::kKindNeedle)
-            needle->word60 = code;
+            needle->shape = code;
     }
 }
 

@@ -96,9 +96,9 @@ public:
     {
         // The fields that the reader checks or that follow from others stay; the layer is changed
         // through the state, since the trailer is a digest of it.
-        static constexpr std::string_view kFixed[] = { "format version", "length after offset 24", "signature", "kind",
-                                                       "kind again", "layout version", "category", "name",
-                                                       "instance name", "font face name", "end marker", "trailer" };
+        static constexpr std::string_view kFixed[] = { "formatVersion", "lengthAfter", "signature", "kind",
+                                                       "kindAgain", "layoutVersion", "category", "name",
+                                                       "instanceName", "text.font", "end marker", "trailer" };
         if (m_inLayer || std::ranges::find(kFixed, name) != std::end(kFixed))
             return;
         if (std::holds_alternative<float>(value))
@@ -277,8 +277,8 @@ TEST(LookJson, EditsLandInTheirFields)
     const auto& l = std::get<gaugefmt::LayerPayload>(state.value().elements[1].payload);
     const auto& p = std::get<gaugefmt::PointerPayload>(state.value().elements[2].payload);
     EXPECT_EQ(l.sweep, 180.0);
-    EXPECT_EQ(p.d112, 50.5);
-    EXPECT_EQ(p.word60, 7u);
+    EXPECT_EQ(p.length, 50.5);
+    EXPECT_EQ(p.shape, 7u);
     EXPECT_EQ(p.fill.color2, 0xFF123456u);
     EXPECT_EQ(state.value().trailer, gaugefmt::stateTrailer(state.value()));
     EXPECT_TRUE(gaugefmt::readGaugeState(gaugefmt::writeGaugeState(state.value())));
