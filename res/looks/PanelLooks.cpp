@@ -1,5 +1,6 @@
 #include "res/looks/PanelLooks.h"
 
+#include "gaugectl/format/GaugeBuilder.h"
 #include "gaugectl/format/GaugeStream.h"
 
 #include <cassert>
@@ -72,15 +73,9 @@ constexpr FamilyValues kPartValues { 6, 48.0, 36.0, 9.0, 5.0, kKindBackgroundAlt
 constexpr Argb kBackgroundThirdColour = 0xFFFFD8F0;   // the full dials' word 56
 constexpr uint32_t kPartBackgroundWord56 = 100;
 
-Element makeElement(uint32_t kind, uint32_t version, uint32_t category, std::string name, std::string instance,
-                    Payload payload)
-{
-    return Element { kind, kind, version, category, std::move(name), std::move(instance), std::move(payload) };
-}
-
 Element rootElement()
 {
-    return makeElement(kKindRoot, 1, kCategoryRoot, "", "", RootPayload { 0.0f, 0.0f, kRootWidth, kRootHeight });
+    return makeElement(kKindRoot, "", "", RootPayload { 0.0f, 0.0f, kRootWidth, kRootHeight });
 }
 
 Element layerElement(const PanelLook& look, const FamilyValues& family)
@@ -96,7 +91,7 @@ Element layerElement(const PanelLook& look, const FamilyValues& family)
     p.maximum = 100.0;
     p.majorCount = family.majorCount;
     p.word52 = 2;
-    return makeElement(kKindLayer, 2, kCategoryLayer, "控制层", "控制层1", p);
+    return makeElement(kKindLayer, "控制层", "控制层1", p);
 }
 
 // The needle and the cap share everything but colours, word 60, the sizes at 92 and 96 and the doubles.
@@ -121,14 +116,14 @@ Element needleElement(const FamilyValues& family)
     p.width = 4.7;
     p.length = family.needle112;
     p.tipLength = family.needle120;
-    return makeElement(kKindNeedle, 1, kCategoryDrawn, "Needle", "Needle1", p);
+    return makeElement(kKindNeedle, "Needle", "Needle1", p);
 }
 
 Element capElement(const FamilyValues& family)
 {
     PointerPayload p = pointerPayload({ 1, 4, kLineWidth, 0xFF929CA1 }, { 1, 0, 1, 0xFFB8C7CF, 0xFFAAADAE, 100 }, 0, 0.6f);
     p.width = family.cap104;
-    return makeElement(kKindCap, 1, kCategoryDrawn, "Cap", "Cap1", p);
+    return makeElement(kKindCap, "Cap", "Cap1", p);
 }
 
 Element rangeElement()
@@ -147,7 +142,7 @@ Element rangeElement()
     p.radius = 30.8;
     p.endWidth = 5.6;
     p.baseLine = 0;
-    return makeElement(kKindRange, 2, kCategoryDrawn, "圆表Range", "圆表Range1", p);
+    return makeElement(kKindRange, "圆表Range", "圆表Range1", p);
 }
 
 Element labelsElement(const FamilyValues& family)
@@ -165,7 +160,7 @@ Element labelsElement(const FamilyValues& family)
     p.turn = 0;
     p.showFirst = 1;
     p.showLast = 1;
-    return makeElement(kKindLabels, 1, kCategoryDrawn, "圆表刻度文字", "圆表刻度文字1", p);
+    return makeElement(kKindLabels, "圆表刻度文字", "圆表刻度文字1", p);
 }
 
 // The two sets of marks differ in their fill, word 72 and the doubles at 80 and 88.
@@ -185,7 +180,7 @@ Element marksElement(std::string instance, const FillRun& fill, uint32_t word72,
     p.visible = 1;
     p.antialiased = 1;
     p.snapped = 1;
-    return makeElement(kKindMarks, 1, kCategoryDrawn, "圆表刻度", std::move(instance), p);
+    return makeElement(kKindMarks, "圆表刻度", std::move(instance), p);
 }
 
 Element scaleBackgroundElement()
@@ -204,7 +199,7 @@ Element scaleBackgroundElement()
     p.radius = 34.4;
     p.endWidth = 4.3;
     p.baseLine = 1;
-    return makeElement(kKindScaleBackground, 2, kCategoryDrawn, "圆表刻度背景", "圆表刻度背景1", p);
+    return makeElement(kKindScaleBackground, "圆表刻度背景", "圆表刻度背景1", p);
 }
 
 Element backgroundElement(const PanelLook& look, const FamilyValues& family)
@@ -223,7 +218,7 @@ Element backgroundElement(const PanelLook& look, const FamilyValues& family)
     p.rimDrawn = 1;
     p.rimWidth = family.background92;
     p.light = double(0.3f);   // the stored bits are those of the float 0.3, widened
-    return makeElement(family.backgroundKind, 1, kCategoryDrawn, "背景", "背景1", p);
+    return makeElement(family.backgroundKind, "背景", "背景1", p);
 }
 
 } // namespace
@@ -254,16 +249,7 @@ GaugeState panelGaugeState(int index)
     const PanelLook& look = panelGaugeLook(index);
     const FamilyValues& family = isFullDial(look.family) ? kFullValues : kPartValues;
 
-    GaugeState state;
-    state.formatVersion = kFormatVersion;
-    state.widthHimetric = kHimetricWidth;
-    state.heightHimetric = kHimetricHeight;
-    state.word12 = 0;
-    state.word16 = 100;
-    state.word20 = 100;
-    state.signature = std::string(kSignature);
-    state.word78 = 1;
-    state.word82 = 1;
+    GaugeState state = makeState(kHimetricWidth, kHimetricHeight);
     state.elements = {
         rootElement(),
         layerElement(look, family),
