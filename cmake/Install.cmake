@@ -51,7 +51,7 @@ install(TARGETS ${library_targets} EXPORT VorandelGaugeTargets
 install(FILES ${PROJECT_SOURCE_DIR}/binfmt/Result.h ${PROJECT_SOURCE_DIR}/binfmt/Reader.h ${PROJECT_SOURCE_DIR}/binfmt/Writer.h
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/binfmt)
 # The headers of the libraries' own internals, whose symbols are not exported, stay behind.
-set(internal_headers GaugeAccessible.h GaugeFace.h JsonCodec.h Painting.h)
+set(internal_headers GaugeAccessible.h GaugeFace.h JsonCodec.h Painting.h RendererStrokes.h)
 foreach(part core format)
   file(GLOB headers CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/gaugectl/${part}/*.h)
   foreach(internal IN LISTS internal_headers)
