@@ -1,7 +1,7 @@
 #include "TestSupport.h"
 
 #include "gaugectl/core/GaugeRenderer.h"
-#include "res/looks/PanelLooks.h"
+#include "TestLooks.h"
 
 #include <QDir>
 #include <QPainter>
@@ -245,7 +245,7 @@ TEST_F(GaugeRendererTest, LabelsStandAtTheMajorMarksClearOfMarksAndOfEachOther)
     const QSizeF sizes[] = {kGaugeSize, QSizeF(264, 254), QSizeF(200, 110), QSizeF(100, 96)};
     for (int id = 1000; id < 1024; ++id) {
         const GaugeRenderer renderer(panelState(id));
-        const bool full = looks::isFullDial(looks::panelGaugeFamily(id - 1000));
+        const bool full = gaugetest::isRoundDial(id - 1000);
         for (const QSizeF& size : sizes) {
             for (const double dpr : {1.0, 2.0}) {
                 const auto labels = renderer.labelPlacements(size, dpr);

@@ -3,8 +3,9 @@
 
 #include "gaugectl/core/GaugeWidget.h"
 #include "gaugectl/core/LookJson.h"
+#include "TestLooks.h"
+#include "binfmt/DlgInit.h"
 #include "gaugectl/format/GaugeStream.h"
-#include "res/looks/PanelDlgInit.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,7 +31,7 @@ using Bytes = std::vector<uint8_t>;
 
 Bytes panelStream(int index)
 {
-    return gaugefmt::writeGaugeState(looks::panelGaugeState(index));
+    return gaugefmt::writeGaugeState(gaugetest::testLook(index));
 }
 
 // The streams of the fuzzer's seed corpus: the panel's twenty-four as files of their own, and
@@ -38,10 +39,10 @@ Bytes panelStream(int index)
 std::vector<Bytes> seedCorpusStreams()
 {
     std::vector<Bytes> streams;
-    streams.reserve(size_t { 2 } * looks::kPanelGaugeCount);
-    for (int i = 0; i < looks::kPanelGaugeCount; ++i)
+    streams.reserve(size_t { 2 } * gaugetest::kLookCount);
+    for (int i = 0; i < gaugetest::kLookCount; ++i)
         streams.push_back(panelStream(i));
-    const Bytes resource = looks::writePanelDlgInit();
+    const Bytes resource = gaugetest::testLooksResource();
     for (const binfmt::DlgInitRecord& record : binfmt::parseDlgInit(resource).records) {
         if (const auto stream = binfmt::oleControlStream(record.data))
             streams.emplace_back(stream.value().begin(), stream.value().end());
@@ -67,14 +68,14 @@ void expectRoundTrip(std::span<const uint8_t> stream, const std::string& what)
 
 TEST(LookJson, PanelStreamsComeBackByteForByte)
 {
-    for (int i = 0; i < looks::kPanelGaugeCount; ++i)
+    for (int i = 0; i < gaugetest::kLookCount; ++i)
         expectRoundTrip(panelStream(i), "panel gauge " + std::to_string(i));
 }
 
 TEST(LookJson, SeedCorpusStreamsComeBackByteForByte)
 {
     const std::vector<Bytes> streams = seedCorpusStreams();
-    ASSERT_EQ(streams.size(), 2u * looks::kPanelGaugeCount);
+    ASSERT_EQ(streams.size(), 2u * gaugetest::kLookCount);
     for (size_t i = 0; i < streams.size(); ++i) {
         ASSERT_TRUE(gaugefmt::readGaugeState(streams[i])) << "seed " << i;
         expectRoundTrip(streams[i], "seed " + std::to_string(i));
@@ -114,7 +115,7 @@ public:
 
     Bytes scrambled(int panelIndex)
     {
-        gaugefmt::GaugeState state = looks::panelGaugeState(panelIndex);
+        gaugefmt::GaugeState state = gaugetest::testLook(panelIndex);
         auto& layer = std::get<gaugefmt::LayerPayload>(state.elements[1].payload);
         layer.left = pick(kFloats);
         layer.sweep = pick(kDoubles);
@@ -168,7 +169,7 @@ TEST(LookJson, EveryStoredValueComesBackBitForBit)
     FieldScrambler scrambler(20261215);
     qsizetype asBits = 0;
     for (int round = 0; round < 96; ++round) {
-        const Bytes stream = scrambler.scrambled(round % looks::kPanelGaugeCount);
+        const Bytes stream = scrambler.scrambled(round % gaugetest::kLookCount);
         ASSERT_TRUE(gaugefmt::readGaugeState(stream)) << "round " << round;
         expectRoundTrip(stream, "round " + std::to_string(round));
         asBits += gaugectl::streamToJson(stream).value().count("\": \"0x");
@@ -182,7 +183,7 @@ TEST(LookJson, NamesOfAnyBytesComeBack)
                                   std::string("\x01\x1f\x7f", 3), "\xff\xfe not UTF-8", "\xed\xa0\x80 a surrogate",
                                   "\xef\xbb\xbf byte order mark", "emoji \xf0\x9f\x8c\xa1" };
     for (const std::string& name : names) {
-        gaugefmt::GaugeState state = looks::panelGaugeState(3);
+        gaugefmt::GaugeState state = gaugetest::testLook(3);
         state.elements[2].name = name;
         state.elements[2].instanceName = name + " of the needle";
         std::get<gaugefmt::LabelsPayload>(state.elements[5].payload).fontFace = name;
@@ -204,7 +205,7 @@ TEST(LookJson, DoublesAreNumbersWhereTheyReadBackAndBitsWhereNot)
         { std::numeric_limits<double>::infinity(), "\"0x7ff0000000000000\"" },
     };
     for (const auto& [value, text] : cases) {
-        gaugefmt::GaugeState state = looks::panelGaugeState(0);
+        gaugefmt::GaugeState state = gaugetest::testLook(0);
         std::get<gaugefmt::LayerPayload>(state.elements[1].payload).sweep = value;
         gaugefmt::sealGaugeState(state);
         const QByteArray json = gaugectl::gaugeStateToJson(state);
