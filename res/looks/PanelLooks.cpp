@@ -61,17 +61,17 @@ constexpr float kLineWidth = 0.1f;
 
 struct FamilyValues {
     uint32_t majorCount;
-    double needle112, needle120;
-    double cap104;
+    double needleLength, needleTipLength;
+    double capDiameter;
     double labelSize;
     uint32_t backgroundKind;
-    double background92;
+    double rimWidth;
 };
 constexpr FamilyValues kFullValues { 11, 54.1, 39.3, 13.6, 7.0, kKindBackground, 3.6 };
 constexpr FamilyValues kPartValues { 6, 48.0, 36.0, 9.0, 5.0, kKindBackgroundAlt, 3.2 };
 
-constexpr Argb kBackgroundThirdColour = 0xFFFFD8F0;   // the full dials' word 56
-constexpr uint32_t kPartBackgroundWord56 = 100;
+constexpr Argb kBackgroundThirdColour = 0xFFFFD8F0;   // the full dials' face accent
+constexpr uint32_t kPartBackgroundAccentWord = 100;
 
 Element rootElement()
 {
@@ -94,13 +94,13 @@ Element layerElement(const PanelLook& look, const FamilyValues& family)
     return makeElement(kKindLayer, "控制层", "控制层1", p);
 }
 
-// The needle and the cap share everything but colours, word 60, the sizes at 92 and 96 and the doubles.
-PointerPayload pointerPayload(const OutlineRun& outline, const FillRun& fill, uint32_t word60, float size)
+// The needle and the cap share everything but colours, shape, the shadow offset and the sizes.
+PointerPayload pointerPayload(const OutlineRun& outline, const FillRun& fill, uint32_t shape, float size)
 {
     PointerPayload p;
     p.outline = outline;
     p.fill = fill;
-    p.shape = word60;
+    p.shape = shape;
     p.fillOpacity = 100.0f;
     p.outlineOpacity = 100.0f;
     p.castsShadow = 1;
@@ -114,15 +114,15 @@ Element needleElement(const FamilyValues& family)
 {
     PointerPayload p = pointerPayload({ 1, 4, kLineWidth, 0x40000000 }, { 1, 0, 1, 0xFF619FF3, 0xFFE7F0FA, 100 }, 2, 0.5f);
     p.width = 4.7;
-    p.length = family.needle112;
-    p.tipLength = family.needle120;
+    p.length = family.needleLength;
+    p.tipLength = family.needleTipLength;
     return makeElement(kKindNeedle, "Needle", "Needle1", p);
 }
 
 Element capElement(const FamilyValues& family)
 {
     PointerPayload p = pointerPayload({ 1, 4, kLineWidth, 0xFF929CA1 }, { 1, 0, 1, 0xFFB8C7CF, 0xFFAAADAE, 100 }, 0, 0.6f);
-    p.width = family.cap104;
+    p.width = family.capDiameter;
     return makeElement(kKindCap, "Cap", "Cap1", p);
 }
 
@@ -212,11 +212,11 @@ Element backgroundElement(const PanelLook& look, const FamilyValues& family)
     p.face.type = 3;
     p.face.color1 = 0xFFCCDAE2;
     p.face.color2 = 0xFFA9A9A9;
-    p.face.accent = full ? kBackgroundThirdColour : kPartBackgroundWord56;
+    p.face.accent = full ? kBackgroundThirdColour : kPartBackgroundAccentWord;
     p.face.style = look.styleIndex;
     p.rim = { 1, 0, 8, 0xFFB4C5CF, 0xFF000000, 100 };
     p.rimDrawn = 1;
-    p.rimWidth = family.background92;
+    p.rimWidth = family.rimWidth;
     p.light = double(0.3f);   // the stored bits are those of the float 0.3, widened
     return makeElement(family.backgroundKind, "背景", "背景1", p);
 }
