@@ -527,6 +527,20 @@ public:
         inner.finish();
     }
 
+    // Reads the value under oldKey as key's where only oldKey is given: a field renamed keeps
+    // reading looks written before. Both given is refused.
+    void acceptOldKey(std::string_view key, std::string_view oldKey)
+    {
+        if (!has(oldKey))
+            return;
+        m_taken.emplace(oldKey);
+        const QString name = QString::fromUtf8(key.data(), qsizetype(key.size()));
+        const QString old = QString::fromUtf8(oldKey.data(), qsizetype(oldKey.size()));
+        if (m_object.contains(name))
+            return m_cx.fail(LookJsonRule::InvalidValue, pathOf(oldKey),
+                             "the field is given under its name " + std::string(key) + " already");
+        m_object.insert(name, m_object.value(old));
+    }
     bool has(std::string_view key) const { return m_object.contains(QLatin1StringView(key.data(), qsizetype(key.size()))); }
     std::optional<QJsonValue> take(std::string_view key)
     {

@@ -73,9 +73,15 @@ void tableFields(Io& io, std::span<const gaugefmt::Field<Owner>> table, O& owner
             ++end;
         const auto run = table.subspan(i, end - i);
         const auto fields = [&](Io& into) {
-            for (const auto& f : run)
-                if (f.form != FieldForm::Derived)
-                    oneField(into, f, owner);
+            for (const auto& f : run) {
+                if (f.form == FieldForm::Derived)
+                    continue;
+                if constexpr (std::is_same_v<Io, JsonIn>) {
+                    if (!f.oldKey.empty())
+                        into.acceptOldKey(f.key, f.oldKey);
+                }
+                oneField(into, f, owner);
+            }
         };
         if (group.empty())
             fields(io);

@@ -98,14 +98,18 @@ std::string describe(const gaugefmt::Field<Owner>& f)
 template <typename Owner>
 void property(SchemaWriter& out, const gaugefmt::Field<Owner>& f)
 {
-    out.key(f.key);
-    out.open('{');
-    if (f.form == FieldForm::Hex)
-        out.ref(bytesDef(f.size));
-    else
-        out.ref(typeDef(f.stored, f.form, f.choices));
-    out.string("description", describe(f));
-    out.close('}');
+    for (const std::string_view key : { f.key, f.oldKey }) {
+        if (key.empty())
+            continue;
+        out.key(key);
+        out.open('{');
+        if (f.form == FieldForm::Hex)
+            out.ref(bytesDef(f.size));
+        else
+            out.ref(typeDef(f.stored, f.form, f.choices));
+        out.string("description", key == f.key ? describe(f) : "The former name of " + std::string(f.key) + ", still read.");
+        out.close('}');
+    }
 }
 
 // The properties of an object from a table (each run of one group as an object of its own, unless
@@ -121,6 +125,7 @@ void objectOf(SchemaWriter& out, std::span<const gaugefmt::Field<Owner>> table, 
     if (before)
         before();
     std::vector<std::string_view> requiredHere;
+    std::vector<const gaugefmt::Field<Owner>*> renamed;
     for (size_t i = 0; i < table.size();) {
         const std::string_view group = isGroup ? std::string_view() : table[i].group;
         size_t end = i + 1;
@@ -133,7 +138,9 @@ void objectOf(SchemaWriter& out, std::span<const gaugefmt::Field<Owner>> table, 
                 if (f.form == FieldForm::Derived)
                     continue;
                 property(out, f);
-                if (!f.hasUsual)
+                if (!f.oldKey.empty())
+                    renamed.push_back(&f);
+                else if (!f.hasUsual)
                     requiredHere.push_back(f.key);
             }
             continue;
@@ -151,6 +158,26 @@ void objectOf(SchemaWriter& out, std::span<const gaugefmt::Field<Owner>> table, 
     requiredHere.insert(requiredHere.end(), required.begin(), required.end());
     out.stringList("required", requiredHere);
     out.raw("additionalProperties", "false");
+    // A renamed field is read under its name or its former one, not both.
+    if (!renamed.empty()) {
+        out.key("allOf");
+        out.open('[');
+        for (const auto* f : renamed) {
+            out.item("");
+            out.open('{');
+            out.key("oneOf");
+            out.open('[');
+            for (const std::string_view key : { f->key, f->oldKey }) {
+                out.item("");
+                out.open('{');
+                out.stringList("required", { key });
+                out.close('}');
+            }
+            out.close(']');
+            out.close('}');
+        }
+        out.close(']');
+    }
 }
 
 void typeDefs(SchemaWriter& out)

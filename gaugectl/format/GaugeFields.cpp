@@ -64,6 +64,8 @@ struct Spec {
     constexpr explicit Spec(std::string_view name) : name(name) {}
     constexpr Spec in(std::string_view value) const { return with(&Spec::group, value); }
     constexpr Spec key(std::string_view value) const { return with(&Spec::jsonKey, value); }
+    // A former JSON key, still read: a field whose meaning became known keeps its offset key here.
+    constexpr Spec was(std::string_view value) const { return with(&Spec::oldKey, value); }
     constexpr Spec form(FieldForm value) const { return with(&Spec::shown, value); }
     constexpr Spec choices(const FieldChoices& value) const { return with(&Spec::choiceSet, &value); }
     constexpr Spec unit(std::string_view value) const { return with(&Spec::unitName, value); }
@@ -73,6 +75,7 @@ struct Spec {
     std::string_view name;
     std::string_view group;
     std::string_view jsonKey;
+    std::string_view oldKey;
     FieldForm shown = FieldForm::Number;
     const FieldChoices* choiceSet = nullptr;
     std::string_view unitName;
@@ -111,6 +114,7 @@ constexpr Field<Owner> field(const Spec& s, StoredType text = StoredType::Text, 
     f.name = s.name;
     f.group = s.group;
     f.key = s.jsonKey;
+    f.oldKey = s.oldKey;
     f.form = s.shown;
     f.choices = s.choiceSet;
     f.unit = s.unitName;

@@ -67,6 +67,7 @@ struct Field {
     std::string_view name;              // by meaning where known, else by offset ("word52")
     std::string_view group;             // the JSON object holding the field, or empty
     std::string_view key;               // the JSON key
+    std::string_view oldKey;            // a former key the JSON reader still accepts, or empty
     FieldForm form = FieldForm::Number;
     const FieldChoices* choices = nullptr;
     std::string_view unit;              // "U", "degrees", "percent", ... or empty

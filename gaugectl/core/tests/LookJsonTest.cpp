@@ -2,6 +2,7 @@
 // errors of bad documents, and reading a look from a file or a resource.
 
 #include "gaugectl/core/GaugeWidget.h"
+#include "gaugectl/core/JsonCodec.h"
 #include "gaugectl/core/LookJson.h"
 #include "TestLooks.h"
 #include "binfmt/DlgInit.h"
@@ -491,3 +492,36 @@ TEST_F(LookFile, AWidgetLoadsAFileOrKeepsItsLookWithTheReason)
 }
 
 } // namespace
+
+// A field whose meaning becomes known gets a name, and looks written with its offset key still read.
+TEST(LookJson, RenamedFieldsReadUnderTheirFormerKey)
+{
+    struct Case {
+        const char* json;
+        std::optional<uint32_t> value;
+        std::optional<gaugectl::LookJsonRule> rule;
+        const char* path;
+    };
+    const Case cases[] = {
+        { R"({"turns": 7})", 7u, std::nullopt, "" },
+        { R"({"word36": 7})", 7u, std::nullopt, "" },
+        { R"({"turns": 7, "word36": 8})", std::nullopt, gaugectl::LookJsonRule::InvalidValue, "labels.word36" },
+        { R"({})", std::nullopt, gaugectl::LookJsonRule::MissingField, "labels.turns" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json);
+        gaugectl::json::ReadContext cx;
+        gaugectl::json::JsonIn in(cx, QJsonDocument::fromJson(c.json).object(), "labels");
+        in.acceptOldKey("turns", "word36");
+        uint32_t value = 0;
+        in.u32("turns", value);
+        in.finish();
+        ASSERT_EQ(cx.error.has_value(), c.rule.has_value()) << (cx.error ? cx.error->message() : "");
+        if (c.rule) {
+            EXPECT_EQ(cx.error->rule, *c.rule);
+            EXPECT_EQ(cx.error->path, c.path);
+        } else {
+            EXPECT_EQ(value, *c.value);
+        }
+    }
+}
