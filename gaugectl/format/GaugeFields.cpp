@@ -251,15 +251,20 @@ constexpr std::array<FieldGroup, 8> kGroups { {
 constexpr auto kStateFields = join<GaugeState>(
     field<GaugeState, &GaugeState::formatVersion>(
         Spec("formatVersion").form(FieldForm::Derived).about("The format version, 0x00010000.")),
-    field<GaugeState, &GaugeState::widthHimetric>(Spec("widthHimetric").in("himetric").key("width").unit("HIMETRIC").about("The control's width in hundredths of a millimetre.")),
-    field<GaugeState, &GaugeState::heightHimetric>(Spec("heightHimetric").in("himetric").key("height").unit("HIMETRIC").about("The control's height in hundredths of a millimetre.")),
+    field<GaugeState, &GaugeState::widthHimetric>(Spec("widthHimetric").in("himetric").key("width").unit("HIMETRIC")
+        .about("The control's width in hundredths of a millimetre.")),
+    field<GaugeState, &GaugeState::heightHimetric>(Spec("heightHimetric").in("himetric").key("height").unit("HIMETRIC")
+        .about("The control's height in hundredths of a millimetre.")),
     field<GaugeState, &GaugeState::word12>(
         Spec("word12").key("word12").about("Stored header word at offset 12 (0 in the panel's gauges).")),
-    field<GaugeState, &GaugeState::word16>(Spec("word16").key("word16").about("Stored header word at offset 16 (100 in the panel's gauges).")),
-    field<GaugeState, &GaugeState::word20>(Spec("word20").key("word20").about("Stored header word at offset 20 (100 in the panel's gauges).")),
+    field<GaugeState, &GaugeState::word16>(Spec("word16").key("word16")
+        .about("Stored header word at offset 16 (100 in the panel's gauges).")),
+    field<GaugeState, &GaugeState::word20>(Spec("word20").key("word20")
+        .about("Stored header word at offset 20 (100 in the panel's gauges).")),
     field<GaugeState, &GaugeState::lengthAfter>(
         Spec("lengthAfter").form(FieldForm::Derived).unit("bytes").about("The length of the stream after this field.")),
-    field<GaugeState, &GaugeState::signature>(Spec("signature").form(FieldForm::Derived).about("The format's signature, NUL-padded."),
+    field<GaugeState, &GaugeState::signature>(Spec("signature").form(FieldForm::Derived)
+        .about("The format's signature, NUL-padded."),
                                               StoredType::FixedText, uint32_t(kSignatureSize)),
     field<GaugeState, &GaugeState::word78>(
         Spec("word78").key("word78").about("Stored word after the signature (1 in the panel's gauges).")),
@@ -277,7 +282,8 @@ constexpr auto kElementFields = join<Element>(
     field<Element, &Element::name>(
         Spec("name").key("name").form(FieldForm::Text).about("The element's type name.")),
     field<Element, &Element::instanceName>(
-        Spec("instanceName").key("instanceName").form(FieldForm::Text).about("The element's instance name, unique in the gauge; needles are moved by it.")));
+        Spec("instanceName").key("instanceName").form(FieldForm::Text)
+            .about("The element's instance name, unique in the gauge; needles are moved by it.")));
 
 // ---- Runs shared by several payloads -----------------------------------------------------------
 
@@ -286,19 +292,26 @@ constexpr auto leadRows()
 {
     return join<Payload>(
         field<Payload, Lead, &DrawnLead::reserved>(
-            Spec("reserved").key("reserved").form(FieldForm::Hex).usual(0).about("The 16 bytes that open a drawn element's payload.")),
-        field<Payload, Lead, &DrawnLead::five>(Spec("five").key("word16").usual(5).about("Stored word, 5 in every known stream.")));
+            Spec("reserved").key("reserved").form(FieldForm::Hex).usual(0)
+                .about("The 16 bytes that open a drawn element's payload.")),
+        field<Payload, Lead, &DrawnLead::five>(Spec("five").key("word16").usual(5)
+            .about("Stored word, 5 in every known stream.")));
 }
 
 template <auto Run>
 constexpr auto outlineRows()
 {
     return join<Payload>(
-        field<Payload, Run, &OutlineRun::one>(Spec("one").in("outline").key("word0").usual(1).about("Stored word, 1 in every known stream.")),
-        field<Payload, Run, &OutlineRun::style>(Spec("style").in("outline").key("style").form(FieldForm::Choice).choices(kOutlineStyles).about("How the line is drawn.")),
+        field<Payload, Run, &OutlineRun::one>(Spec("one").in("outline").key("word0").usual(1)
+            .about("Stored word, 1 in every known stream.")),
+        field<Payload, Run, &OutlineRun::style>(
+            Spec("style").in("outline").key("style").form(FieldForm::Choice).choices(kOutlineStyles)
+            .about("How the line is drawn.")),
         field<Payload, Run, &OutlineRun::width>(
-            Spec("width").in("outline").key("width").unit("U").about("Line width; a line no wider than a device pixel is a hairline.")),
-        field<Payload, Run, &OutlineRun::color>(Spec("color").in("outline").key("color").form(FieldForm::Colour).about("Line colour.")));
+            Spec("width").in("outline").key("width").unit("U")
+                .about("Line width; a line no wider than a device pixel is a hairline.")),
+        field<Payload, Run, &OutlineRun::color>(Spec("color").in("outline").key("color").form(FieldForm::Colour)
+            .about("Line colour.")));
 }
 
 // A fill run under a group's key: the element's fill or a background's rim.
@@ -306,14 +319,20 @@ template <auto Run>
 constexpr auto fillRows(std::string_view group)
 {
     return join<Payload>(
-        field<Payload, Run, &FillRun::one>(Spec("one").in(group).key("word0").usual(1).about("Stored word, 1 in every known stream.")),
-        field<Payload, Run, &FillRun::zero>(Spec("zero").in(group).key("word4").usual(0).about("Stored word, 0 in every known stream.")),
-        field<Payload, Run, &FillRun::type>(Spec("type").in(group).key("type").form(FieldForm::Choice).choices(kFillTypes).about("How the colours are laid.")),
+        field<Payload, Run, &FillRun::one>(Spec("one").in(group).key("word0").usual(1)
+            .about("Stored word, 1 in every known stream.")),
+        field<Payload, Run, &FillRun::zero>(Spec("zero").in(group).key("word4").usual(0)
+            .about("Stored word, 0 in every known stream.")),
+        field<Payload, Run, &FillRun::type>(
+            Spec("type").in(group).key("type").form(FieldForm::Choice).choices(kFillTypes)
+            .about("How the colours are laid.")),
         field<Payload, Run, &FillRun::color1>(
             Spec("first").in(group).key("first").form(FieldForm::Colour).about("First colour.")),
         field<Payload, Run, &FillRun::color2>(
-            Spec("second").in(group).key("second").form(FieldForm::Colour).about("Second colour. A gradient end of alpha 00 takes the hue of the other end.")),
-        field<Payload, Run, &FillRun::hundred>(Spec("hundred").in(group).key("word20").usual(100).about("Stored word, 100 in every known stream.")));
+            Spec("second").in(group).key("second").form(FieldForm::Colour)
+                .about("Second colour. A gradient end of alpha 00 takes the hue of the other end.")),
+        field<Payload, Run, &FillRun::hundred>(Spec("hundred").in(group).key("word20").usual(100)
+            .about("Stored word, 100 in every known stream.")));
 }
 
 // ---- Payloads ----------------------------------------------------------------------------------
@@ -335,9 +354,11 @@ constexpr auto kLayerFields = join<Payload>(
     field<Payload, &LayerPayload::height>(
         Spec("height").in("dial").key("height").unit(kDialEdge).about("Height; it may reach outside the control.")),
     field<Payload, &LayerPayload::startAngle>(
-        Spec("startAngle").key("startAngle").unit("degrees").about("Where the scale's minimum lies: degrees from straight down, clockwise on the screen.")),
+        Spec("startAngle").key("startAngle").unit("degrees")
+            .about("Where the scale's minimum lies: degrees from straight down, clockwise on the screen.")),
     field<Payload, &LayerPayload::sweep>(
-        Spec("sweep").key("sweep").unit("degrees").about("From the minimum to the maximum, clockwise. A value v lies at startAngle + sweep * (v - "
+        Spec("sweep").key("sweep").unit("degrees")
+            .about("From the minimum to the maximum, clockwise. A value v lies at startAngle + sweep * (v - "
                          "minimum) / (maximum - minimum).")),
     field<Payload, &LayerPayload::minimum>(Spec("minimum").key("minimum").about("The scale's first value.")),
     field<Payload, &LayerPayload::maximum>(Spec("maximum").key("maximum").about("The scale's last value.")),
@@ -351,16 +372,24 @@ constexpr auto pointerRows(std::string_view widthKey, std::string_view widthDesc
 {
     return join<Payload>(
         leadRows<&PointerPayload::lead>(), outlineRows<&PointerPayload::outline>(), fillRows<&PointerPayload::fill>("fill"),
-        field<Payload, &PointerPayload::shape>(Spec("shape").key("shape").form(FieldForm::Choice).choices(kPointerShapes).about("The pointer's shape.")),
-        field<Payload, &PointerPayload::reserved64>(Spec("reserved64").key("reserved64").form(FieldForm::Hex).usual(0).about("Sixteen stored bytes.")),
+        field<Payload, &PointerPayload::shape>(
+            Spec("shape").key("shape").form(FieldForm::Choice).choices(kPointerShapes)
+            .about("The pointer's shape.")),
+        field<Payload, &PointerPayload::reserved64>(Spec("reserved64").key("reserved64").form(FieldForm::Hex).usual(0)
+            .about("Sixteen stored bytes.")),
         field<Payload, &PointerPayload::fillOpacity>(
             Spec("fillOpacity").key("fillOpacity").unit("percent").about("Opacity of the fill.")),
         field<Payload, &PointerPayload::outlineOpacity>(
             Spec("outlineOpacity").key("outlineOpacity").unit("percent").about("Opacity of the outline.")),
-        field<Payload, &PointerPayload::castsShadow>(Spec("castsShadow").in("shadow").key("cast").form(FieldForm::Flag).about("Whether the element casts a shadow.")),
-        field<Payload, &PointerPayload::shadowRight>(Spec("shadowRight").in("shadow").key("right").unit("U").about("The shadow's offset to the right.")),
-        field<Payload, &PointerPayload::shadowDown>(Spec("shadowDown").in("shadow").key("down").unit("U").about("The shadow's offset downward.")),
-        field<Payload, &PointerPayload::shadowColor>(Spec("shadowColor").in("shadow").key("color").form(FieldForm::Colour).about("The shadow's colour, softened at its edge.")),
+        field<Payload, &PointerPayload::castsShadow>(Spec("castsShadow").in("shadow").key("cast").form(FieldForm::Flag)
+            .about("Whether the element casts a shadow.")),
+        field<Payload, &PointerPayload::shadowRight>(Spec("shadowRight").in("shadow").key("right").unit("U")
+            .about("The shadow's offset to the right.")),
+        field<Payload, &PointerPayload::shadowDown>(Spec("shadowDown").in("shadow").key("down").unit("U")
+            .about("The shadow's offset downward.")),
+        field<Payload, &PointerPayload::shadowColor>(
+            Spec("shadowColor").in("shadow").key("color").form(FieldForm::Colour)
+            .about("The shadow's colour, softened at its edge.")),
         field<Payload, &PointerPayload::width>(
             Spec("width").key(widthKey).unit("U").about(widthDescription)));
 }
@@ -370,19 +399,25 @@ constexpr auto kNeedleFields = join<Payload>(
     pointerRows("width", "Width at the pivot."),
     field<Payload, &PointerPayload::length>(
         Spec("length").key("length").unit("U").about("Overall length, tail end to tip.")),
-    field<Payload, &PointerPayload::tipLength>(Spec("tipLength").key("tipLength").unit("U").about("Pivot to tip; the tail is length - tipLength.")));
+    field<Payload, &PointerPayload::tipLength>(Spec("tipLength").key("tipLength").unit("U")
+        .about("Pivot to tip; the tail is length - tipLength.")));
 
 constexpr auto kBandFields = join<Payload>(
     leadRows<&BandPayload::lead>(),
     field<Payload, &BandPayload::tapered>(
-        Spec("tapered").key("tapered").form(FieldForm::Flag).about("true: the width runs from startWidth at the first value to endWidth at the last; false: "
+        Spec("tapered").key("tapered").form(FieldForm::Flag)
+            .about("true: the width runs from startWidth at the first value to endWidth at the last; false: "
                          "startWidth throughout.")),
     field<Payload, &BandPayload::insidePercent>(
-        Spec("insidePercent").key("insidePercent").unit("percent").about("The share of the band's width inside its radius (with outsidePercent; 50/50 centres it).")),
-    field<Payload, &BandPayload::outsidePercent>(Spec("outsidePercent").key("outsidePercent").unit("percent").about("The share of the band's width outside its radius.")),
+        Spec("insidePercent").key("insidePercent").unit("percent")
+            .about("The share of the band's width inside its radius (with outsidePercent; 50/50 centres it).")),
+    field<Payload, &BandPayload::outsidePercent>(Spec("outsidePercent").key("outsidePercent").unit("percent")
+        .about("The share of the band's width outside its radius.")),
     field<Payload, &BandPayload::designStartAngle>(
-        Spec("designStartAngle").key("designStartAngle").unit("degrees").about("The start angle the band was designed on. The band follows the layer's angles; kept only.")),
-    field<Payload, &BandPayload::designSweep>(Spec("designSweep").key("designSweep").unit("degrees").about("The sweep the band was designed on; kept only.")),
+        Spec("designStartAngle").key("designStartAngle").unit("degrees")
+            .about("The start angle the band was designed on. The band follows the layer's angles; kept only.")),
+    field<Payload, &BandPayload::designSweep>(Spec("designSweep").key("designSweep").unit("degrees")
+        .about("The sweep the band was designed on; kept only.")),
     field<Payload, &BandPayload::firstValue>(
         Spec("firstValue").key("firstValue").about("The first scale value the band covers.")),
     field<Payload, &BandPayload::valueSpan>(
@@ -395,7 +430,8 @@ constexpr auto kBandFields = join<Payload>(
     field<Payload, &BandPayload::endWidth>(
         Spec("endWidth").key("endWidth").unit("U").about("Width at the last value when tapered.")),
     field<Payload, &BandPayload::baseLine>(
-        Spec("baseLine").key("baseLine").form(FieldForm::Flag).about("true: the outline runs along the reference radius only, as the scale's base line; false: "
+        Spec("baseLine").key("baseLine").form(FieldForm::Flag)
+            .about("true: the outline runs along the reference radius only, as the scale's base line; false: "
                          "around the band.")));
 
 constexpr auto kLabelsFields = join<Payload>(
@@ -403,7 +439,8 @@ constexpr auto kLabelsFields = join<Payload>(
     field<Payload, &LabelsPayload::word20>(
         Spec("word20").key("word20").about("Stored word of unknown meaning (1 in the panel's gauges).")),
     field<Payload, &LabelsPayload::fontFace>(
-        Spec("fontFace").in("text").key("font").form(FieldForm::Text).about("The font family asked for first; a near fallback stands in where it is missing.")),
+        Spec("fontFace").in("text").key("font").form(FieldForm::Text)
+            .about("The font family asked for first; a near fallback stands in where it is missing.")),
     field<Payload, &LabelsPayload::textColor>(
         Spec("textColor").in("text").key("color").form(FieldForm::Colour).about("Text colour.")),
     field<Payload, &LabelsPayload::textSize>(
@@ -411,11 +448,15 @@ constexpr auto kLabelsFields = join<Payload>(
     field<Payload, &LabelsPayload::bold>(
         Spec("bold").in("text").key("bold").form(FieldForm::Flag).about("Bold text.")),
     field<Payload, &LabelsPayload::innerRadius>(
-        Spec("innerRadius").key("innerRadius").unit("U").about("Radius at which the labels' inner edges stand, where the room allows.")),
+        Spec("innerRadius").key("innerRadius").unit("U")
+            .about("Radius at which the labels' inner edges stand, where the room allows.")),
     field<Payload, &LabelsPayload::decimals>(Spec("decimals").key("decimals").about("Decimals shown.")),
-    field<Payload, &LabelsPayload::orientation>(Spec("orientation").key("orientation").form(FieldForm::Choice).choices(kLabelOrientations).about("How the labels stand.")),
+    field<Payload, &LabelsPayload::orientation>(
+        Spec("orientation").key("orientation").form(FieldForm::Choice).choices(kLabelOrientations)
+        .about("How the labels stand.")),
     field<Payload, &LabelsPayload::minimumGapPercent>(
-        Spec("minimumGapPercent").key("minimumGapPercent").unit("percent of the text size").about("Least gap between neighbouring labels; closer labels are made smaller.")),
+        Spec("minimumGapPercent").key("minimumGapPercent").unit("percent of the text size")
+            .about("Least gap between neighbouring labels; closer labels are made smaller.")),
     field<Payload, &LabelsPayload::turn>(
         Spec("turn").key("turn").unit("degrees").about("Extra turn of each label.")),
     field<Payload, &LabelsPayload::showFirst>(
@@ -425,23 +466,31 @@ constexpr auto kLabelsFields = join<Payload>(
 
 constexpr auto kMarksFields = join<Payload>(
     leadRows<&MarksPayload::lead>(), outlineRows<&MarksPayload::outline>(), fillRows<&MarksPayload::fill>("fill"),
-    field<Payload, &MarksPayload::placement>(Spec("placement").key("placement").form(FieldForm::Choice).choices(kMarkPlacements).about("Where the marks stand on their radius.")),
-    field<Payload, &MarksPayload::includeEnds>(Spec("includeEnds").key("includeEnds").form(FieldForm::Flag).about("Whether marks stand at both ends of the scale too.")),
+    field<Payload, &MarksPayload::placement>(
+        Spec("placement").key("placement").form(FieldForm::Choice).choices(kMarkPlacements)
+        .about("Where the marks stand on their radius.")),
+    field<Payload, &MarksPayload::includeEnds>(Spec("includeEnds").key("includeEnds").form(FieldForm::Flag)
+        .about("Whether marks stand at both ends of the scale too.")),
     field<Payload, &MarksPayload::subdivisions>(
-        Spec("subdivisions").key("subdivisions").about("Subdivisions per major interval, at most; fewer are drawn where marks would crowd.")),
+        Spec("subdivisions").key("subdivisions")
+            .about("Subdivisions per major interval, at most; fewer are drawn where marks would crowd.")),
     field<Payload, &MarksPayload::onSubdivisions>(
-        Spec("onSubdivisions").key("onSubdivisions").form(FieldForm::Flag).about("true: the set stands on the subdivisions; false: on the major divisions.")),
+        Spec("onSubdivisions").key("onSubdivisions").form(FieldForm::Flag)
+            .about("true: the set stands on the subdivisions; false: on the major divisions.")),
     field<Payload, &MarksPayload::minimumSpacing>(
-        Spec("minimumSpacing").key("minimumSpacing").unit("logical pixels").about("Least distance between neighbouring marks at their outer end.")),
+        Spec("minimumSpacing").key("minimumSpacing").unit("logical pixels")
+            .about("Least distance between neighbouring marks at their outer end.")),
     field<Payload, &MarksPayload::width>(Spec("width").key("width").unit("U").about("Mark width.")),
     field<Payload, &MarksPayload::length>(Spec("length").key("length").unit("U").about("Mark length.")),
     field<Payload, &MarksPayload::radius>(
         Spec("radius").key("radius").unit("U").about("The radius the marks stand on.")),
     field<Payload, &MarksPayload::visible>(
         Spec("visible").key("visible").form(FieldForm::Flag).about("Whether the set is drawn.")),
-    field<Payload, &MarksPayload::antialiased>(Spec("antialiased").key("antialiased").form(FieldForm::Flag).about("Whether the marks are antialiased.")),
+    field<Payload, &MarksPayload::antialiased>(Spec("antialiased").key("antialiased").form(FieldForm::Flag)
+        .about("Whether the marks are antialiased.")),
     field<Payload, &MarksPayload::snapped>(
-        Spec("snapped").key("snapped").form(FieldForm::Flag).about("Whether horizontal and vertical marks are snapped to device pixels.")));
+        Spec("snapped").key("snapped").form(FieldForm::Flag)
+            .about("Whether horizontal and vertical marks are snapped to device pixels.")));
 
 // Both forms of the background; the face run ends in the round form with an accent colour and in
 // the fan form with a word that reads 100.
@@ -451,21 +500,33 @@ constexpr auto backgroundRows(bool fan)
         leadRows<&BackgroundPayload::lead>(), outlineRows<&BackgroundPayload::outline>(),
         field<Payload, &BackgroundPayload::face, &FaceRun::one>(
             Spec("one").in("face").key("word0").usual(1).about("Stored word, 1 in every known stream.")),
-        field<Payload, &BackgroundPayload::face, &FaceRun::zero>(Spec("zero").in("face").key("word4").usual(0).about("Stored word, 0 in every known stream.")),
-        field<Payload, &BackgroundPayload::face, &FaceRun::type>(Spec("type").in("face").key("type").form(FieldForm::Choice).choices(kFillTypes).about("How the face's colours are laid.")),
-        field<Payload, &BackgroundPayload::face, &FaceRun::color1>(Spec("first").in("face").key("first").form(FieldForm::Colour).about("The face's first colour.")),
-        field<Payload, &BackgroundPayload::face, &FaceRun::color2>(Spec("second").in("face").key("second").form(FieldForm::Colour).about("The face's second colour.")),
+        field<Payload, &BackgroundPayload::face, &FaceRun::zero>(Spec("zero").in("face").key("word4").usual(0)
+            .about("Stored word, 0 in every known stream.")),
+        field<Payload, &BackgroundPayload::face, &FaceRun::type>(
+            Spec("type").in("face").key("type").form(FieldForm::Choice).choices(kFillTypes)
+            .about("How the face's colours are laid.")),
+        field<Payload, &BackgroundPayload::face, &FaceRun::color1>(
+            Spec("first").in("face").key("first").form(FieldForm::Colour)
+            .about("The face's first colour.")),
+        field<Payload, &BackgroundPayload::face, &FaceRun::color2>(
+            Spec("second").in("face").key("second").form(FieldForm::Colour)
+            .about("The face's second colour.")),
         fan ? field<Payload, &BackgroundPayload::face, &FaceRun::accent>(
                   Spec("accent").in("face").key("word20").usual(100).about("Stored word, 100 in every known stream."))
             : field<Payload, &BackgroundPayload::face, &FaceRun::accent>(
-                  Spec("accent").in("face").key("accent").form(FieldForm::Colour).about("The accent colour of the styles that have one.")),
-        field<Payload, &BackgroundPayload::face, &FaceRun::style>(Spec("style").in("face").key("style").form(FieldForm::Choice).choices(kFaceStyles).about("The face's construction.")),
+                  Spec("accent").in("face").key("accent").form(FieldForm::Colour)
+                      .about("The accent colour of the styles that have one.")),
+        field<Payload, &BackgroundPayload::face, &FaceRun::style>(
+            Spec("style").in("face").key("style").form(FieldForm::Choice).choices(kFaceStyles)
+            .about("The face's construction.")),
         fillRows<&BackgroundPayload::rim>("rim"),
-        field<Payload, &BackgroundPayload::rimDrawn>(Spec("rimDrawn").in("rim").key("drawn").form(FieldForm::Flag).about("Whether the rim is drawn.")),
+        field<Payload, &BackgroundPayload::rimDrawn>(Spec("rimDrawn").in("rim").key("drawn").form(FieldForm::Flag)
+            .about("Whether the rim is drawn.")),
         field<Payload, &BackgroundPayload::rimWidth>(
             Spec("rimWidth").in("rim").key("width").unit("U").about("The rim's width.")),
         field<Payload, &BackgroundPayload::light>(
-            Spec("light").key("light").about("The strength of the light on the face (glass highlights, bevels, sheen), 0 to 1.")));
+            Spec("light").key("light")
+                .about("The strength of the light on the face (glass highlights, bevels, sheen), 0 to 1.")));
 }
 
 constexpr auto kBackgroundFields = backgroundRows(false);
