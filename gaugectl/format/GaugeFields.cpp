@@ -44,18 +44,31 @@ ConstFieldRef refTo(const T& value)
 template <typename C, typename T>
 C classOf(T C::*);
 
+// The member that a path of member pointers leads to from value.
+template <typename T>
+constexpr T& follow(T& value)
+{
+    return value;
+}
+
+template <typename T, typename M, typename... Rest>
+constexpr auto& follow(T& value, M member, Rest... rest)
+{
+    return follow(value.*member, rest...);
+}
+
 template <typename Owner, auto First, auto... Rest>
 FieldRef fieldRef(Owner& owner)
 {
     using Part = decltype(classOf(First));
-    return refTo(((partOf<Part>(owner).*First) .* ... .*Rest));
+    return refTo(follow(partOf<Part>(owner), First, Rest...));
 }
 
 template <typename Owner, auto First, auto... Rest>
 ConstFieldRef constFieldRef(const Owner& owner)
 {
     using Part = decltype(classOf(First));
-    return refTo(((partOf<Part>(owner).*First) .* ... .*Rest));
+    return refTo(follow(partOf<Part>(owner), First, Rest...));
 }
 
 // What an entry says besides where its value lives, set in the table as
@@ -99,7 +112,7 @@ template <typename Owner, auto First, auto... Rest>
 constexpr Field<Owner> field(const Spec& s, StoredType text = StoredType::Text, uint32_t textSize = 0)
 {
     using Part = decltype(classOf(First));
-    using Member = std::remove_cvref_t<decltype(((std::declval<Part&>().*First) .* ... .*Rest))>;
+    using Member = std::remove_cvref_t<decltype(follow(std::declval<Part&>(), First, Rest...))>;
     Field<Owner> f;
     if constexpr (std::is_same_v<Member, uint32_t>)
         f.stored = StoredType::U32, f.size = 4;
