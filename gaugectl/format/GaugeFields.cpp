@@ -74,6 +74,17 @@ ConstFieldRef constFieldRef(const Owner& owner)
 // What an entry says besides where its value lives, set in the table as
 // Spec("name").key("key").unit("U").about("...").
 struct Spec {
+private:
+    // Defined before its callers, so that every compiler can evaluate them as constants.
+    template <typename T, typename V>
+    constexpr Spec with(T Spec::*member, V value) const
+    {
+        Spec copy = *this;
+        copy.*member = value;
+        return copy;
+    }
+
+public:
     constexpr explicit Spec(std::string_view name) : name(name) {}
     constexpr Spec in(std::string_view value) const { return with(&Spec::group, value); }
     constexpr Spec key(std::string_view value) const { return with(&Spec::jsonKey, value); }
@@ -96,14 +107,6 @@ struct Spec {
     uint32_t usualValue = 0;
     std::string_view description;
 
-private:
-    template <typename T, typename V>
-    constexpr Spec with(T Spec::*member, V value) const
-    {
-        Spec copy = *this;
-        copy.*member = value;
-        return copy;
-    }
 };
 
 // A row for the member at First.Rest...: its stored type and size follow from the member's type;
