@@ -47,6 +47,7 @@ std::vector<uint8_t> testLookStream(int index)
 std::vector<uint8_t> testLooksResource()
 {
     std::vector<binfmt::DlgInitEntry> entries;
+    entries.reserve(kLookCount);
     for (int i = 0; i < kLookCount; ++i)
         entries.push_back({ static_cast<uint16_t>(kFirstLookId + i), binfmt::kDlgInitOleControl,
                             binfmt::oleControlRecordData(testLookStream(i)) });
