@@ -62,7 +62,7 @@ install(TARGETS ${library_targets} EXPORT VorandelGaugeTargets
 install(FILES ${PROJECT_SOURCE_DIR}/binfmt/Result.h ${PROJECT_SOURCE_DIR}/binfmt/Reader.h ${PROJECT_SOURCE_DIR}/binfmt/Writer.h
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/binfmt)
 # The headers of the libraries' own internals, whose symbols are not exported, stay behind.
-set(internal_headers GaugeAccessible.h GaugeFace.h Painting.h)
+set(internal_headers GaugeAccessible.h GaugeFace.h JsonCodec.h Painting.h RendererStrokes.h)
 foreach(part core format)
   file(GLOB headers CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/gaugectl/${part}/*.h)
   foreach(internal IN LISTS internal_headers)
@@ -121,7 +121,8 @@ install(FILES ${PROJECT_BINARY_DIR}/VorandelGaugeConfig.cmake ${PROJECT_BINARY_D
         DESTINATION ${package_dir})
 
 # The JSON form of a look: its schema and the panel's looks as samples (written in res/).
-install(FILES ${PROJECT_SOURCE_DIR}/gaugectl/core/gauge-look.schema.json DESTINATION ${CMAKE_INSTALL_DATADIR}/VorandelGauge)
+# The schema installed is the one the build wrote from the table of fields.
+install(FILES ${GAUGE_LOOK_SCHEMA} DESTINATION ${CMAKE_INSTALL_DATADIR}/VorandelGauge)
 install(FILES ${VORANDEL_SAMPLE_LOOKS} DESTINATION ${CMAKE_INSTALL_DATADIR}/VorandelGauge/looks)
 
 # pkg-config files for builds without CMake. Their prefix is found from where they lie, as the

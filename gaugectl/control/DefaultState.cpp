@@ -1,5 +1,6 @@
 #include "gaugectl/control/DefaultState.h"
 
+#include "gaugectl/format/GaugeBuilder.h"
 #include "gaugectl/format/GaugeStream.h"
 
 #include <string>
@@ -19,12 +20,6 @@ constexpr float kLine = 0.1f;        // U: hairline outlines
 constexpr Argb kInk = 0xFF303840;    // marks, labels and outlines
 constexpr Argb kFace = 0xFFF4F4F2;
 
-Element element(uint32_t kind, uint32_t version, uint32_t category, std::string name, std::string instance,
-                Payload payload)
-{
-    return Element { kind, kind, version, category, std::move(name), std::move(instance), std::move(payload) };
-}
-
 Element layer()
 {
     LayerPayload p;
@@ -38,7 +33,7 @@ Element layer()
     p.maximum = 100;
     p.majorCount = 11;
     p.word52 = 2;
-    return element(kKindLayer, 2, kCategoryLayer, "Layer", "Layer1", p);
+    return makeElement(kKindLayer, "Layer", "Layer1", p);
 }
 
 PointerPayload pointer(const FillRun& fill, uint32_t shape, double width)
@@ -46,24 +41,24 @@ PointerPayload pointer(const FillRun& fill, uint32_t shape, double width)
     PointerPayload p;
     p.outline = { 1, 4, kLine, kInk };
     p.fill = fill;
-    p.word60 = shape;
-    p.f80 = 100.0f;
-    p.f84 = 100.0f;
-    p.d104 = width;
+    p.shape = shape;
+    p.fillOpacity = 100.0f;
+    p.outlineOpacity = 100.0f;
+    p.width = width;
     return p;
 }
 
 Element needle()
 {
     PointerPayload p = pointer({ 1, 0, 0, 0xFFC8281E, 0xFFC8281E, 100 }, 2, 4.0);
-    p.d112 = 50.0;
-    p.d120 = 40.0;
-    return element(kKindNeedle, 1, kCategoryDrawn, "Needle", "Needle1", p);
+    p.length = 50.0;
+    p.tipLength = 40.0;
+    return makeElement(kKindNeedle, "Needle", "Needle1", p);
 }
 
 Element cap()
 {
-    return element(kKindCap, 1, kCategoryDrawn, "Cap", "Cap1", pointer({ 1, 0, 0, kInk, kInk, 100 }, 0, 10.0));
+    return makeElement(kKindCap, "Cap", "Cap1", pointer({ 1, 0, 0, kInk, kInk, 100 }, 0, 10.0));
 }
 
 Element labels()
@@ -73,12 +68,12 @@ Element labels()
     p.fontFace = "DejaVu Sans";
     p.textColor = kInk;
     p.textSize = 8.0;
-    p.d16 = 30.0;
-    p.word28 = 2;
-    p.word32 = 10;
-    p.word40 = 1;
-    p.word44 = 1;
-    return element(kKindLabels, 1, kCategoryDrawn, "Labels", "Labels1", p);
+    p.innerRadius = 30.0;
+    p.orientation = 2;
+    p.minimumGapPercent = 10;
+    p.showFirst = 1;
+    p.showLast = 1;
+    return makeElement(kKindLabels, "Labels", "Labels1", p);
 }
 
 Element marks(std::string instance, uint32_t onSubdivisions, double width, double length)
@@ -86,50 +81,42 @@ Element marks(std::string instance, uint32_t onSubdivisions, double width, doubl
     MarksPayload p;
     p.outline = { 1, 4, kLine, 0 };
     p.fill = { 1, 0, 0, kInk, kInk, 100 };
-    p.word64 = 1;
-    p.word68 = 5;
-    p.word72 = onSubdivisions;
-    p.word76 = 3;
-    p.d80 = width;
-    p.d88 = length;
-    p.d96 = 44.0;
-    p.word104 = 1;
-    p.word108 = 1;
-    p.word112 = 1;
-    return element(kKindMarks, 1, kCategoryDrawn, "Marks", std::move(instance), p);
+    p.includeEnds = 1;
+    p.subdivisions = 5;
+    p.onSubdivisions = onSubdivisions;
+    p.minimumSpacing = 3;
+    p.width = width;
+    p.length = length;
+    p.radius = 44.0;
+    p.visible = 1;
+    p.antialiased = 1;
+    p.snapped = 1;
+    return makeElement(kKindMarks, "Marks", std::move(instance), p);
 }
 
 Element background()
 {
     BackgroundPayload p;
     p.outline = { 1, 4, kLine, kInk };
-    p.word36 = 1;
-    p.color48 = kFace;
-    p.color52 = kInk;
-    p.word56 = kFace;
-    p.word60 = 0;   // the flat face
-    p.fill = { 1, 0, 8, kFace, kInk, 100 };
-    p.word88 = 1;
-    p.d92 = 2.0;
-    return element(kKindBackground, 1, kCategoryDrawn, "Background", "Background1", p);
+    p.face.one = 1;
+    p.face.color1 = kFace;
+    p.face.color2 = kInk;
+    p.face.accent = kFace;
+    p.face.style = 0;   // the flat face
+    p.rim = { 1, 0, 8, kFace, kInk, 100 };
+    p.rimDrawn = 1;
+    p.rimWidth = 2.0;
+    return makeElement(kKindBackground, "Background", "Background1", p);
 }
 
 } // namespace
 
 GaugeState defaultGaugeState()
 {
-    GaugeState state;
-    state.formatVersion = kFormatVersion;
-    state.widthHimetric = kSideHimetric;
-    state.heightHimetric = kSideHimetric;
-    state.word16 = 100;
-    state.word20 = 100;
-    state.signature = std::string(kSignature);
-    state.word78 = 1;
-    state.word82 = 1;
+    GaugeState state = makeState(kSideHimetric, kSideHimetric);
     // In stream order: the root, the layer, then the drawn elements front to back.
     state.elements = {
-        element(kKindRoot, 1, kCategoryRoot, "", "", RootPayload { 0.0f, 0.0f, kSide, kSide }),
+        makeElement(kKindRoot, "", "", RootPayload { 0.0f, 0.0f, kSide, kSide }),
         layer(),
         needle(),
         cap(),

@@ -1,7 +1,5 @@
 #include "gaugectl/core/GaugeLook.h"
 
-#include "binfmt/Reader.h"
-
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -24,18 +22,18 @@ PointerLook pointerOf(const gaugefmt::Element& element, const gaugefmt::PointerP
 {
     PointerLook look;
     look.instanceName = element.instanceName;
-    look.shape = needleShapeFromCode(p.word60);
+    look.shape = needleShapeFromCode(p.shape);
     look.outline = outlineOf(p.outline);
     look.fill = fillOf(p.fill);
-    look.fillOpacity = std::clamp(static_cast<double>(p.f80) / 100.0, 0.0, 1.0);
-    look.outlineOpacity = std::clamp(static_cast<double>(p.f84) / 100.0, 0.0, 1.0);
-    look.shadow = p.word88 == 1;
-    look.shadowOffset = QPointF(p.f92, p.f96);
-    look.shadowColor = colorFromArgb(p.color100);
-    look.width = p.d104;
+    look.fillOpacity = std::clamp(static_cast<double>(p.fillOpacity) / 100.0, 0.0, 1.0);
+    look.outlineOpacity = std::clamp(static_cast<double>(p.outlineOpacity) / 100.0, 0.0, 1.0);
+    look.shadow = p.castsShadow == 1;
+    look.shadowOffset = QPointF(p.shadowRight, p.shadowDown);
+    look.shadowColor = colorFromArgb(p.shadowColor);
+    look.width = p.width;
     if (needle) {
-        look.length = p.d112;
-        look.tipLength = p.d120;
+        look.length = p.length;
+        look.tipLength = p.tipLength;
     }
     return look;
 }
@@ -43,18 +41,18 @@ PointerLook pointerOf(const gaugefmt::Element& element, const gaugefmt::PointerP
 BandLook bandOf(const gaugefmt::BandPayload& p)
 {
     BandLook look;
-    look.tapered = p.word20 == 1;
-    const double shares = p.d24 + p.d32;
-    look.insideShare = shares > 0 ? p.d24 / shares : 0.5;
-    look.outsideShare = shares > 0 ? p.d32 / shares : 0.5;
-    look.firstValue = p.d56;
-    look.valueSpan = p.d64;
+    look.tapered = p.tapered == 1;
+    const double shares = p.insidePercent + p.outsidePercent;
+    look.insideShare = shares > 0 ? p.insidePercent / shares : 0.5;
+    look.outsideShare = shares > 0 ? p.outsidePercent / shares : 0.5;
+    look.firstValue = p.firstValue;
+    look.valueSpan = p.valueSpan;
     look.outline = outlineOf(p.outline);
     look.fill = fillOf(p.fill);
-    look.startWidth = p.d112;
-    look.endWidth = look.tapered ? p.d128 : p.d112;
-    look.radius = p.d120;
-    look.baseLine = p.word136 == 1;
+    look.startWidth = p.startWidth;
+    look.endWidth = look.tapered ? p.endWidth : p.startWidth;
+    look.radius = p.radius;
+    look.baseLine = p.baseLine == 1;
     return look;
 }
 
@@ -64,14 +62,14 @@ LabelsLook labelsOf(const gaugefmt::LabelsPayload& p)
     look.family = QString::fromStdString(p.fontFace);
     look.color = colorFromArgb(p.textColor);
     look.textSize = p.textSize;
-    look.bold = p.word12 == 1;
-    look.innerRadius = p.d16;
-    look.decimals = static_cast<int>(std::min<uint32_t>(p.word24, 6));
-    look.orientation = static_cast<int>(p.word28);
-    look.minimumGap = p.word32 / 100.0;
-    look.turn = static_cast<double>(p.word36);
-    look.showFirst = p.word40 == 1;
-    look.showLast = p.word44 == 1;
+    look.bold = p.bold == 1;
+    look.innerRadius = p.innerRadius;
+    look.decimals = static_cast<int>(std::min<uint32_t>(p.decimals, 6));
+    look.orientation = static_cast<int>(p.orientation);
+    look.minimumGap = p.minimumGapPercent / 100.0;
+    look.turn = static_cast<double>(p.turn);
+    look.showFirst = p.showFirst == 1;
+    look.showLast = p.showLast == 1;
     return look;
 }
 
@@ -80,17 +78,17 @@ MarksLook marksOf(const gaugefmt::MarksPayload& p)
     MarksLook look;
     look.outline = outlineOf(p.outline);
     look.fill = fillOf(p.fill);
-    look.placement = markPlacementFromCode(p.word60);
-    look.includeEnds = p.word64 == 1;
-    look.subdivisions = static_cast<int>(std::clamp<uint32_t>(p.word68, 1, 100));
-    look.onSubdivisions = p.word72 == 1;
-    look.minimumSpacing = p.word76;
-    look.width = p.d80;
-    look.length = p.d88;
-    look.radius = p.d96;
-    look.visible = p.word104 == 1;
-    look.antialiased = p.word108 == 1;
-    look.snapped = p.word112 == 1;
+    look.placement = markPlacementFromCode(p.placement);
+    look.includeEnds = p.includeEnds == 1;
+    look.subdivisions = static_cast<int>(std::clamp<uint32_t>(p.subdivisions, 1, 100));
+    look.onSubdivisions = p.onSubdivisions == 1;
+    look.minimumSpacing = p.minimumSpacing;
+    look.width = p.width;
+    look.length = p.length;
+    look.radius = p.radius;
+    look.visible = p.visible == 1;
+    look.antialiased = p.antialiased == 1;
+    look.snapped = p.snapped == 1;
     return look;
 }
 
@@ -99,18 +97,15 @@ BackgroundLook backgroundOf(uint32_t kind, const gaugefmt::BackgroundPayload& p)
     BackgroundLook look;
     look.fan = kind == gaugefmt::kKindBackgroundAlt;
     look.outline = outlineOf(p.outline);
-    look.face = {fillTypeFromCode(p.word44), colorFromArgb(p.color48), colorFromArgb(p.color52)};
+    look.face = {fillTypeFromCode(p.face.type), colorFromArgb(p.face.color1), colorFromArgb(p.face.color2)};
     // In the round form the face run carries a third colour and the style index; in the fan form
     // the run ends as a fill run does (100) and the style is 3.
-    look.accent = look.fan ? look.face.first : colorFromArgb(p.word56);
-    look.style = faceStyleFromIndex(p.word60);
-    look.rim = fillOf(p.fill);
-    look.hasRim = p.word88 == 1;
-    look.rimWidth = p.d92;
-    // The eight bytes are a double, stored little-endian as every field is.
-    static_assert(std::tuple_size_v<decltype(p.bytes100)> == sizeof(double));
-    const double light = binfmt::f64At(p.bytes100, 0).value_or(0.0);
-    look.light = std::isfinite(light) ? std::clamp(light, 0.0, 1.0) : 0.0;
+    look.accent = look.fan ? look.face.first : colorFromArgb(p.face.accent);
+    look.style = faceStyleFromIndex(p.face.style);
+    look.rim = fillOf(p.rim);
+    look.hasRim = p.rimDrawn == 1;
+    look.rimWidth = p.rimWidth;
+    look.light = std::isfinite(p.light) ? std::clamp(p.light, 0.0, 1.0) : 0.0;
     return look;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
-// What the stored fields of a gauge state mean when the gauge is drawn, and the numbers that
-// shape the look. This is the one home of both: the renderer reads a GaugeLook, never the raw
+// How the renderer reads the stored fields of a gauge state, and the numbers that shape the look.
+// What each stored field is (its name, unit and one line) is said once, in the table of fields
+// (gaugectl/format/GaugeFields.cpp); this note says what the renderer derives from them: shares,
+// clamps, fallbacks, and how each choice is drawn. The renderer reads a GaugeLook, never the raw
 // payloads, and every ratio, radius and colour it draws with is named here.
 //
 // Units
@@ -41,30 +43,27 @@
 // of one kind in reverse stream order), then the needle, then the cap over the pivot.
 //
 // Needle (1515) and cap (1507)
-//   word60   shape: 0 a disc, 1 a straight bar, 2 a tapered pointer with a counterweight tail;
-//            the cap is drawn as a disc (its word60 is 0) with a dome's light and edge.
-//   f80/f84  fill and outline opacity, percent.
-//   word88   1: the element casts a shadow; f92/f96 its offset right and down, in U;
-//            colour100 the shadow's colour, softened at its edge by kShadowSoftness.
-//   d104     needle: width at the pivot; cap: diameter.
-//   d112     needle: overall length, tail end to tip.
-//   d120     needle: tip length, pivot to tip (the tail is d112 - d120).
+//   shape    0 a disc, 1 a straight bar, 2 a tapered pointer with a counterweight tail; the cap
+//            is drawn as a disc (its shape is 0) with a dome's light and edge.
+//   fillOpacity/outlineOpacity  percent, clamped to 0..100.
+//   castsShadow  1: the element casts a shadow at (shadowRight, shadowDown) U, in shadowColor,
+//            softened at its edge by kShadowSoftness.
+//   width    needle: width at the pivot; cap: diameter.
+//   length, tipLength  needle: tail end to tip, pivot to tip (the tail is length - tipLength).
 //   The needle shows a value clamped to the scale; the cap sits on the pivot over the needle.
 //   The needle's outline is drawn at least kNeedleEdgeDevice device pixels wide, in the darker
 //   of its body's colours shaded toward the outline's colour (kNeedleEdgeShade): its edge stands
 //   out from a light face, its light flank from a dark one.
 //
 // Range (1523) and scale background (1524): bands that follow the scale
-//   word20   1: the width tapers linearly from d112 at the first value to d128 at the last;
-//            0: the band keeps the width d112.
-//   d24/d32  the share of the band's width that lies inside / outside its reference radius,
-//            percent (50/50 centres the band on it).
-//   d40/d48  the start angle and sweep the band was designed on. The band follows the angle
-//            function of its layer instead, so these do not move it; they are kept for
-//            round-tripping only.
-//   d56/d64  first value and value span: the band covers d56 .. d56 + d64 of the scale.
-//   d120     reference radius, U.
-//   word136  1: the outline runs along the reference radius only, as the scale's base line on
+//   tapered  1: the width tapers linearly from startWidth at the first value to endWidth at the
+//            last; 0: the band keeps startWidth.
+//   insidePercent/outsidePercent  shares of the band's width inside / outside its reference
+//            radius, taken as a fraction of their sum (50/50 centres the band); both 0 centre it.
+//   designStartAngle/designSweep  not drawn: the band follows the angle function of its layer.
+//   firstValue, valueSpan  the band covers firstValue .. firstValue + valueSpan of the scale.
+//   radius   reference radius, U.
+//   baseLine 1: the outline runs along the reference radius only, as the scale's base line on
 //            which the marks end; 0: the outline runs around the band.
 //   The range is the band from 80 to 100 that widens from 1.0 to 5.6 U, centred on the inner end
 //   of the major marks, fading in from transparent to yellow; the scale background is the
@@ -76,19 +75,18 @@
 //   font face  the family asked for first; where it is missing the near fallback
 //              kLabelFallbackFamily stands in (DejaVu Sans Condensed: a humanist sans of the
 //              same family of designs, with digits of nearly the same width).
-//   text colour, text size  the size is the font's pixel size, in U; text that would come out
-//            smaller than kLabelLegiblePixels grows toward it, by kLabelMostGrowth at most.
-//   word12   1: bold.          d16     radius at which the labels' inner edges stand, in U,
-//            where the room allows (below).
-//   word24   decimals shown.   word28  orientation; 2 is upright, the only one drawn.
-//   word32   least gap between neighbouring labels, percent of the text size; where labels
-//            would come closer the text is made smaller until they do not.
-//   word36   extra turn of each label, degrees.
-//   word40/word44  1: the first / last label is shown.
+//   textSize the font's pixel size, in U; text that would come out smaller than
+//            kLabelLegiblePixels grows toward it, by kLabelMostGrowth at most.
+//   bold     1: bold.          innerRadius  where the labels' inner edges stand, where the room
+//            allows (below).
+//   decimals at most 6.        orientation  2 is upright, the only one drawn.
+//   minimumGapPercent  where labels would come closer the text is made smaller until they do not.
+//   turn     extra turn of each label, degrees.
+//   showFirst/showLast  1: the first / last label is shown.
 //   Labels stand at the major marks, each centred on its mark's angle, and show the values
 //   there. Each keeps face around its ink (kLabelClearLogical plus kLabelClearDevice device
 //   pixels) toward the scale (the sector the marks and the range fill), the rim and its
-//   neighbours: it moves from d16 toward the scale where the rim is near, and where even that
+//   neighbours: it moves from innerRadius toward the scale where the rim is near, and where even that
 //   leaves too little room all labels shrink together, to kLabelMinimumPixels at the least. A
 //   label with no room even then stands where along its ray it keeps the most face toward the
 //   scale and the rim alike. The scale counts from the centre out to its outer edge, and past
@@ -96,15 +94,13 @@
 //   Upright labels are measured as drawn (full hinting, on whole device pixels).
 //
 // Scale marks (1519), one element per set
-//   word60   0: the marks reach inward from the radius d96; 1: outward; 2: centred on it.
-//   word64   1: marks stand at both ends of the scale too.
-//   word68   subdivisions per major interval, at most. Fewer are drawn (the largest divisor of
-//            word68 that fits) where neighbours would stand closer than word76 pixels.
-//   word72   0: the set stands on the major divisions; 1: on the subdivisions between them.
-//   word76   least distance between neighbouring marks at their outer end, logical pixels.
-//   d80      width; d88 length; d96 radius, all in U.
-//   word104/108/112  1: the set is visible / antialiased / snapped to device pixels where a mark
-//            is horizontal or vertical (so thin marks stay sharp).
+//   placement  0: the marks reach inward from radius; 1: outward; 2: centred on it.
+//   includeEnds  1: marks stand at both ends of the scale too.
+//   subdivisions  per major interval, 1 to 100. Fewer are drawn (the largest divisor that fits)
+//            where neighbours would stand closer than minimumSpacing pixels.
+//   onSubdivisions  0: the set stands on the major divisions; 1: on the subdivisions between them.
+//   visible/antialiased/snapped  1: the set is drawn / antialiased / snapped to device pixels
+//            where a mark is horizontal or vertical (so thin marks stay sharp).
 //   A mark no wider than a device pixel is a one-device-pixel line in its outline colour (its
 //   keyline would cover it whole), or in its fill colour where the outline is transparent.
 //   No mark is shorter than kMarkShortestDevice device pixels (it grows from the end on its
@@ -113,21 +109,20 @@
 //
 // Background (1508: full dials; 1509: quarter and arc dials)
 //   outline run   the dial's outer edge line.
-//   face run      (1, 0, type, first, second, then 3rd colour + style index in 1508 / 100 + 3
-//                 in 1509): the face's fill; the 1509 form is style 3 without a third colour.
-//   style index   the face's construction (FaceStyle below). The third colour is the accent of
-//                 the styles that have one; without it the accent is the face's first colour.
-//   fill run      (type 8, first, second): the rim, a metallic ring of width d92 U.
-//   word88        1: the rim is drawn.
-//   bytes100      one double (0.3): the strength of the light on the face (glass highlights,
-//                 bevels and sheen), 0 to 1.
+//   face          the face's fill; face.style its construction (FaceStyle below). face.accent is
+//                 the accent of the styles that have one in 1508; 1509 stores 100 there and
+//                 takes the face's first colour as its accent.
+//   rim           (type 8, first, second): a metallic ring of width rimWidth U, drawn where
+//                 rimDrawn is 1.
+//   light         the strength of the light on the face (glass highlights, bevels and sheen),
+//                 clamped to 0..1; not a number reads as 0.
 //   1508 is a round dial; 1509 is a fan that follows the scale: the sector of the sweep grown
 //   on every side by the hub radius (the needle's tail or the cap's radius, whichever is
 //   longer, plus kFanHubMargin), so its straight edges run parallel to the scale's end rays,
 //   like a dial cut along them, and the pivot has room for the cap and the tail. A fan of more
 //   than 180 degrees is drawn round. A quarter (a fan of 90 degrees starting on an axis) is the
 //   quarter disc that runs on, on the pivot's side, to the control's edges, where the panel's
-//   neighbouring quarters take the dial up: no rim or outline closes it off there. Every style keeps its rim within kRimLimit times d92 of
+//   neighbouring quarters take the dial up: no rim or outline closes it off there. Every style keeps its rim within kRimLimit times rimWidth of
 //   the edge so that the labels' ring stays clear.
 
 #include "gaugectl/core/GaugeCoreExport.h"
@@ -260,7 +255,7 @@ enum class FillType {
     Metallic = 8,        // a rim's metal ring
 };
 
-// Where a set of marks stands on its radius (word60 of 1519). Any other stored value reaches
+// Where a set of marks stands on its radius (placement of 1519). Any other stored value reaches
 // inward, as 0.
 enum class MarkPlacement {
     Inward = 0,          // from the radius toward the centre
@@ -268,7 +263,7 @@ enum class MarkPlacement {
     Centred = 2,         // centred on the radius
 };
 
-// A needle's shape (word60 of 1515). Any other stored value is a tapered pointer, as 2.
+// A needle's shape (shape of 1515). Any other stored value is a tapered pointer, as 2.
 enum class NeedleShape {
     Disc = 0,
     Bar = 1,

@@ -17,8 +17,8 @@
 // reads back as the same bits, and as its bits in hexadecimal ("0x7ff8000000000000") where no
 // JSON number does (NaN, infinities, negative zero). Names that are not valid UTF-8 are written as
 // {"hex": "..."}. So for every stream that readGaugeState accepts, jsonToStream(streamToJson(s)) is s.
-// The JSON Schema gauge-look.schema.json (in this folder's source, installed under
-// share/VorandelGauge/) describes the form field by field.
+// The JSON Schema of the form, lookJsonSchema(), is written from the same table of fields as the
+// form itself; the build writes it as gauge-look.schema.json (installed under share/VorandelGauge/).
 
 #include "gaugectl/core/GaugeCoreExport.h"
 #include "binfmt/Result.h"
@@ -73,6 +73,9 @@ GAUGECORE_EXPORT LookJsonResult<QByteArray> streamToJson(std::span<const uint8_t
 GAUGECORE_EXPORT LookJsonResult<gaugefmt::GaugeState> gaugeStateFromJson(const QByteArray& json);
 // The stream of JSON text.
 GAUGECORE_EXPORT LookJsonResult<std::vector<uint8_t>> jsonToStream(const QByteArray& json);
+
+// The JSON Schema (draft 2020-12) of the form, field by field, as indented UTF-8 text.
+GAUGECORE_EXPORT QByteArray lookJsonSchema();
 
 // True when bytes look like JSON text (an object, after an optional byte order mark and blanks)
 // rather than a binary stream, which starts with its format version.

@@ -1,8 +1,9 @@
 #pragma once
 
 // The gauge state stream, parsed into plain structs. The reader fills these from bytes and the
-// writer turns them back into bytes, field for field; nothing here knows about drawing.
-// Depends on the standard library alone.
+// writer turns them back into bytes, field for field; nothing here knows about drawing. Members
+// are named by what they mean where that is known and by their offset where it is not; the table
+// of fields (GaugeFields.h) says what each is. Depends on the standard library alone.
 
 #include "gaugectl/format/GaugeFormatExport.h"
 
@@ -83,20 +84,21 @@ struct LayerPayload {
     bool operator==(const LayerPayload&) const = default;
 };
 
-// Needle (kind 1515) and cap (kind 1507) share one layout; the cap's payload ends before d112.
+// Needle (kind 1515) and cap (kind 1507) share one layout; the cap's payload ends before length.
+// The meaning of each field is in the table of fields (GaugeFields.h).
 struct PointerPayload {
     DrawnLead lead;
     OutlineRun outline;
     FillRun fill;
-    uint32_t word60 = 0;
+    uint32_t shape = 0;
     std::array<uint8_t, 16> reserved64 {};
-    float f80 = 0, f84 = 0;
-    uint32_t word88 = 0;
-    float f92 = 0, f96 = 0;
-    Argb color100 = 0;
-    double d104 = 0;
-    double d112 = 0;   // needle only
-    double d120 = 0;   // needle only
+    float fillOpacity = 0, outlineOpacity = 0;        // percent
+    uint32_t castsShadow = 0;
+    float shadowRight = 0, shadowDown = 0;            // U
+    Argb shadowColor = 0;
+    double width = 0;       // needle: width at the pivot; cap: diameter
+    double length = 0;      // needle only
+    double tipLength = 0;   // needle only
 
     bool operator==(const PointerPayload&) const = default;
 };
@@ -104,12 +106,14 @@ struct PointerPayload {
 // Range (kind 1523) and scale background (kind 1524) share one layout.
 struct BandPayload {
     DrawnLead lead;
-    uint32_t word20 = 0;
-    double d24 = 0, d32 = 0, d40 = 0, d48 = 0, d56 = 0, d64 = 0;
+    uint32_t tapered = 0;
+    double insidePercent = 0, outsidePercent = 0;
+    double designStartAngle = 0, designSweep = 0;
+    double firstValue = 0, valueSpan = 0;
     OutlineRun outline;
     FillRun fill;
-    double d112 = 0, d120 = 0, d128 = 0;
-    uint32_t word136 = 0;
+    double startWidth = 0, radius = 0, endWidth = 0;   // U
+    uint32_t baseLine = 0;
 
     bool operator==(const BandPayload&) const = default;
 };
@@ -120,10 +124,10 @@ struct LabelsPayload {
     uint32_t word20 = 0;
     std::string fontFace;      // stored UTF-8 with its NUL
     Argb textColor = 0;
-    double textSize = 0;
-    uint32_t word12 = 0;       // offsets from F, the byte after the font name's NUL
-    double d16 = 0;
-    uint32_t word24 = 0, word28 = 0, word32 = 0, word36 = 0, word40 = 0, word44 = 0;
+    double textSize = 0;       // U
+    uint32_t bold = 0;
+    double innerRadius = 0;    // U
+    uint32_t decimals = 0, orientation = 0, minimumGapPercent = 0, turn = 0, showFirst = 0, showLast = 0;
 
     bool operator==(const LabelsPayload&) const = default;
 };
@@ -133,26 +137,36 @@ struct MarksPayload {
     DrawnLead lead;
     OutlineRun outline;
     FillRun fill;
-    uint32_t word60 = 0, word64 = 0, word68 = 0, word72 = 0, word76 = 0;
-    double d80 = 0, d88 = 0, d96 = 0;
-    uint32_t word104 = 0, word108 = 0, word112 = 0;
+    uint32_t placement = 0, includeEnds = 0, subdivisions = 0, onSubdivisions = 0, minimumSpacing = 0;
+    double width = 0, length = 0, radius = 0;   // U
+    uint32_t visible = 0, antialiased = 0, snapped = 0;
 
     bool operator==(const MarksPayload&) const = default;
 };
 
-// Background, kinds 1508 and 1509. Offsets 36 to 63 are the face run; in kind 1508 word56 is a
-// third colour and word60 the style index, in kind 1509 they read 100 and 3.
+// The face run of a background: a fill run whose last word is a third colour (kind 1508) or 100
+// (kind 1509), followed by the face's style index.
+struct FaceRun {
+    uint32_t one = 1;
+    uint32_t zero = 0;
+    uint32_t type = 0;
+    Argb color1 = 0;
+    Argb color2 = 0;
+    uint32_t accent = 0;
+    uint32_t style = 0;
+
+    bool operator==(const FaceRun&) const = default;
+};
+
+// Background, kinds 1508 and 1509.
 struct BackgroundPayload {
     DrawnLead lead;
     OutlineRun outline;
-    uint32_t word36 = 0, word40 = 0, word44 = 0;
-    Argb color48 = 0, color52 = 0;
-    uint32_t word56 = 0;
-    uint32_t word60 = 0;
-    FillRun fill;
-    uint32_t word88 = 0;
-    double d92 = 0;
-    std::array<uint8_t, 8> bytes100 {};
+    FaceRun face;
+    FillRun rim;
+    uint32_t rimDrawn = 0;
+    double rimWidth = 0;   // U
+    double light = 0;
 
     bool operator==(const BackgroundPayload&) const = default;
 };

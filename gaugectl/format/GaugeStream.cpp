@@ -1,10 +1,12 @@
 #include "gaugectl/format/GaugeStream.h"
 
+#include "gaugectl/format/GaugeBuilder.h"
+#include "gaugectl/format/GaugeFields.h"
+
 #include "binfmt/Reader.h"
 #include "binfmt/Writer.h"
 
 #include <algorithm>
-#include <cassert>
 #include <optional>
 #include <set>
 
@@ -12,39 +14,20 @@ namespace gaugefmt {
 
 namespace {
 
-// What the format fixes for each element kind.
-struct KindInfo {
-    uint32_t kind;
-    uint32_t category;
-    uint32_t layoutVersion;
-    size_t payloadSize;   // for the scale labels, the part besides the font name
-    std::string_view name;
-};
-
-constexpr std::array<KindInfo, 10> kKinds { {
-    { kKindRoot, kCategoryRoot, 1, kRootPayloadSize, "root" },
-    { kKindLayer, kCategoryLayer, 2, kLayerPayloadSize, "control layer" },
-    { kKindNeedle, kCategoryDrawn, 1, kNeedlePayloadSize, "needle" },
-    { kKindCap, kCategoryDrawn, 1, kCapPayloadSize, "cap" },
-    { kKindRange, kCategoryDrawn, 2, kBandPayloadSize, "range" },
-    { kKindLabels, kCategoryDrawn, 1, kLabelsFixedPayloadSize, "scale labels" },
-    { kKindMarks, kCategoryDrawn, 1, kMarksPayloadSize, "scale marks" },
-    { kKindScaleBackground, kCategoryDrawn, 2, kBandPayloadSize, "scale background" },
-    { kKindBackground, kCategoryDrawn, 1, kBackgroundPayloadSize, "background" },
-    { kKindBackgroundAlt, kCategoryDrawn, 1, kBackgroundPayloadSize, "background, second form" },
-} };
-
-const KindInfo* kindInfo(uint32_t kind)
-{
-    const auto it = std::find_if(kKinds.begin(), kKinds.end(), [&](const KindInfo& k) { return k.kind == kind; });
-    return it == kKinds.end() ? nullptr : &*it;
-}
-
 constexpr std::string_view kFormat = "gauge state";
 
 binfmt::Error refuse(std::string_view rule, size_t offset)
 {
     return binfmt::makeError(kFormat, rule, offset);
+}
+
+// The name a field goes by in the trace and in a read error: its place in the JSON form where it
+// has one ("outline.width"), else its own name.
+std::string traceName(std::string_view group, std::string_view key, std::string_view name)
+{
+    if (key.empty())
+        return std::string(name);
+    return group.empty() ? std::string(key) : std::string(group) + "." + std::string(key);
 }
 
 // Reads the fields of a stream through the bounded reader, naming each for the trace and for the
@@ -58,6 +41,7 @@ public:
     bool failed() const { return m_in.failed(); }
     const binfmt::Error& error() const { return m_in.error(); }
     void fail(const std::string& rule, size_t offset) { m_in.fail(rule, offset); }
+    std::optional<uint32_t> peekU32() const { return m_in.peekU32(); }
 
     void section(std::string_view title)
     {
@@ -65,20 +49,67 @@ public:
             m_trace->section(position(), title);
     }
 
-    std::optional<uint32_t> peekU32() const { return m_in.peekU32(); }
+    // Reads a run of a table's fields into owner. The first failure leaves the target of the
+    // failing field as it was.
+    template <typename Owner>
+    void fields(std::span<const Field<Owner>> table, Owner& owner)
+    {
+        for (const Field<Owner>& f : table)
+            field(f, owner);
+    }
 
-    void u32(std::string_view name, uint32_t& value) { read(name, value, m_in.u32(name)); }
-    void f32(std::string_view name, float& value) { read(name, value, m_in.f32(name)); }
-    void f64(std::string_view name, double& value) { read(name, value, m_in.f64(name)); }
+    template <typename Owner>
+    void field(const Field<Owner>& f, Owner& owner)
+    {
+        if (failed())
+            return;
+        const size_t at = position();
+        const std::string name = traceName(f.group, f.key, f.name);
+        std::visit(
+            [&](auto target) {
+                using T = decltype(target);
+                if constexpr (std::is_same_v<T, uint32_t*>) {
+                    const uint32_t value = m_in.u32(name);
+                    if (failed())
+                        return;
+                    *target = value;
+                    if (f.form == FieldForm::Colour)
+                        report(at, name, ColourValue { value });
+                    else
+                        report(at, name, value);
+                } else if constexpr (std::is_same_v<T, float*>) {
+                    store(at, name, target, m_in.f32(name));
+                } else if constexpr (std::is_same_v<T, double*>) {
+                    store(at, name, target, m_in.f64(name));
+                } else if constexpr (std::is_same_v<T, std::span<uint8_t>>) {
+                    const auto bytes = m_in.bytes(target.size(), name);
+                    if (failed())
+                        return;
+                    std::copy(bytes.begin(), bytes.end(), target.begin());
+                    report(at, name, std::span<const uint8_t>(target));
+                } else if (f.stored == StoredType::FixedText) {
+                    // The bytes up to the first NUL, or all of them.
+                    const auto bytes = m_in.bytes(f.size, name);
+                    if (failed())
+                        return;
+                    target->assign(bytes.begin(), std::find(bytes.begin(), bytes.end(), uint8_t { 0 }));
+                    report(at, name, std::string_view(*target));
+                } else {
+                    // Read byte-wise up to its NUL, which must come before the end of the bytes.
+                    const auto bytes = m_in.untilNul(name);
+                    if (failed())
+                        return;
+                    target->assign(bytes.begin(), bytes.end());
+                    report(at, name, std::string_view(*target));
+                }
+            },
+            f.ref(owner));
+    }
 
-    void colour(std::string_view name, Argb& value)
+    void u32(std::string_view name, uint32_t& value)
     {
         const size_t at = position();
-        const Argb read = m_in.u32(name);
-        if (!failed()) {
-            value = read;
-            report(at, name, ColourValue { value });
-        }
+        store(at, name, &value, m_in.u32(name));
     }
 
     template <size_t N>
@@ -92,38 +123,14 @@ public:
         }
     }
 
-    // A string read byte-wise up to its NUL, which must come before the end of the bytes.
-    void text(std::string_view name, std::string& value)
-    {
-        const size_t at = position();
-        const auto field = m_in.untilNul(name);
-        if (!failed()) {
-            value.assign(field.begin(), field.end());
-            report(at, name, std::string_view(value));
-        }
-    }
-
-    // A string in a field of fixed size: the bytes up to the first NUL, or all of them.
-    void fixedText(std::string_view name, std::string& value, size_t size)
-    {
-        const size_t at = position();
-        const auto field = m_in.bytes(size, name);
-        if (!failed()) {
-            value.assign(field.begin(), std::find(field.begin(), field.end(), uint8_t { 0 }));
-            report(at, name, std::string_view(value));
-        }
-    }
-
 private:
-    // The first failure leaves the target as it was.
     template <typename T>
-    void read(std::string_view name, T& target, T value)
+    void store(size_t at, std::string_view name, T* target, T value)
     {
-        const size_t at = position() - sizeof(T);
-        if (!failed()) {
-            target = value;
-            report(at, name, target);
-        }
+        if (failed())
+            return;
+        *target = value;
+        report(at, name, value);
     }
 
     void report(size_t at, std::string_view name, const FieldValue& value)
@@ -136,322 +143,91 @@ private:
     FieldTrace* m_trace = nullptr;
 };
 
-// Appends little-endian fields; the same calls as the decoder, so that one field list serves both.
+// Appends little-endian fields from the same tables as the decoder reads.
 class Encoder {
 public:
     explicit Encoder(std::vector<uint8_t>& out) : m_out(out) {}
 
-    void u32(std::string_view, uint32_t value) { m_out.u32(value); }
-    void f32(std::string_view, float value) { m_out.f32(value); }
-    void f64(std::string_view, double value) { m_out.f64(value); }
-    void colour(std::string_view, Argb value) { m_out.u32(value); }
-
-    template <size_t N>
-    void raw(std::string_view, const std::array<uint8_t, N>& value)
+    template <typename Owner>
+    void fields(std::span<const Field<Owner>> table, const Owner& owner)
     {
-        m_out.bytes(value);
+        for (const Field<Owner>& f : table)
+            field(f, owner);
     }
 
-    void text(std::string_view, const std::string& value)
+    template <typename Owner>
+    void field(const Field<Owner>& f, const Owner& owner)
     {
-        m_out.bytes(std::span(reinterpret_cast<const uint8_t*>(value.data()), value.size()));
-        m_out.u8(0);
+        std::visit(
+            [&](auto source) {
+                using T = decltype(source);
+                if constexpr (std::is_same_v<T, const uint32_t*>) {
+                    m_out.u32(*source);
+                } else if constexpr (std::is_same_v<T, const float*>) {
+                    m_out.f32(*source);
+                } else if constexpr (std::is_same_v<T, const double*>) {
+                    m_out.f64(*source);
+                } else if constexpr (std::is_same_v<T, std::span<const uint8_t>>) {
+                    m_out.bytes(source);
+                } else if (f.stored == StoredType::FixedText) {
+                    const size_t used = std::min<size_t>(source->size(), f.size - 1);
+                    m_out.bytes(std::span(reinterpret_cast<const uint8_t*>(source->data()), used));
+                    m_out.zeros(f.size - used);
+                } else {
+                    m_out.bytes(std::span(reinterpret_cast<const uint8_t*>(source->data()), source->size()));
+                    m_out.u8(0);
+                }
+            },
+            f.cref(owner));
     }
 
-    void fixedText(std::string_view, const std::string& value, size_t size)
-    {
-        const size_t used = std::min(value.size(), size - 1);
-        m_out.bytes(std::span(reinterpret_cast<const uint8_t*>(value.data()), used));
-        m_out.zeros(size - used);
-    }
+    void u32(uint32_t value) { m_out.u32(value); }
+    void raw(std::span<const uint8_t> bytes) { m_out.bytes(bytes); }
 
 private:
     binfmt::Writer m_out;
 };
 
-// The payload layouts, each written once and used by the reader (Io = Decoder, non-const payload)
-// and the writer (Io = Encoder, const payload), so the two cannot drift apart.
-
-template <typename Io, typename Lead>
-void leadFields(Io& io, Lead& lead)
+// Reads a payload after checking that its fixed part is there: all of it up front, or, for a
+// payload with a name inside, the part before the name and then the part after it.
+Payload readPayload(Decoder& in, const ElementKind& info)
 {
-    io.raw("reserved", lead.reserved);
-    io.u32("word 16", lead.five);
-}
-
-template <typename Io, typename Run>
-void outlineFields(Io& io, Run& run)
-{
-    io.u32("outline: 1", run.one);
-    io.u32("outline: style code", run.style);
-    io.f32("outline: line width", run.width);
-    io.colour("outline: line colour", run.color);
-}
-
-template <typename Io, typename Run>
-void fillFields(Io& io, Run& run)
-{
-    io.u32("fill: 1", run.one);
-    io.u32("fill: 0", run.zero);
-    io.u32("fill: type code", run.type);
-    io.colour("fill: first colour", run.color1);
-    io.colour("fill: second colour", run.color2);
-    io.u32("fill: 100", run.hundred);
-}
-
-template <typename Io, typename P>
-void rootFields(Io& io, P& p)
-{
-    io.f32("left", p.left);
-    io.f32("top", p.top);
-    io.f32("width", p.width);
-    io.f32("height", p.height);
-}
-
-template <typename Io, typename P>
-void layerFields(Io& io, P& p)
-{
-    io.f32("dial left %", p.left);
-    io.f32("dial top %", p.top);
-    io.f32("dial width %", p.width);
-    io.f32("dial height %", p.height);
-    io.f64("start angle", p.startAngle);
-    io.f64("sweep", p.sweep);
-    io.f64("scale minimum", p.minimum);
-    io.f64("scale maximum", p.maximum);
-    io.u32("major mark count", p.majorCount);
-    io.u32("word 52", p.word52);
-}
-
-// Needle and cap; the needle goes on with two doubles after the cap's last field.
-template <typename Io, typename P>
-void pointerFields(Io& io, P& p, bool needle)
-{
-    leadFields(io, p.lead);
-    outlineFields(io, p.outline);
-    fillFields(io, p.fill);
-    io.u32("word 60", p.word60);
-    io.raw("reserved 64", p.reserved64);
-    io.f32("float 80", p.f80);
-    io.f32("float 84", p.f84);
-    io.u32("word 88", p.word88);
-    io.f32("float 92", p.f92);
-    io.f32("float 96", p.f96);
-    io.colour("colour 100", p.color100);
-    io.f64("double 104", p.d104);
-    if (needle) {
-        io.f64("double 112", p.d112);
-        io.f64("double 120", p.d120);
-    }
-}
-
-// Range and scale background.
-template <typename Io, typename P>
-void bandFields(Io& io, P& p)
-{
-    leadFields(io, p.lead);
-    io.u32("word 20", p.word20);
-    io.f64("double 24", p.d24);
-    io.f64("double 32", p.d32);
-    io.f64("double 40", p.d40);
-    io.f64("double 48", p.d48);
-    io.f64("double 56", p.d56);
-    io.f64("double 64", p.d64);
-    outlineFields(io, p.outline);
-    fillFields(io, p.fill);
-    io.f64("double 112", p.d112);
-    io.f64("double 120", p.d120);
-    io.f64("double 128", p.d128);
-    io.u32("word 136", p.word136);
-}
-
-// The scale labels' fixed part up to the font name, then the font name, then the rest.
-template <typename Io, typename P>
-void labelsLeadFields(Io& io, P& p)
-{
-    leadFields(io, p.lead);
-    io.u32("word 20", p.word20);
-}
-
-template <typename Io, typename P>
-void labelsTailFields(Io& io, P& p)
-{
-    io.colour("text colour", p.textColor);
-    io.f64("text size", p.textSize);
-    io.u32("F+12", p.word12);
-    io.f64("F+16", p.d16);
-    io.u32("F+24", p.word24);
-    io.u32("F+28", p.word28);
-    io.u32("F+32", p.word32);
-    io.u32("F+36", p.word36);
-    io.u32("F+40", p.word40);
-    io.u32("F+44", p.word44);
-}
-
-template <typename Io, typename P>
-void marksFields(Io& io, P& p)
-{
-    leadFields(io, p.lead);
-    outlineFields(io, p.outline);
-    fillFields(io, p.fill);
-    io.u32("word 60", p.word60);
-    io.u32("word 64", p.word64);
-    io.u32("word 68", p.word68);
-    io.u32("word 72", p.word72);
-    io.u32("word 76", p.word76);
-    io.f64("double 80", p.d80);
-    io.f64("double 88", p.d88);
-    io.f64("double 96", p.d96);
-    io.u32("word 104", p.word104);
-    io.u32("word 108", p.word108);
-    io.u32("word 112", p.word112);
-}
-
-// Background, both forms: offsets 36 to 63 are the face run.
-template <typename Io, typename P>
-void backgroundFields(Io& io, P& p)
-{
-    leadFields(io, p.lead);
-    outlineFields(io, p.outline);
-    io.u32("face: 1", p.word36);
-    io.u32("face: 0", p.word40);
-    io.u32("face: type code", p.word44);
-    io.colour("face: first colour", p.color48);
-    io.colour("face: second colour", p.color52);
-    io.u32("face: word 56", p.word56);
-    io.u32("face: word 60", p.word60);
-    fillFields(io, p.fill);
-    io.u32("word 88", p.word88);
-    io.f64("double 92", p.d92);
-    io.raw("bytes 100", p.bytes100);
-}
-
-template <typename Io, typename E>
-void elementHeaderFields(Io& io, E& e)
-{
-    io.u32("kind", e.kind);
-    io.u32("kind again", e.kindAgain);
-    io.u32("layout version", e.layoutVersion);
-    io.u32("category", e.category);
-}
-
-template <typename Io, typename E>
-void elementNameFields(Io& io, E& e)
-{
-    io.text("name", e.name);
-    io.text("instance name", e.instanceName);
-}
-
-template <typename Io, typename S>
-void headerFields(Io& io, S& s)
-{
-    io.u32("format version", s.formatVersion);
-    io.u32("width, HIMETRIC", s.widthHimetric);
-    io.u32("height, HIMETRIC", s.heightHimetric);
-    io.u32("word 12", s.word12);
-    io.u32("word 16", s.word16);
-    io.u32("word 20", s.word20);
-    io.u32("length after offset 24", s.lengthAfter);
-}
-
-template <typename Io, typename S>
-void signatureFields(Io& io, S& s)
-{
-    io.fixedText("signature", s.signature, kSignatureSize);
-    io.u32("word 78", s.word78);
-    io.u32("word 82", s.word82);
-}
-
-// Reads a fixed-size payload after checking that all of it is there.
-template <typename P, typename Fields>
-Payload readFixedPayload(Decoder& in, const KindInfo& info, Fields fields)
-{
-    P payload;
-    if (in.remaining() < info.payloadSize) {
-        in.fail("short payload: " + std::string(info.name) + " needs " + std::to_string(info.payloadSize)
-                    + " bytes, " + std::to_string(in.remaining()) + " left",
-                in.position());
-        return payload;
-    }
-    [[maybe_unused]] const size_t start = in.position();
-    fields(in, payload);
-    assert(in.position() - start == info.payloadSize);
-    return payload;
-}
-
-Payload readLabelsPayload(Decoder& in, const KindInfo& info)
-{
-    LabelsPayload payload;
+    Payload payload = makeElement(info.kind).payload;
+    const std::span<const PayloadField> table = payloadFields(info.kind);
+    const auto text = std::find_if(table.begin(), table.end(), [](const PayloadField& f) { return f.stored == StoredType::Text; });
     const size_t start = in.position();
-    const auto shortPayload = [&] {
-        in.fail("short payload: " + std::string(info.name) + " needs at least "
-                    + std::to_string(info.payloadSize + 1) + " bytes, "
-                    + std::to_string(in.remaining() + in.position() - start) + " left",
-                start);
+    const auto fits = [&](auto first, auto last) {
+        size_t size = 0;
+        for (auto f = first; f != last; ++f)
+            size += f->size;
+        if (in.remaining() >= size)
+            return true;
+        if (text == table.end())
+            in.fail("short payload: " + std::string(info.name) + " needs " + std::to_string(info.payloadSize)
+                        + " bytes, " + std::to_string(in.remaining()) + " left",
+                    in.position());
+        else
+            in.fail("short payload: " + std::string(info.name) + " needs at least "
+                        + std::to_string(info.payloadSize + 1) + " bytes, "
+                        + std::to_string(in.remaining() + in.position() - start) + " left",
+                    start);
+        return false;
     };
-    if (in.remaining() < kLabelsFontOffset) {
-        shortPayload();
+    if (!fits(table.begin(), text))
         return payload;
-    }
-    labelsLeadFields(in, payload);
-    in.text("font face name", payload.fontFace);
-    if (in.failed())
+    in.fields(std::span(table.begin(), text), payload);
+    if (text == table.end() || in.failed())
         return payload;
-    if (in.remaining() < info.payloadSize - kLabelsFontOffset) {
-        shortPayload();
+    in.field(*text, payload);
+    if (in.failed() || !fits(text + 1, table.end()))
         return payload;
-    }
-    labelsTailFields(in, payload);
+    in.fields(std::span(text + 1, table.end()), payload);
     return payload;
 }
 
-Payload readPayload(Decoder& in, const KindInfo& info)
-{
-    switch (info.kind) {
-    case kKindRoot:
-        return readFixedPayload<RootPayload>(in, info, [](Decoder& d, RootPayload& p) { rootFields(d, p); });
-    case kKindLayer:
-        return readFixedPayload<LayerPayload>(in, info, [](Decoder& d, LayerPayload& p) { layerFields(d, p); });
-    case kKindNeedle:
-    case kKindCap: {
-        const bool needle = info.kind == kKindNeedle;
-        return readFixedPayload<PointerPayload>(in, info,
-                                                [needle](Decoder& d, PointerPayload& p) { pointerFields(d, p, needle); });
-    }
-    case kKindRange:
-    case kKindScaleBackground:
-        return readFixedPayload<BandPayload>(in, info, [](Decoder& d, BandPayload& p) { bandFields(d, p); });
-    case kKindLabels:
-        return readLabelsPayload(in, info);
-    case kKindMarks:
-        return readFixedPayload<MarksPayload>(in, info, [](Decoder& d, MarksPayload& p) { marksFields(d, p); });
-    default:
-        assert(info.kind == kKindBackground || info.kind == kKindBackgroundAlt);
-        return readFixedPayload<BackgroundPayload>(in, info,
-                                                   [](Decoder& d, BackgroundPayload& p) { backgroundFields(d, p); });
-    }
-}
-
-void writePayload(Encoder& out, const Element& element)
-{
-    struct Writer {
-        Encoder& out;
-        bool needle;
-        void operator()(const RootPayload& p) { rootFields(out, p); }
-        void operator()(const LayerPayload& p) { layerFields(out, p); }
-        void operator()(const PointerPayload& p) { pointerFields(out, p, needle); }
-        void operator()(const BandPayload& p) { bandFields(out, p); }
-        void operator()(const LabelsPayload& p)
-        {
-            labelsLeadFields(out, p);
-            out.text("font face name", p.fontFace);
-            labelsTailFields(out, p);
-        }
-        void operator()(const MarksPayload& p) { marksFields(out, p); }
-        void operator()(const BackgroundPayload& p) { backgroundFields(out, p); }
-    };
-    std::visit(Writer { out, element.kind == kKindNeedle }, element.payload);
-}
+// The state's fields up to the element list, split where the reader checks the first part.
+constexpr size_t kStateFieldsBeforeSignature = 7;
+constexpr size_t kElementFieldsBeforeNames = 4;
 
 // 128-bit FNV-1a over bytes, kept as two 64-bit halves.
 std::array<uint8_t, 16> fnv1a128(std::span<const uint8_t> bytes)
@@ -482,13 +258,13 @@ std::array<uint8_t, 16> fnv1a128(std::span<const uint8_t> bytes)
 
 std::string_view kindName(uint32_t kind)
 {
-    const KindInfo* info = kindInfo(kind);
+    const ElementKind* info = elementKind(kind);
     return info ? info->name : "unknown";
 }
 
 bool kindRules(uint32_t kind, KindRules& rules)
 {
-    const KindInfo* info = kindInfo(kind);
+    const ElementKind* info = elementKind(kind);
     if (!info)
         return false;
     rules = { info->layoutVersion, info->category };
@@ -506,7 +282,7 @@ binfmt::Result<GaugeState> readGaugeState(std::span<const uint8_t> bytes, FieldT
     GaugeState state;
 
     in.section("header");
-    headerFields(in, state);
+    in.fields(stateFields().first(kStateFieldsBeforeSignature), state);
     if (in.failed())
         return in.error();
     if (state.formatVersion != kFormatVersion)
@@ -515,7 +291,7 @@ binfmt::Result<GaugeState> readGaugeState(std::span<const uint8_t> bytes, FieldT
         return refuse("length " + std::to_string(state.lengthAfter) + " is not the "
                           + std::to_string(bytes.size() - kLengthCountsFrom) + " bytes that follow it",
                       kLengthFieldOffset);
-    signatureFields(in, state);
+    in.fields(stateFields().subspan(kStateFieldsBeforeSignature), state);
     if (in.failed())
         return in.error();
     if (state.signature != kSignature)
@@ -535,10 +311,10 @@ binfmt::Result<GaugeState> readGaugeState(std::span<const uint8_t> bytes, FieldT
         if (kind == kEndMarker)
             break;
 
-        const KindInfo* info = kindInfo(kind);
+        const ElementKind* info = elementKind(kind);
         in.section("element " + std::to_string(state.elements.size()) + ": " + std::string(kindName(kind)));
         Element element;
-        elementHeaderFields(in, element);
+        in.fields(elementFields().first(kElementFieldsBeforeNames), element);
         if (in.failed())
             return in.error();
         if (!info)
@@ -558,7 +334,7 @@ binfmt::Result<GaugeState> readGaugeState(std::span<const uint8_t> bytes, FieldT
         if (element.category == kCategoryDrawn && !haveLayer)
             return refuse("drawn element before any control layer", start);
 
-        elementNameFields(in, element);
+        in.fields(elementFields().subspan(kElementFieldsBeforeNames), element);
         if (in.failed())
             return in.error();
         if (!instanceNames.insert(element.instanceName).second)
@@ -598,15 +374,13 @@ std::vector<uint8_t> writeGaugeState(const GaugeState& state)
 {
     std::vector<uint8_t> bytes;
     Encoder out(bytes);
-    headerFields(out, state);
-    signatureFields(out, state);
+    out.fields(stateFields(), state);
     for (const Element& element : state.elements) {
-        elementHeaderFields(out, element);
-        elementNameFields(out, element);
-        writePayload(out, element);
+        out.fields(elementFields(), element);
+        out.fields(payloadFields(element.kind), element.payload);
     }
-    out.u32("end marker", kEndMarker);
-    out.raw("trailer", state.trailer);
+    out.u32(kEndMarker);
+    out.raw(state.trailer);
     return bytes;
 }
 
@@ -614,9 +388,9 @@ std::array<uint8_t, 16> stateTrailer(const GaugeState& state)
 {
     std::vector<uint8_t> layerBytes;
     const Element* layer = state.findByKind(kKindLayer);
-    if (const auto* payload = layer ? std::get_if<LayerPayload>(&layer->payload) : nullptr) {
+    if (layer && std::holds_alternative<LayerPayload>(layer->payload)) {
         Encoder out(layerBytes);
-        layerFields(out, *payload);
+        out.fields(payloadFields(kKindLayer), layer->payload);
     }
     return fnv1a128(layerBytes);
 }

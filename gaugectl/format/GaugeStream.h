@@ -2,8 +2,9 @@
 
 // Reading and writing gauge state streams. The reader takes untrusted bytes: every read is
 // bounds-checked and a stream that departs from the layout is refused with a reason (a
-// binfmt::Error: "gauge state: name not ended by NUL at offset 745"), never half-read. The writer
-// mirrors the reader field for field. Standard library only.
+// binfmt::Error: "gauge state: name not ended by NUL at offset 745"), never half-read. Reader and
+// writer walk the same table of fields (GaugeFields.h), so each mirrors the other field for field.
+// Standard library only.
 
 #include "gaugectl/format/GaugeState.h"
 

@@ -1,13 +1,12 @@
 #include "gaugectl/quick/GaugeItem.h"
 
+#include "gaugectl/core/GaugeImageCache.h"
 #include "gaugectl/core/GaugeRenderer.h"
 #include "gaugectl/core/LookJson.h"
-#include "gaugectl/core/Painting.h"
 #include "gaugectl/format/GaugeStream.h"
 
 #include <QImage>
 #include <QMatrix4x4>
-#include <QPainter>
 #include <QQuickWindow>
 #include <QSGClipNode>
 #include <QSGGeometry>
@@ -19,8 +18,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
-#include <span>
 #include <vector>
 
 namespace gaugectl {
@@ -28,7 +25,7 @@ namespace gaugectl {
 namespace {
 
 // The gauge a look file describes, a stream or its JSON text, or nullptr with the reason in error.
-std::unique_ptr<const GaugeRenderer> rendererFromFile(const QString& fileName, QString& error)
+std::shared_ptr<const GaugeRenderer> rendererFromFile(const QString& fileName, QString& error)
 {
     const auto stream = readLookFile(fileName);
     if (!stream) {
@@ -40,7 +37,7 @@ std::unique_ptr<const GaugeRenderer> rendererFromFile(const QString& fileName, Q
         error = QString::fromStdString(state.error().message);
         return nullptr;
     }
-    return std::make_unique<const GaugeRenderer>(state.value());
+    return std::make_shared<const GaugeRenderer>(state.value());
 }
 
 // The name a look is read from: file: URLs become paths and qrc: URLs resource paths; plain
@@ -72,67 +69,14 @@ QMatrix4x4 turnAbout(const QPointF& pivot, double angle)
     return m;
 }
 
-// One drawn layer: an image of whole device pixels and where it lies, in logical pixels of its
-// frame (the item's, or the needle's own with the pivot at the origin).
-struct DrawnLayer {
-    QImage image;
-    QRectF rect;
-
-    // The device pixels at dpr that cover area, with paint drawing in the frame's coordinates.
-    static DrawnLayer draw(const QRectF& area, double dpr, const std::function<void(QPainter&)>& paint)
-    {
-        const QRect pixels = paint::deviceCover(area, dpr);
-        DrawnLayer layer;
-        layer.rect = QRectF(QPointF(pixels.topLeft()) / dpr, QSizeF(pixels.size()) / dpr);
-        layer.image = QImage(pixels.size().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
-        layer.image.setDevicePixelRatio(dpr);
-        layer.image.fill(Qt::transparent);
-        QPainter painter(&layer.image);
-        painter.translate(-layer.rect.topLeft());
-        paint(painter);
-        return layer;
-    }
-};
+// Where an image of the cache lies, in logical pixels of its frame (the item's, or the needle's
+// own with the pivot at the origin).
+QRectF placed(const QImage& image, const QPointF& origin = {})
+{
+    return { origin, QSizeF(image.size()) / image.devicePixelRatio() };
+}
 
 } // namespace
-
-// The images at one logical size and device pixel ratio of one look, and where the needle turns.
-struct GAUGEQUICK_NO_EXPORT GaugeItem::Images {
-    Images(const GaugeRenderer& r, const QSizeF& size, double dpr, int lookGeneration)
-        : size(size)
-        , dpr(dpr)
-        , lookGeneration(lookGeneration)
-        , geometry(r.geometry(size))
-        , shadowOffset(r.needleShadowOffset(size))
-        , hasNeedle(r.hasNeedle())
-        , staticLayers(DrawnLayer::draw(QRectF(QPointF(0, 0), size), dpr, [&](QPainter& p) { r.paintStatic(p, size); }))
-        , cap(DrawnLayer::draw(r.capBounds(size), dpr, [&](QPainter& p) { r.paintCap(p, size); }))
-        , needle(needlePart(r, size, dpr, GaugeRenderer::NeedlePart::Body))
-        , needleShadow(needlePart(r, size, dpr, GaugeRenderer::NeedlePart::Shadow))
-    {
-    }
-
-    // A part of the needle drawn upright in its own frame; nothing where the look has no needle.
-    static DrawnLayer needlePart(const GaugeRenderer& r, const QSizeF& size, double dpr, GaugeRenderer::NeedlePart part)
-    {
-        if (!r.hasNeedle())
-            return {};
-        return DrawnLayer::draw(r.needleFrame(size), dpr, [&](QPainter& p) { r.paintNeedleFrame(p, size, part); });
-    }
-
-    double angle(double value) const { return geometry.angleOf(geometry.clampToScale(value)); }
-
-    QSizeF size;
-    double dpr;
-    int lookGeneration;
-    GaugeGeometry geometry;
-    QPointF shadowOffset;
-    bool hasNeedle;
-    DrawnLayer staticLayers;
-    DrawnLayer cap;
-    DrawnLayer needle;
-    DrawnLayer needleShadow;
-};
 
 // The item's scene: the static layers, the needle's shadow and the needle each in a transform
 // that turns it, clipped to the item as the renderer clips them, and the cap over them.
@@ -146,12 +90,13 @@ struct GAUGEQUICK_NO_EXPORT GaugeItem::Images {
 // crosses. Where it is not, one band would only add copies to draw.
 class GAUGEQUICK_NO_EXPORT GaugeItem::Node : public QSGNode {
 public:
-    Node(QQuickWindow& window, const Images& images, int serial, int bandRows)
+    Node(QQuickWindow& window, const GaugeImageCache::Images& images, bool hasNeedle, int serial, int bandRows)
         : m_serial(serial)
     {
-        const QRectF bounds(QPointF(0, 0), images.size);
+        const double dpr = images.staticLayers.devicePixelRatio();
+        const QRectF bounds = placed(images.staticLayers);
         std::vector<QRectF> bands;
-        const double step = bandRows > 0 ? bandRows / images.dpr : bounds.height();
+        const double step = bandRows > 0 ? bandRows / dpr : bounds.height();
         const int count = std::max(1, static_cast<int>(std::ceil(bounds.height() / step)));
         for (int i = 0; i < count; ++i) {
             const double top = i * step;
@@ -160,8 +105,10 @@ public:
 
         QSGTexture* face = texture(window, images.staticLayers);
         for (const QRectF& band : bands)
-            appendChildNode(imageNode(window, face, images.staticLayers, band, QSGTexture::Nearest));
-        if (images.hasNeedle) {
+            appendChildNode(imageNode(window, face, images.staticLayers, bounds, band, QSGTexture::Nearest));
+        if (hasNeedle) {
+            const QRectF shadowRect = placed(images.needleShadow, images.needleOrigin);
+            const QRectF needleRect = placed(images.needle, images.needleOrigin);
             QSGTexture* shadow = texture(window, images.needleShadow);
             QSGTexture* needle = texture(window, images.needle);
             for (const QRectF& band : bands) {
@@ -173,15 +120,16 @@ public:
                 clip->setIsRectangular(true);
                 clip->setClipRect(band);
                 Turn turn{new QSGTransformNode, new QSGTransformNode};
-                turn.shadow->appendChildNode(imageNode(window, shadow, images.needleShadow, images.needleShadow.rect, QSGTexture::Linear));
-                turn.needle->appendChildNode(imageNode(window, needle, images.needle, images.needle.rect, QSGTexture::Linear));
+                turn.shadow->appendChildNode(imageNode(window, shadow, images.needleShadow, shadowRect, shadowRect, QSGTexture::Linear));
+                turn.needle->appendChildNode(imageNode(window, needle, images.needle, needleRect, needleRect, QSGTexture::Linear));
                 clip->appendChildNode(turn.shadow);
                 clip->appendChildNode(turn.needle);
                 appendChildNode(clip);
                 m_turns.push_back(turn);
             }
         }
-        appendChildNode(imageNode(window, texture(window, images.cap), images.cap, images.cap.rect, QSGTexture::Nearest));
+        const QRectF capRect = placed(images.cap, images.capOrigin);
+        appendChildNode(imageNode(window, texture(window, images.cap), images.cap, capRect, capRect, QSGTexture::Nearest));
     }
 
     ~Node() override
@@ -200,23 +148,25 @@ public:
 
     // The device rows of a band for the images, or 0 for the scene in one piece: bands where the
     // needle with its shadow, turned to any angle, may stand taller than kParallelSpans rows.
-    static int bandRows(const QQuickWindow& window, const Images& images)
+    static int bandRows(const QQuickWindow& window, const GaugeImageCache::Images& images,
+                        const GaugeImageCache::NeedlePlacement& placement, bool hasNeedle)
     {
-        if (window.rendererInterface()->graphicsApi() != QSGRendererInterface::Software || !images.hasNeedle)
+        if (window.rendererInterface()->graphicsApi() != QSGRendererInterface::Software || !hasNeedle)
             return 0;
-        const QRectF frame = images.needleShadow.rect.united(images.needle.rect);
-        const double tallest = std::hypot(frame.width(), frame.height()) + std::hypot(images.shadowOffset.x(), images.shadowOffset.y());
-        return tallest * images.dpr > kParallelSpans ? kRowsPerBand : 0;
+        const QRectF frame = placed(images.needleShadow, images.needleOrigin).united(placed(images.needle, images.needleOrigin));
+        const QPointF shadow = placement.shadowOffset;
+        const double tallest = std::hypot(frame.width(), frame.height()) + std::hypot(shadow.x(), shadow.y());
+        return tallest * images.staticLayers.devicePixelRatio() > kParallelSpans ? kRowsPerBand : 0;
     }
 
     // Moves the needle: only the matrices change.
-    void turn(const Images& images, double angle)
+    void turn(const GaugeImageCache::NeedlePlacement& placement, double angle)
     {
         if (angle == m_angle)
             return;
         m_angle = angle;
-        const QPointF pivot = images.geometry.centre();
-        const QMatrix4x4 shadow = turnAbout(pivot + images.shadowOffset, angle);
+        const QPointF pivot = placement.pivot();
+        const QMatrix4x4 shadow = turnAbout(pivot + placement.shadowOffset, angle);
         const QMatrix4x4 needle = turnAbout(pivot, angle);
         for (const Turn& turn : m_turns) {
             turn.shadow->setMatrix(shadow);
@@ -230,22 +180,22 @@ private:
         QSGTransformNode* needle;
     };
 
-    QSGTexture* texture(QQuickWindow& window, const DrawnLayer& layer)
+    QSGTexture* texture(QQuickWindow& window, const QImage& image)
     {
-        m_textures.emplace_back(window.createTextureFromImage(layer.image));
+        m_textures.emplace_back(window.createTextureFromImage(image));
         return m_textures.back().get();
     }
 
-    // The part of layer within area (logical, in the layer's frame).
-    static QSGImageNode* imageNode(QQuickWindow& window, QSGTexture* texture, const DrawnLayer& layer, const QRectF& area,
-                                   QSGTexture::Filtering filtering)
+    // The part within area of an image that lies at rect (logical, in the image's frame).
+    static QSGImageNode* imageNode(QQuickWindow& window, QSGTexture* texture, const QImage& image, const QRectF& rect,
+                                   const QRectF& area, QSGTexture::Filtering filtering)
     {
-        const QRectF part = layer.rect.intersected(area);
-        const double dpr = layer.image.devicePixelRatio();
+        const QRectF part = rect.intersected(area);
+        const double dpr = image.devicePixelRatio();
         QSGImageNode* node = window.createImageNode();
         node->setTexture(texture);
         node->setFiltering(filtering);
-        node->setSourceRect(QRectF((part.topLeft() - layer.rect.topLeft()) * dpr, part.size() * dpr));
+        node->setSourceRect(QRectF((part.topLeft() - rect.topLeft()) * dpr, part.size() * dpr));
         node->setRect(part);
         return node;
     }
@@ -258,6 +208,7 @@ private:
 
 GaugeItem::GaugeItem(QQuickItem* parent)
     : QQuickItem(parent)
+    , m_cache(std::make_unique<GaugeImageCache>())
 {
     setFlag(ItemHasContents);
 }
@@ -307,7 +258,8 @@ void GaugeItem::loadLook()
         if (!m_renderer)
             m_lookError = QStringLiteral("%1: %2").arg(m_look, reason);
     }
-    ++m_lookGeneration;
+    // A new look drops the images of the one before.
+    m_cache->setRenderer(m_renderer);
 
     QSizeF implicit(0, 0);
     if (m_renderer) {
@@ -342,34 +294,32 @@ void GaugeItem::updateError()
     emit errorChanged();
 }
 
-double GaugeItem::needleAngle() const
+int GaugeItem::imageDrawCount() const
 {
-    return m_images->angle(m_needleFound ? m_value : 0.0);
-}
-
-void GaugeItem::ensureImages(const QSizeF& size, double dpr)
-{
-    if (m_images && m_images->size == size && m_images->dpr == dpr && m_images->lookGeneration == m_lookGeneration)
-        return;
-    m_images = std::make_unique<Images>(*m_renderer, size, dpr, m_lookGeneration);
-    ++m_imageDraws;
+    return m_cache->buildCount();
 }
 
 QSGNode* GaugeItem::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData* /*data*/)
 {
-    const QSizeF logical = size();
+    // The images are drawn at whole logical pixels, as a widget's are.
+    const QSize logical = size().toSize();
     if (!m_renderer || logical.isEmpty() || !window()) {
         delete oldNode;
         return nullptr;
     }
-    ensureImages(logical, window()->effectiveDevicePixelRatio());
+    m_cache->ensure(logical, window()->effectiveDevicePixelRatio());
+    const GaugeImageCache::Images& images = m_cache->images();
+    const GaugeImageCache::NeedlePlacement& placement = m_cache->needlePlacement(logical);
     auto* node = static_cast<Node*>(oldNode);
-    if (!node || node->serial() != m_imageDraws) {
+    if (!node || node->serial() != m_cache->buildCount()) {
         delete node;
-        node = new Node(*window(), *m_images, m_imageDraws, Node::bandRows(*window(), *m_images));
+        const bool hasNeedle = m_renderer->hasNeedle();
+        node = new Node(*window(), images, hasNeedle, m_cache->buildCount(),
+                        Node::bandRows(*window(), images, placement, hasNeedle));
         ++m_textureUploads;
     }
-    node->turn(*m_images, needleAngle());
+    // At value where the needle is found, else at rest as a widget's needle is before any value.
+    node->turn(placement, placement.angle(m_needleFound ? m_value : 0.0));
     return node;
 }
 

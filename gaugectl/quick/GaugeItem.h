@@ -5,9 +5,9 @@
 //   import VorandelGauge
 //   GaugeItem { look: "qrc:/looks/speed.gauge"; value: 42 }
 //
-// It draws with the widget's renderer. The static layers, the cap and the needle (upright, its
-// shadow apart) are drawn once into images at the window's device pixel ratio and become
-// textures; they are drawn again only when the look, the item's size or the ratio changes. A new
+// It draws with the widget's renderer, through the widget's image cache: the static layers, the
+// cap and the needle (upright, its shadow apart) are drawn once into images at the window's device
+// pixel ratio, at whole logical pixels, and become textures; they are drawn again only when the look, the item's size or the ratio changes. A new
 // value only turns the needle's two texture nodes about the pivot in the scene graph: nothing is
 // painted and no texture is made. The shadow turns about its own point, the pivot moved by the
 // light's offset, so that the light stays where it is as the needle turns.
@@ -24,6 +24,7 @@ class QSGNode;
 
 namespace gaugectl {
 
+class GaugeImageCache;
 class GaugeRenderer;
 
 class GAUGEQUICK_EXPORT GaugeItem : public QQuickItem {
@@ -55,7 +56,7 @@ public:
     const GaugeRenderer* renderer() const { return m_renderer.get(); }
     // How many times the images behind the textures have been drawn, and how many sets of
     // textures have been made from them; a value change adds to neither.
-    int imageDrawCount() const { return m_imageDraws; }
+    int imageDrawCount() const;
     int textureUploadCount() const { return m_textureUploads; }
 
 signals:
@@ -71,28 +72,21 @@ protected:
     void itemChange(ItemChange change, const ItemChangeData& data) override;
 
 private:
-    struct Images;
     class Node;
 
     void loadLook();
     void updateError();
-    // The angle the needle shows: at value when the needle is found, else at rest as a widget's
-    // needle is before any value is set.
-    double needleAngle() const;
-    void ensureImages(const QSizeF& size, double dpr);
 
     QString m_look;
     QString m_needle;
     double m_value = 0.0;
-    std::unique_ptr<const GaugeRenderer> m_renderer;
+    std::shared_ptr<const GaugeRenderer> m_renderer;
     QString m_lookError;
     bool m_needleFound = false;
     QString m_error;
 
     // Read and written in updatePaintNode, while the GUI thread waits.
-    std::unique_ptr<Images> m_images;
-    int m_lookGeneration = 0;   // counts loads, so that a new look invalidates the images
-    int m_imageDraws = 0;
+    std::unique_ptr<GaugeImageCache> m_cache;
     int m_textureUploads = 0;
 };
 

@@ -1,5 +1,6 @@
 #include "res/looks/PanelLooks.h"
 
+#include "gaugectl/format/GaugeBuilder.h"
 #include "gaugectl/format/GaugeStream.h"
 
 #include <cassert>
@@ -60,27 +61,21 @@ constexpr float kLineWidth = 0.1f;
 
 struct FamilyValues {
     uint32_t majorCount;
-    double needle112, needle120;
-    double cap104;
+    double needleLength, needleTipLength;
+    double capDiameter;
     double labelSize;
     uint32_t backgroundKind;
-    double background92;
+    double rimWidth;
 };
 constexpr FamilyValues kFullValues { 11, 54.1, 39.3, 13.6, 7.0, kKindBackground, 3.6 };
 constexpr FamilyValues kPartValues { 6, 48.0, 36.0, 9.0, 5.0, kKindBackgroundAlt, 3.2 };
 
-constexpr Argb kBackgroundThirdColour = 0xFFFFD8F0;   // the full dials' word 56
-constexpr uint32_t kPartBackgroundWord56 = 100;
-
-Element makeElement(uint32_t kind, uint32_t version, uint32_t category, std::string name, std::string instance,
-                    Payload payload)
-{
-    return Element { kind, kind, version, category, std::move(name), std::move(instance), std::move(payload) };
-}
+constexpr Argb kBackgroundThirdColour = 0xFFFFD8F0;   // the full dials' face accent
+constexpr uint32_t kPartBackgroundAccentWord = 100;
 
 Element rootElement()
 {
-    return makeElement(kKindRoot, 1, kCategoryRoot, "", "", RootPayload { 0.0f, 0.0f, kRootWidth, kRootHeight });
+    return makeElement(kKindRoot, "", "", RootPayload { 0.0f, 0.0f, kRootWidth, kRootHeight });
 }
 
 Element layerElement(const PanelLook& look, const FamilyValues& family)
@@ -96,58 +91,58 @@ Element layerElement(const PanelLook& look, const FamilyValues& family)
     p.maximum = 100.0;
     p.majorCount = family.majorCount;
     p.word52 = 2;
-    return makeElement(kKindLayer, 2, kCategoryLayer, "控制层", "控制层1", p);
+    return makeElement(kKindLayer, "控制层", "控制层1", p);
 }
 
-// The needle and the cap share everything but colours, word 60, the sizes at 92 and 96 and the doubles.
-PointerPayload pointerPayload(const OutlineRun& outline, const FillRun& fill, uint32_t word60, float size)
+// The needle and the cap share everything but colours, shape, the shadow offset and the sizes.
+PointerPayload pointerPayload(const OutlineRun& outline, const FillRun& fill, uint32_t shape, float size)
 {
     PointerPayload p;
     p.outline = outline;
     p.fill = fill;
-    p.word60 = word60;
-    p.f80 = 100.0f;
-    p.f84 = 100.0f;
-    p.word88 = 1;
-    p.f92 = size;
-    p.f96 = size;
-    p.color100 = 0x80808080;
+    p.shape = shape;
+    p.fillOpacity = 100.0f;
+    p.outlineOpacity = 100.0f;
+    p.castsShadow = 1;
+    p.shadowRight = size;
+    p.shadowDown = size;
+    p.shadowColor = 0x80808080;
     return p;
 }
 
 Element needleElement(const FamilyValues& family)
 {
     PointerPayload p = pointerPayload({ 1, 4, kLineWidth, 0x40000000 }, { 1, 0, 1, 0xFF619FF3, 0xFFE7F0FA, 100 }, 2, 0.5f);
-    p.d104 = 4.7;
-    p.d112 = family.needle112;
-    p.d120 = family.needle120;
-    return makeElement(kKindNeedle, 1, kCategoryDrawn, "Needle", "Needle1", p);
+    p.width = 4.7;
+    p.length = family.needleLength;
+    p.tipLength = family.needleTipLength;
+    return makeElement(kKindNeedle, "Needle", "Needle1", p);
 }
 
 Element capElement(const FamilyValues& family)
 {
     PointerPayload p = pointerPayload({ 1, 4, kLineWidth, 0xFF929CA1 }, { 1, 0, 1, 0xFFB8C7CF, 0xFFAAADAE, 100 }, 0, 0.6f);
-    p.d104 = family.cap104;
-    return makeElement(kKindCap, 1, kCategoryDrawn, "Cap", "Cap1", p);
+    p.width = family.capDiameter;
+    return makeElement(kKindCap, "Cap", "Cap1", p);
 }
 
 Element rangeElement()
 {
     BandPayload p;
-    p.word20 = 1;
-    p.d24 = 50.0;
-    p.d32 = 50.0;
-    p.d40 = 30.0;
-    p.d48 = 300.0;
-    p.d56 = 80.0;
-    p.d64 = 20.0;
+    p.tapered = 1;
+    p.insidePercent = 50.0;
+    p.outsidePercent = 50.0;
+    p.designStartAngle = 30.0;
+    p.designSweep = 300.0;
+    p.firstValue = 80.0;
+    p.valueSpan = 20.0;
     p.outline = { 1, 5, kLineWidth, 0xA07D7D7D };
     p.fill = { 1, 0, 3, 0x00000000, 0xFFF6F621, 100 };
-    p.d112 = 1.0;
-    p.d120 = 30.8;
-    p.d128 = 5.6;
-    p.word136 = 0;
-    return makeElement(kKindRange, 2, kCategoryDrawn, "圆表Range", "圆表Range1", p);
+    p.startWidth = 1.0;
+    p.radius = 30.8;
+    p.endWidth = 5.6;
+    p.baseLine = 0;
+    return makeElement(kKindRange, "圆表Range", "圆表Range1", p);
 }
 
 Element labelsElement(const FamilyValues& family)
@@ -157,15 +152,15 @@ Element labelsElement(const FamilyValues& family)
     p.fontFace = "Tahoma";
     p.textColor = 0xFF193A68;
     p.textSize = family.labelSize;
-    p.word12 = 0;
-    p.d16 = 37.4;
-    p.word24 = 0;
-    p.word28 = 2;
-    p.word32 = 10;
-    p.word36 = 0;
-    p.word40 = 1;
-    p.word44 = 1;
-    return makeElement(kKindLabels, 1, kCategoryDrawn, "圆表刻度文字", "圆表刻度文字1", p);
+    p.bold = 0;
+    p.innerRadius = 37.4;
+    p.decimals = 0;
+    p.orientation = 2;
+    p.minimumGapPercent = 10;
+    p.turn = 0;
+    p.showFirst = 1;
+    p.showLast = 1;
+    return makeElement(kKindLabels, "圆表刻度文字", "圆表刻度文字1", p);
 }
 
 // The two sets of marks differ in their fill, word 72 and the doubles at 80 and 88.
@@ -174,37 +169,37 @@ Element marksElement(std::string instance, const FillRun& fill, uint32_t word72,
     MarksPayload p;
     p.outline = { 1, 5, kLineWidth, 0xFF848484 };
     p.fill = fill;
-    p.word60 = 0;
-    p.word64 = 1;
-    p.word68 = 10;
-    p.word72 = word72;
-    p.word76 = 3;
-    p.d80 = d80;
-    p.d88 = d88;
-    p.d96 = 34.4;
-    p.word104 = 1;
-    p.word108 = 1;
-    p.word112 = 1;
-    return makeElement(kKindMarks, 1, kCategoryDrawn, "圆表刻度", std::move(instance), p);
+    p.placement = 0;
+    p.includeEnds = 1;
+    p.subdivisions = 10;
+    p.onSubdivisions = word72;
+    p.minimumSpacing = 3;
+    p.width = d80;
+    p.length = d88;
+    p.radius = 34.4;
+    p.visible = 1;
+    p.antialiased = 1;
+    p.snapped = 1;
+    return makeElement(kKindMarks, "圆表刻度", std::move(instance), p);
 }
 
 Element scaleBackgroundElement()
 {
     BandPayload p;
-    p.word20 = 0;
-    p.d24 = 80.0;
-    p.d32 = 20.0;
-    p.d40 = 30.0;
-    p.d48 = 300.0;
-    p.d56 = 0.0;
-    p.d64 = 100.0;
+    p.tapered = 0;
+    p.insidePercent = 80.0;
+    p.outsidePercent = 20.0;
+    p.designStartAngle = 30.0;
+    p.designSweep = 300.0;
+    p.firstValue = 0.0;
+    p.valueSpan = 100.0;
     p.outline = { 1, 5, kLineWidth, 0xFF3D4B65 };
     p.fill = { 1, 0, 0, 0x32808080, 0xFFF0F0F0, 100 };
-    p.d112 = 4.3;
-    p.d120 = 34.4;
-    p.d128 = 4.3;
-    p.word136 = 1;
-    return makeElement(kKindScaleBackground, 2, kCategoryDrawn, "圆表刻度背景", "圆表刻度背景1", p);
+    p.startWidth = 4.3;
+    p.radius = 34.4;
+    p.endWidth = 4.3;
+    p.baseLine = 1;
+    return makeElement(kKindScaleBackground, "圆表刻度背景", "圆表刻度背景1", p);
 }
 
 Element backgroundElement(const PanelLook& look, const FamilyValues& family)
@@ -212,18 +207,18 @@ Element backgroundElement(const PanelLook& look, const FamilyValues& family)
     const bool full = isFullDial(look.family);
     BackgroundPayload p;
     p.outline = { 1, 4, kLineWidth, 0xFF777777 };
-    p.word36 = 1;
-    p.word40 = 0;
-    p.word44 = 3;
-    p.color48 = 0xFFCCDAE2;
-    p.color52 = 0xFFA9A9A9;
-    p.word56 = full ? kBackgroundThirdColour : kPartBackgroundWord56;
-    p.word60 = look.styleIndex;
-    p.fill = { 1, 0, 8, 0xFFB4C5CF, 0xFF000000, 100 };
-    p.word88 = 1;
-    p.d92 = family.background92;
-    p.bytes100 = { 0x00, 0x00, 0x00, 0x40, 0x33, 0x33, 0xD3, 0x3F };
-    return makeElement(family.backgroundKind, 1, kCategoryDrawn, "背景", "背景1", p);
+    p.face.one = 1;
+    p.face.zero = 0;
+    p.face.type = 3;
+    p.face.color1 = 0xFFCCDAE2;
+    p.face.color2 = 0xFFA9A9A9;
+    p.face.accent = full ? kBackgroundThirdColour : kPartBackgroundAccentWord;
+    p.face.style = look.styleIndex;
+    p.rim = { 1, 0, 8, 0xFFB4C5CF, 0xFF000000, 100 };
+    p.rimDrawn = 1;
+    p.rimWidth = family.rimWidth;
+    p.light = double(0.3f);   // the stored bits are those of the float 0.3, widened
+    return makeElement(family.backgroundKind, "背景", "背景1", p);
 }
 
 } // namespace
@@ -254,16 +249,7 @@ GaugeState panelGaugeState(int index)
     const PanelLook& look = panelGaugeLook(index);
     const FamilyValues& family = isFullDial(look.family) ? kFullValues : kPartValues;
 
-    GaugeState state;
-    state.formatVersion = kFormatVersion;
-    state.widthHimetric = kHimetricWidth;
-    state.heightHimetric = kHimetricHeight;
-    state.word12 = 0;
-    state.word16 = 100;
-    state.word20 = 100;
-    state.signature = std::string(kSignature);
-    state.word78 = 1;
-    state.word82 = 1;
+    GaugeState state = makeState(kHimetricWidth, kHimetricHeight);
     state.elements = {
         rootElement(),
         layerElement(look, family),

@@ -90,60 +90,60 @@ gaugefmt::GaugeState iconGaugeState(int pixels)
     if (auto* needle = payloadOf<PointerPayload>(state, kKindNeedle)) {
         needle->outline = { 1, 4, 0.6f, kNeedleEdge };
         needle->fill = { 1, 0, 1, kNeedleLight, kNeedleShade, 100 };
-        needle->d104 = least(kNeedleWidth, kLeastNeedlePixels);
-        needle->d112 = kNeedleTip + kNeedleTail;
-        needle->d120 = kNeedleTip;
-        needle->f92 = needle->f96 = 1.2f;
-        needle->word88 = pixels >= kShadowsFrom ? 1 : 0;
+        needle->width = least(kNeedleWidth, kLeastNeedlePixels);
+        needle->length = kNeedleTip + kNeedleTail;
+        needle->tipLength = kNeedleTip;
+        needle->shadowRight = needle->shadowDown = 1.2f;
+        needle->castsShadow = pixels >= kShadowsFrom ? 1 : 0;
     }
     if (auto* cap = payloadOf<PointerPayload>(state, kKindCap)) {
         cap->outline = { 1, 4, 0.6f, kCapShade };
         cap->fill = { 1, 0, 1, kCapLight, kCapShade, 100 };
-        cap->d104 = least(kCapDiameter, kLeastCapPixels);
-        cap->f92 = cap->f96 = 1.2f;
-        cap->word88 = pixels >= kShadowsFrom ? 1 : 0;
+        cap->width = least(kCapDiameter, kLeastCapPixels);
+        cap->shadowRight = cap->shadowDown = 1.2f;
+        cap->castsShadow = pixels >= kShadowsFrom ? 1 : 0;
     }
     if (auto* range = payloadOf<BandPayload>(state, kKindRange)) {
-        range->d56 = 70.0;
-        range->d64 = 30.0;
-        range->d40 = 45.0;
-        range->d48 = 270.0;
+        range->firstValue = 70.0;
+        range->valueSpan = 30.0;
+        range->designStartAngle = 45.0;
+        range->designSweep = 270.0;
         range->outline = { 1, 5, 0.0f, 0x00000000 };
         // Small icons show the red zone flat and even: a fade would leave only its last pixel.
         const bool small = pixels < kFewMarksBelow;
-        range->word20 = small ? 0 : 1;
+        range->tapered = small ? 0 : 1;
         range->fill = small ? FillRun { 1, 0, 0, kRangeTo, kRangeTo, 100 } : FillRun { 1, 0, 3, kRangeFrom, kRangeTo, 100 };
-        range->d112 = small ? least(0, kLeastMarkPixels) : 2.0;
-        range->d128 = 10.0;
-        range->d120 = kRangeRadius;
+        range->startWidth = small ? least(0, kLeastMarkPixels) : 2.0;
+        range->endWidth = 10.0;
+        range->radius = kRangeRadius;
     }
     // No track under the marks: on so small a face it only blurs them.
     std::erase_if(state.elements, [](const Element& e) { return e.kind == kKindScaleBackground; });
     if (auto* minor = payloadOf<MarksPayload>(state, kKindMarks, 0)) {
         minor->outline = { 1, 5, 0.0f, 0x00000000 };
         minor->fill = { 1, 0, 0, kMarkColour, kMarkColour, 100 };
-        minor->word68 = 5;
-        minor->word76 = 2;
-        minor->d80 = kMinorWidth;
-        minor->d88 = kMinorLength;
-        minor->d96 = kMarksRadius;
-        minor->word104 = pixels >= kMinorMarksFrom ? 1 : 0;
+        minor->subdivisions = 5;
+        minor->minimumSpacing = 2;
+        minor->width = kMinorWidth;
+        minor->length = kMinorLength;
+        minor->radius = kMarksRadius;
+        minor->visible = pixels >= kMinorMarksFrom ? 1 : 0;
     }
     if (auto* major = payloadOf<MarksPayload>(state, kKindMarks, 1)) {
         major->outline = { 1, 5, 0.0f, 0x00000000 };
         major->fill = { 1, 0, 0, kMarkColour, kMarkColour, 100 };
-        major->d80 = least(kMajorWidth, kLeastMarkPixels);
-        major->d88 = least(kMajorLength, kLeastMarkLengthPixels);
-        major->d96 = kMarksRadius;
-        major->word112 = 0;
+        major->width = least(kMajorWidth, kLeastMarkPixels);
+        major->length = least(kMajorLength, kLeastMarkLengthPixels);
+        major->radius = kMarksRadius;
+        major->snapped = 0;
     }
     if (auto* background = payloadOf<BackgroundPayload>(state, kKindBackground)) {
         background->outline = { 1, 4, 0.5f, 0xFF2A3036 };
-        background->word44 = 3;
-        background->color48 = kFaceLight;
-        background->color52 = kFaceShade;
-        background->fill = { 1, 0, 8, kRimLight, kRimShade, 100 };
-        background->d92 = kRimWidth;
+        background->face.type = 3;
+        background->face.color1 = kFaceLight;
+        background->face.color2 = kFaceShade;
+        background->rim = { 1, 0, 8, kRimLight, kRimShade, 100 };
+        background->rimWidth = kRimWidth;
     }
     sealGaugeState(state);
     return state;

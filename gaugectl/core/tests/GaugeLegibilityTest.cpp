@@ -1,7 +1,7 @@
 #include "Legibility.h"
 #include "TestSupport.h"
 
-#include "res/looks/PanelLooks.h"
+#include "TestLooks.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +29,7 @@ TEST_F(GaugeLegibilityTest, LabelsKeepFaceAroundTheirInkOnEveryGauge)
 {
     for (const ClearanceCase c : {ClearanceCase{1.0, 2, 2}, ClearanceCase{1.25, 2, 2}, ClearanceCase{1.5, 2, 2},
                                   ClearanceCase{2.0, 3, 2}}) {
-        for (int id = 1000; id < 1000 + looks::kPanelGaugeCount; ++id) {
+        for (int id = 1000; id < 1000 + gaugetest::kLookCount; ++id) {
             const LabelClearance clearance = smallestLabelClearance(panelState(id), kGaugeSize, c.dpr);
             std::printf("clearance %d dpr %.2f: %d px (label %s, to the %s)%s\n", id, c.dpr, clearance.pixels,
                         qPrintable(clearance.label), qPrintable(clearance.what), clearance.roomy ? "" : " short of room");
@@ -45,7 +45,7 @@ TEST_F(GaugeLegibilityTest, LabelsKeepFaceAroundTheirInkOnEveryGauge)
 TEST_F(GaugeLegibilityTest, NeedleStandsOutFromTheFaceOnEveryGauge)
 {
     for (const double dpr : {1.0, 2.0}) {
-        for (int id = 1000; id < 1000 + looks::kPanelGaugeCount; ++id) {
+        for (int id = 1000; id < 1000 + gaugetest::kLookCount; ++id) {
             const double share = leastNeedleContrastShare(panelState(id), kGaugeSize, dpr);
             std::printf("needle %d dpr %.2f: %.0f %%\n", id, dpr, share * 100);
             EXPECT_GE(share, 0.8) << "gauge " << id << " at ratio " << dpr;

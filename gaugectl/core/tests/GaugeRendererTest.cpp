@@ -1,7 +1,7 @@
 #include "TestSupport.h"
 
 #include "gaugectl/core/GaugeRenderer.h"
-#include "res/looks/PanelLooks.h"
+#include "TestLooks.h"
 
 #include <QDir>
 #include <QPainter>
@@ -245,7 +245,7 @@ TEST_F(GaugeRendererTest, LabelsStandAtTheMajorMarksClearOfMarksAndOfEachOther)
     const QSizeF sizes[] = {kGaugeSize, QSizeF(264, 254), QSizeF(200, 110), QSizeF(100, 96)};
     for (int id = 1000; id < 1024; ++id) {
         const GaugeRenderer renderer(panelState(id));
-        const bool full = looks::isFullDial(looks::panelGaugeFamily(id - 1000));
+        const bool full = gaugetest::isRoundDial(id - 1000);
         for (const QSizeF& size : sizes) {
             for (const double dpr : {1.0, 2.0}) {
                 const auto labels = renderer.labelPlacements(size, dpr);
@@ -435,7 +435,7 @@ void setFillTypes(gaugefmt::GaugeState& state, uint32_t code)
     for (auto& e : state.elements) {
         std::visit([&](auto& p) { if constexpr (requires { p.fill.type; }) p.fill.type = code; }, e.payload);
         if (auto* background = std::get_if<gaugefmt::BackgroundPayload>(&e.payload))
-            background->word44 = code;   // the face's own fill type
+            background->face.type = code;   // the face's own fill type
     }
 }
 
@@ -443,7 +443,7 @@ void setMarkPlacements(gaugefmt::GaugeState& state, uint32_t code)
 {
     for (auto& e : state.elements) {
         if (auto* marks = std::get_if<gaugefmt::MarksPayload>(&e.payload))
-            marks->word60 = code;
+            marks->placement = code;
     }
 }
 
@@ -451,7 +451,7 @@ void setNeedleShapes(gaugefmt::GaugeState& state, uint32_t code)
 {
     for (auto& e : state.elements) {
         if (auto* needle = std::get_if<gaugefmt::PointerPayload>(&e.payload); needle && e.kind == gaugefmt::kKindNeedle)
-            needle->word60 = code;
+            needle->shape = code;
     }
 }
 

@@ -36,11 +36,11 @@ void recolourPart(gaugefmt::Element& e, Part part, const Recolour& f)
     auto& payload = e.payload;
     if (auto* bg = std::get_if<gaugefmt::BackgroundPayload>(&payload)) {
         if (part == Part::Face) {
-            bg->color48 = f(bg->color48);
-            bg->color52 = f(bg->color52);
+            bg->face.color1 = f(bg->face.color1);
+            bg->face.color2 = f(bg->face.color2);
         } else if (part == Part::Rim) {
-            bg->fill.color1 = f(bg->fill.color1);
-            bg->fill.color2 = f(bg->fill.color2);
+            bg->rim.color1 = f(bg->rim.color1);
+            bg->rim.color2 = f(bg->rim.color2);
             bg->outline.color = f(bg->outline.color);
         }
     } else if (auto* marks = std::get_if<gaugefmt::MarksPayload>(&payload); marks && part == Part::Marks) {

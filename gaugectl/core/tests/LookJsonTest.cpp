@@ -2,9 +2,11 @@
 // errors of bad documents, and reading a look from a file or a resource.
 
 #include "gaugectl/core/GaugeWidget.h"
+#include "gaugectl/core/JsonCodec.h"
 #include "gaugectl/core/LookJson.h"
+#include "TestLooks.h"
+#include "binfmt/DlgInit.h"
 #include "gaugectl/format/GaugeStream.h"
-#include "res/looks/PanelDlgInit.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,7 +32,7 @@ using Bytes = std::vector<uint8_t>;
 
 Bytes panelStream(int index)
 {
-    return gaugefmt::writeGaugeState(looks::panelGaugeState(index));
+    return gaugefmt::writeGaugeState(gaugetest::testLook(index));
 }
 
 // The streams of the fuzzer's seed corpus: the panel's twenty-four as files of their own, and
@@ -38,10 +40,10 @@ Bytes panelStream(int index)
 std::vector<Bytes> seedCorpusStreams()
 {
     std::vector<Bytes> streams;
-    streams.reserve(size_t { 2 } * looks::kPanelGaugeCount);
-    for (int i = 0; i < looks::kPanelGaugeCount; ++i)
+    streams.reserve(size_t { 2 } * gaugetest::kLookCount);
+    for (int i = 0; i < gaugetest::kLookCount; ++i)
         streams.push_back(panelStream(i));
-    const Bytes resource = looks::writePanelDlgInit();
+    const Bytes resource = gaugetest::testLooksResource();
     for (const binfmt::DlgInitRecord& record : binfmt::parseDlgInit(resource).records) {
         if (const auto stream = binfmt::oleControlStream(record.data))
             streams.emplace_back(stream.value().begin(), stream.value().end());
@@ -67,14 +69,14 @@ void expectRoundTrip(std::span<const uint8_t> stream, const std::string& what)
 
 TEST(LookJson, PanelStreamsComeBackByteForByte)
 {
-    for (int i = 0; i < looks::kPanelGaugeCount; ++i)
+    for (int i = 0; i < gaugetest::kLookCount; ++i)
         expectRoundTrip(panelStream(i), "panel gauge " + std::to_string(i));
 }
 
 TEST(LookJson, SeedCorpusStreamsComeBackByteForByte)
 {
     const std::vector<Bytes> streams = seedCorpusStreams();
-    ASSERT_EQ(streams.size(), 2u * looks::kPanelGaugeCount);
+    ASSERT_EQ(streams.size(), 2u * gaugetest::kLookCount);
     for (size_t i = 0; i < streams.size(); ++i) {
         ASSERT_TRUE(gaugefmt::readGaugeState(streams[i])) << "seed " << i;
         expectRoundTrip(streams[i], "seed " + std::to_string(i));
@@ -96,9 +98,9 @@ public:
     {
         // The fields that the reader checks or that follow from others stay; the layer is changed
         // through the state, since the trailer is a digest of it.
-        static constexpr std::string_view kFixed[] = { "format version", "length after offset 24", "signature", "kind",
-                                                       "kind again", "layout version", "category", "name",
-                                                       "instance name", "font face name", "end marker", "trailer" };
+        static constexpr std::string_view kFixed[] = { "formatVersion", "lengthAfter", "signature", "kind",
+                                                       "kindAgain", "layoutVersion", "category", "name",
+                                                       "instanceName", "text.font", "end marker", "trailer" };
         if (m_inLayer || std::ranges::find(kFixed, name) != std::end(kFixed))
             return;
         if (std::holds_alternative<float>(value))
@@ -114,7 +116,7 @@ public:
 
     Bytes scrambled(int panelIndex)
     {
-        gaugefmt::GaugeState state = looks::panelGaugeState(panelIndex);
+        gaugefmt::GaugeState state = gaugetest::testLook(panelIndex);
         auto& layer = std::get<gaugefmt::LayerPayload>(state.elements[1].payload);
         layer.left = pick(kFloats);
         layer.sweep = pick(kDoubles);
@@ -168,7 +170,7 @@ TEST(LookJson, EveryStoredValueComesBackBitForBit)
     FieldScrambler scrambler(20261215);
     qsizetype asBits = 0;
     for (int round = 0; round < 96; ++round) {
-        const Bytes stream = scrambler.scrambled(round % looks::kPanelGaugeCount);
+        const Bytes stream = scrambler.scrambled(round % gaugetest::kLookCount);
         ASSERT_TRUE(gaugefmt::readGaugeState(stream)) << "round " << round;
         expectRoundTrip(stream, "round " + std::to_string(round));
         asBits += gaugectl::streamToJson(stream).value().count("\": \"0x");
@@ -182,7 +184,7 @@ TEST(LookJson, NamesOfAnyBytesComeBack)
                                   std::string("\x01\x1f\x7f", 3), "\xff\xfe not UTF-8", "\xed\xa0\x80 a surrogate",
                                   "\xef\xbb\xbf byte order mark", "emoji \xf0\x9f\x8c\xa1" };
     for (const std::string& name : names) {
-        gaugefmt::GaugeState state = looks::panelGaugeState(3);
+        gaugefmt::GaugeState state = gaugetest::testLook(3);
         state.elements[2].name = name;
         state.elements[2].instanceName = name + " of the needle";
         std::get<gaugefmt::LabelsPayload>(state.elements[5].payload).fontFace = name;
@@ -204,7 +206,7 @@ TEST(LookJson, DoublesAreNumbersWhereTheyReadBackAndBitsWhereNot)
         { std::numeric_limits<double>::infinity(), "\"0x7ff0000000000000\"" },
     };
     for (const auto& [value, text] : cases) {
-        gaugefmt::GaugeState state = looks::panelGaugeState(0);
+        gaugefmt::GaugeState state = gaugetest::testLook(0);
         std::get<gaugefmt::LayerPayload>(state.elements[1].payload).sweep = value;
         gaugefmt::sealGaugeState(state);
         const QByteArray json = gaugectl::gaugeStateToJson(state);
@@ -277,8 +279,8 @@ TEST(LookJson, EditsLandInTheirFields)
     const auto& l = std::get<gaugefmt::LayerPayload>(state.value().elements[1].payload);
     const auto& p = std::get<gaugefmt::PointerPayload>(state.value().elements[2].payload);
     EXPECT_EQ(l.sweep, 180.0);
-    EXPECT_EQ(p.d112, 50.5);
-    EXPECT_EQ(p.word60, 7u);
+    EXPECT_EQ(p.length, 50.5);
+    EXPECT_EQ(p.shape, 7u);
     EXPECT_EQ(p.fill.color2, 0xFF123456u);
     EXPECT_EQ(state.value().trailer, gaugefmt::stateTrailer(state.value()));
     EXPECT_TRUE(gaugefmt::readGaugeState(gaugefmt::writeGaugeState(state.value())));
@@ -490,3 +492,36 @@ TEST_F(LookFile, AWidgetLoadsAFileOrKeepsItsLookWithTheReason)
 }
 
 } // namespace
+
+// A field whose meaning becomes known gets a name, and looks written with its offset key still read.
+TEST(LookJson, RenamedFieldsReadUnderTheirFormerKey)
+{
+    struct Case {
+        const char* json;
+        std::optional<uint32_t> value;
+        std::optional<gaugectl::LookJsonRule> rule;
+        const char* path;
+    };
+    const Case cases[] = {
+        { R"({"turns": 7})", 7u, std::nullopt, "" },
+        { R"({"word36": 7})", 7u, std::nullopt, "" },
+        { R"({"turns": 7, "word36": 8})", std::nullopt, gaugectl::LookJsonRule::InvalidValue, "labels.word36" },
+        { R"({})", std::nullopt, gaugectl::LookJsonRule::MissingField, "labels.turns" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json);
+        gaugectl::json::ReadContext cx;
+        gaugectl::json::JsonIn in(cx, QJsonDocument::fromJson(c.json).object(), "labels");
+        in.acceptOldKey("turns", "word36");
+        uint32_t value = 0;
+        in.u32("turns", value);
+        in.finish();
+        ASSERT_EQ(cx.error.has_value(), c.rule.has_value()) << (cx.error ? cx.error->message() : "");
+        if (c.rule) {
+            EXPECT_EQ(cx.error->rule, *c.rule);
+            EXPECT_EQ(cx.error->path, c.path);
+        } else {
+            EXPECT_EQ(value, *c.value);
+        }
+    }
+}

@@ -1,6 +1,6 @@
 #include "TestSupport.h"
 
-#include "res/looks/PanelLooks.h"
+#include "TestLooks.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -22,7 +22,7 @@ void ensureApplication()
 
 gaugefmt::GaugeState panelState(int controlId)
 {
-    return looks::panelGaugeState(controlId - 1000);
+    return gaugetest::testLook(controlId - 1000);
 }
 
 QImage renderImage(const QSizeF& size, double dpr, const std::function<void(QPainter&)>& paint)

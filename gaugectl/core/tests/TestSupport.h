@@ -1,7 +1,7 @@
 #pragma once
 
-// Shared by the gauge core's tests: the application object, the panel's looks as renderers and
-// images, and image comparison.
+// Shared by the gauge core's tests: the application object, the library's test looks as renderers
+// and images, and image comparison.
 
 #include "gaugectl/core/GaugeRenderer.h"
 #include "gaugectl/format/GaugeState.h"
@@ -18,7 +18,7 @@ inline const QSizeF kGaugeSize(132, 127);
 // Makes sure a QApplication exists (fonts and painting need one).
 void ensureApplication();
 
-// The stored state of panel gauge id (1000 to 1023).
+// The stored state of test look id (1000 to 1023).
 gaugefmt::GaugeState panelState(int controlId);
 
 // An image of logical size at dpr, transparent, with paint run on a painter over it.

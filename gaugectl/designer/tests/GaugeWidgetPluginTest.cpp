@@ -113,7 +113,7 @@ protected:
             if (auto* layer = std::get_if<gaugefmt::LayerPayload>(&element.payload))
                 layer->maximum = 200;
             if (auto* background = std::get_if<gaugefmt::BackgroundPayload>(&element.payload))
-                background->fill.color1 = 0xff203040;
+                background->rim.color1 = 0xff203040;
         }
         gaugefmt::sealGaugeState(state);
         const std::vector<uint8_t> stream = gaugefmt::writeGaugeState(state);

@@ -1,8 +1,8 @@
-// Writes the fuzzer's seed corpus into a directory: the panel's twenty-four streams and its
-// control-initialisation resource.
+// Writes the fuzzer's seed corpus into a directory: the library's twenty-four test looks as
+// streams and as one control-initialisation resource.
 
+#include "TestLooks.h"
 #include "gaugectl/format/GaugeStream.h"
-#include "res/looks/PanelDlgInit.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -29,9 +29,9 @@ int main(int argc, char** argv)
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     bool ok = !ec;
-    for (int i = 0; ok && i < looks::kPanelGaugeCount; ++i)
-        ok = write(dir / ("stream-" + std::to_string(1000 + i) + ".bin"), gaugefmt::writeGaugeState(looks::panelGaugeState(i)));
-    ok = ok && write(dir / "panel-dlginit.bin", looks::writePanelDlgInit());
+    for (int i = 0; ok && i < gaugetest::kLookCount; ++i)
+        ok = write(dir / ("stream-" + std::to_string(1000 + i) + ".bin"), gaugefmt::writeGaugeState(gaugetest::testLook(i)));
+    ok = ok && write(dir / "looks-dlginit.bin", gaugetest::testLooksResource());
     if (!ok) {
         std::fprintf(stderr, "%s: cannot write the seeds into %s\n", argv[0], argv[1]);
         return 1;

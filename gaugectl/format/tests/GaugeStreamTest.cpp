@@ -3,7 +3,7 @@
 #include "gaugectl/format/GaugeStream.h"
 
 #include "binfmt/Writer.h"
-#include "res/looks/PanelLooks.h"
+#include "TestLooks.h"
 
 #include <gtest/gtest.h>
 
@@ -12,13 +12,13 @@
 #include <string>
 
 using namespace gaugefmt;
-using namespace looks;
+using namespace gaugetest;
 
 namespace {
 
 std::vector<uint8_t> panelStream(int index)
 {
-    return writeGaugeState(panelGaugeState(index));
+    return writeGaugeState(testLook(index));
 }
 
 // Collects the trace of a read, to see what the reader reports and where.
@@ -33,11 +33,11 @@ struct SectionRecorder final : FieldTrace {
 
 TEST(GaugeStream, EveryPanelStreamReadsBackToItsStateAndWritesBackToItsBytes)
 {
-    for (int i = 0; i < kPanelGaugeCount; ++i) {
+    for (int i = 0; i < kLookCount; ++i) {
         SCOPED_TRACE(i);
-        const GaugeState state = panelGaugeState(i);
+        const GaugeState state = testLook(i);
         const auto bytes = writeGaugeState(state);
-        ASSERT_EQ(bytes.size(), kPanelStreamSize);
+        ASSERT_EQ(bytes.size(), kLookStreamSize);
         const auto read = readGaugeState(bytes);
         ASSERT_TRUE(read.ok()) << read.error().message;
         EXPECT_EQ(read.value(), state);
@@ -75,7 +75,7 @@ TEST(GaugeStream, TrailerIsTheFnv1a128DigestOfTheControlLayer)
 {
     const std::array<uint8_t, 16> fullDial { 0x79, 0x33, 0xed, 0x76, 0x3f, 0x17, 0x92, 0xec,
                                              0xf1, 0x85, 0xec, 0x34, 0xfc, 0x1b, 0xbb, 0x44 };
-    EXPECT_EQ(stateTrailer(panelGaugeState(0)), fullDial);
+    EXPECT_EQ(stateTrailer(testLook(0)), fullDial);
 
     GaugeState noLayer;
     const std::array<uint8_t, 16> offsetBasis { 0x8d, 0xc5, 0x95, 0x62, 0x75, 0x21, 0xb8, 0x62,
@@ -86,10 +86,10 @@ TEST(GaugeStream, TrailerIsTheFnv1a128DigestOfTheControlLayer)
 TEST(GaugeStream, FullDialsShareOneTrailerAndTheOthersEachHaveTheirOwn)
 {
     std::set<std::array<uint8_t, 16>> others;
-    const auto fullTrailer = panelGaugeState(0).trailer;
-    for (int i = 0; i < kPanelGaugeCount; ++i) {
-        const auto trailer = panelGaugeState(i).trailer;
-        if (isFullDial(panelGaugeFamily(i)))
+    const auto fullTrailer = testLook(0).trailer;
+    for (int i = 0; i < kLookCount; ++i) {
+        const auto trailer = testLook(i).trailer;
+        if (isRoundDial(i))
             EXPECT_EQ(trailer, fullTrailer) << i;
         else
             EXPECT_TRUE(others.insert(trailer).second) << "trailer of gauge " << i << " repeats";
@@ -170,7 +170,7 @@ std::vector<uint8_t> cutTo(size_t size)
 // A stream written from a changed state, sealed so that only the change is wrong.
 std::vector<uint8_t> fromState(const std::function<void(GaugeState&)>& change)
 {
-    GaugeState state = panelGaugeState(0);
+    GaugeState state = testLook(0);
     change(state);
     sealGaugeState(state);
     return writeGaugeState(state);
@@ -213,9 +213,9 @@ INSTANTIATE_TEST_SUITE_P(
         Damage { "layout_version", [] { return patched(221, 2); }, "layout version 2 does not fit kind 1515", 221 },
         Damage { "category", [] { return patched(225, 2001); }, "category 2001 does not fit kind 1515", 225 },
         Damage { "name_without_nul", [] { return cutTo(233); }, "name not ended by NUL", 229 },
-        Damage { "instance_name_without_nul", [] { return cutTo(241); }, "instance name not ended by NUL", 236 },
+        Damage { "instance_name_without_nul", [] { return cutTo(241); }, "instanceName not ended by NUL", 236 },
         Damage { "short_payload", [] { return cutTo(300); }, "short payload: needle needs 128 bytes, 56 left", 244 },
-        Damage { "font_name_without_nul", [] { return cutTo(773); }, "font face name not ended by NUL", 769 },
+        Damage { "font_name_without_nul", [] { return cutTo(773); }, "text.font not ended by NUL", 769 },
         Damage { "labels_short_after_font", [] { return cutTo(800); }, "short payload: scale labels", 745 },
         Damage { "no_end_marker", [] { return cutTo(1476); }, "no end marker", 1476 },
         Damage { "end_marker_replaced", [] { return patched(1476, 1998); }, "unknown element kind 1998", 1476 },
@@ -241,13 +241,13 @@ INSTANTIATE_TEST_SUITE_P(
 // A second control layer is allowed after the first; the trailer covers the first.
 TEST(GaugeStream, SecondLayerIsReadAndTheTrailerCoversTheFirst)
 {
-    GaugeState state = panelGaugeState(0);
+    GaugeState state = testLook(0);
     Element second = state.elements[1];
     second.instanceName = "控制层2";
     std::get<LayerPayload>(second.payload).sweep = 90;
     state.elements.push_back(second);
     sealGaugeState(state);
-    EXPECT_EQ(state.trailer, panelGaugeState(0).trailer);
+    EXPECT_EQ(state.trailer, testLook(0).trailer);
     const auto read = readGaugeState(writeGaugeState(state));
     ASSERT_TRUE(read.ok()) << read.error().message;
     EXPECT_EQ(read.value(), state);
@@ -255,10 +255,10 @@ TEST(GaugeStream, SecondLayerIsReadAndTheTrailerCoversTheFirst)
 
 TEST(GaugeStream, WriterPadsTheSignatureToItsField)
 {
-    GaugeState state = panelGaugeState(0);
+    GaugeState state = testLook(0);
     state.signature = "SHORT";
     const auto bytes = writeGaugeState(state);
-    EXPECT_EQ(bytes.size(), kPanelStreamSize);
+    EXPECT_EQ(bytes.size(), kLookStreamSize);
     EXPECT_EQ(bytes[kSignatureOffset + 5], 0);
     EXPECT_EQ(bytes[kSignatureOffset + kSignatureSize - 1], 0);
     EXPECT_NE(readGaugeState(bytes).error().message.find("another signature"), std::string::npos);

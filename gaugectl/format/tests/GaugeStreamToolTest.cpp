@@ -2,8 +2,8 @@
 
 #include "CommandLine.h"
 #include "binfmt/Writer.h"
+#include "TestLooks.h"
 #include "gaugectl/format/GaugeStream.h"
-#include "res/looks/PanelDlgInit.h"
 
 #include <QImage>
 
@@ -93,12 +93,12 @@ bool contains(const std::string& text, const std::string& part)
 
 TEST_F(GaugeStreamTool, CheckAcceptsGoodFiles)
 {
-    const auto resource = writeStream("panel.bin", looks::writePanelDlgInit());
+    const auto resource = writeStream("panel.bin", gaugetest::testLooksResource());
     ToolRun r = run({ "check", resource.string() });
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_TRUE(contains(r.out, "valid control-initialisation resource: 24 records, 24 gauge state streams")) << r.out;
 
-    const auto stream = writeStream("gauge.bin", gaugefmt::writeGaugeState(looks::panelGaugeState(20)));
+    const auto stream = writeStream("gauge.bin", gaugefmt::writeGaugeState(gaugetest::testLook(20)));
     r = run({ "check", stream.string() });
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_TRUE(contains(r.out, "valid gauge state stream: 1496 bytes, 10 elements")) << r.out;
@@ -106,7 +106,7 @@ TEST_F(GaugeStreamTool, CheckAcceptsGoodFiles)
 
 TEST_F(GaugeStreamTool, CheckRefusesCorruptFilesWithTheReason)
 {
-    auto stream = gaugefmt::writeGaugeState(looks::panelGaugeState(0));
+    auto stream = gaugefmt::writeGaugeState(gaugetest::testLook(0));
     stream[1490] ^= 0xFF;
     ToolRun r = run({ "check", writeStream("gauge.bin", stream).string() });
     EXPECT_EQ(r.exitCode, 1);
@@ -114,13 +114,13 @@ TEST_F(GaugeStreamTool, CheckRefusesCorruptFilesWithTheReason)
     EXPECT_TRUE(r.out.empty()) << r.out;
 
     // The needle of record 5 claims the layer's category.
-    auto resource = looks::writePanelDlgInit();
+    auto resource = gaugetest::testLooksResource();
     binfmt::Writer(resource).patchU32(1508 * 5 + 12 + 225, 2001);
     r = run({ "check", writeStream("panel.bin", resource).string() });
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(contains(r.err, "record 5 (control 1005): gauge state: category 2001 does not fit kind 1515")) << r.err;
 
-    resource = looks::writePanelDlgInit();
+    resource = gaugetest::testLooksResource();
     resource.pop_back();
     r = run({ "check", writeStream("cut.bin", resource).string() });
     EXPECT_EQ(r.exitCode, 1);
@@ -129,21 +129,21 @@ TEST_F(GaugeStreamTool, CheckRefusesCorruptFilesWithTheReason)
 
 TEST_F(GaugeStreamTool, DumpPrintsFieldsWithOffsetsNamesAndValues)
 {
-    const auto resource = writeStream("panel.bin", looks::writePanelDlgInit());
+    const auto resource = writeStream("panel.bin", gaugetest::testLooksResource());
     ToolRun r = run({ "dump", resource.string(), "--record", "16" });
     ASSERT_EQ(r.exitCode, 0) << r.err;
     for (const char* line : {
              "record 16 (control 1016), 1496 bytes at file offset 24140",
-             "    24 +24   u32    length after offset 24    1468\n",
+             "    24 +24   u32    lengthAfter               1468\n",
              "   120 element 1: control layer\n",
-             "   146 +26   text   instance name             \"控制层1\"\n",
-             "   157 +0    float  dial left %               -28\n",
-             "   173 +16   double start angle               180\n",
-             "   272 +28   float  outline: line width       0.1\n",
-             "   276 +32   argb   outline: line colour      40000000\n",
+             "   146 +26   text   instanceName              \"控制层1\"\n",
+             "   157 +0    float  dial.left                 -28\n",
+             "   173 +16   double startAngle                180\n",
+             "   272 +28   float  outline.width             0.1\n",
+             "   276 +32   argb   outline.color             40000000\n",
              "   745 payload\n",
-             "   769 +24   text   font face name            \"Tahoma\"\n",
-             "   780 +35   double text size                 5\n",
+             "   769 +24   text   text.font                 \"Tahoma\"\n",
+             "   780 +35   double text.size                 5\n",
              "  1476 +0    u32    end marker                1999\n",
              "valid, 10 elements\n",
          })
@@ -156,7 +156,7 @@ TEST_F(GaugeStreamTool, DumpPrintsFieldsWithOffsetsNamesAndValues)
 
 TEST_F(GaugeStreamTool, DumpOfADamagedStreamStopsAtTheReason)
 {
-    auto stream = gaugefmt::writeGaugeState(looks::panelGaugeState(0));
+    auto stream = gaugefmt::writeGaugeState(gaugetest::testLook(0));
     binfmt::Writer(stream).patchU32(372 + 4, 1508);
     const ToolRun r = run({ "dump", writeStream("gauge.bin", stream).string() });
     EXPECT_EQ(r.exitCode, 1);
@@ -167,7 +167,7 @@ TEST_F(GaugeStreamTool, DumpOfADamagedStreamStopsAtTheReason)
 
 TEST_F(GaugeStreamTool, UsageErrorsGoToStandardError)
 {
-    const auto stream = writeStream("gauge.bin", gaugefmt::writeGaugeState(looks::panelGaugeState(0)));
+    const auto stream = writeStream("gauge.bin", gaugefmt::writeGaugeState(gaugetest::testLook(0)));
     const std::pair<std::vector<std::string>, std::string> cases[] = {
         { {}, "no command given" },
         { { "frobnicate" }, "unknown command \"frobnicate\"" },
@@ -198,7 +198,7 @@ TEST_F(GaugeStreamTool, RenderDrawsAPngAtTheScaledRootSize)
 {
     if (!GAUGE_STREAM_HAS_RENDER)
         GTEST_SKIP() << "gauge-stream was built without the renderer";
-    const auto resource = writeStream("panel.bin", looks::writePanelDlgInit());
+    const auto resource = writeStream("panel.bin", gaugetest::testLooksResource());
     for (const auto& [scale, width, height] : { std::tuple { "1", 132u, 127u }, std::tuple { "2", 264u, 254u } }) {
         const auto png = file(std::string("gauge@") + scale + ".png");
         const ToolRun r = run({ "render", resource.string(), "--record", "3", "--value", "42.5", "--scale", scale,
@@ -305,8 +305,8 @@ TEST_F(GaugeStreamTool, JsonRoundTripGivesBackEveryPanelStream)
 {
     if (!hasJson())
         GTEST_SKIP() << "gauge-stream was built without the gauge core";
-    const auto resource = writeStream("panel.bin", looks::writePanelDlgInit());
-    for (int i = 0; i < looks::kPanelGaugeCount; ++i) {
+    const auto resource = writeStream("panel.bin", gaugetest::testLooksResource());
+    for (int i = 0; i < gaugetest::kLookCount; ++i) {
         const std::string record = std::to_string(i);
         const auto json = file("look" + record + ".json"), back = file("back" + record + ".bin");
         ToolRun r = run({ "to-json", resource.string(), "--record", record, "-o", json.string() });
@@ -314,7 +314,7 @@ TEST_F(GaugeStreamTool, JsonRoundTripGivesBackEveryPanelStream)
         EXPECT_TRUE(r.out.empty());
         r = run({ "from-json", json.string(), back.string() });
         ASSERT_EQ(r.exitCode, 0) << r.err;
-        const std::vector<uint8_t> expected = gaugefmt::writeGaugeState(looks::panelGaugeState(i));
+        const std::vector<uint8_t> expected = gaugefmt::writeGaugeState(gaugetest::testLook(i));
         EXPECT_EQ(slurp(back), std::string(expected.begin(), expected.end())) << "record " << i;
     }
     // Without -o the JSON goes to standard output.
@@ -328,7 +328,7 @@ TEST_F(GaugeStreamTool, JsonErrorsNameThePathAndTheRuleAndLeaveNoFile)
 {
     if (!hasJson())
         GTEST_SKIP() << "gauge-stream was built without the gauge core";
-    const auto resource = writeStream("panel.bin", looks::writePanelDlgInit());
+    const auto resource = writeStream("panel.bin", gaugetest::testLooksResource());
     ASSERT_EQ(run({ "to-json", resource.string(), "--record", "1", "-o", file("good.json").string() }).exitCode, 0);
     const std::string good = slurp(file("good.json"));
     const std::pair<std::string, std::string> cases[] = {
@@ -376,7 +376,7 @@ TEST_F(GaugeStreamTool, ToJsonRefusesADamagedStreamWithTheReadersReason)
 {
     if (!hasJson())
         GTEST_SKIP() << "gauge-stream was built without the gauge core";
-    std::vector<uint8_t> stream = gaugefmt::writeGaugeState(looks::panelGaugeState(0));
+    std::vector<uint8_t> stream = gaugefmt::writeGaugeState(gaugetest::testLook(0));
     stream[stream.size() - 1] ^= 1;
     const auto damaged = writeStream("damaged.bin", stream);
     const ToolRun r = run({ "to-json", damaged.string(), "-o", file("out.json").string() });
@@ -393,7 +393,7 @@ TEST_F(GaugeStreamTool, AHandEditedLookRendersAsEdited)
 {
     if (!hasJson())
         GTEST_SKIP() << "gauge-stream was built without the gauge core";
-    const auto resource = writeStream("panel.bin", looks::writePanelDlgInit());
+    const auto resource = writeStream("panel.bin", gaugetest::testLooksResource());
     ASSERT_EQ(run({ "to-json", resource.string(), "--record", "4", "-o", file("look.json").string() }).exitCode, 0);
     std::string json = slurp(file("look.json"));
     for (const auto& [from, to] : { std::pair { "\"sweep\": 300", "\"sweep\": 180" },

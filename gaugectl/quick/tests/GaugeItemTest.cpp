@@ -37,7 +37,7 @@ const QColor kBackground(0xef, 0xef, 0xef);
 
 QString lookResource(int controlId)
 {
-    return QStringLiteral(":/looks/gauge-%1.stream").arg(controlId);
+    return QStringLiteral(":/looks/look-%1.json").arg(controlId);
 }
 
 const gaugefmt::LayerPayload& layerOf(const gaugefmt::GaugeState& state)
@@ -253,8 +253,8 @@ TEST(GaugeItem, LookNames)
     const Case cases[] = {
         {stream, true, {}},
         {QUrl::fromLocalFile(stream).toString(), true, {}},
-        {QStringLiteral(":/looks/gauge-1000.stream"), true, {}},
-        {QStringLiteral("qrc:/looks/gauge-1000.stream"), true, {}},
+        {QStringLiteral(":/looks/look-1000.json"), true, {}},
+        {QStringLiteral("qrc:/looks/look-1000.json"), true, {}},
         {QString(), false, {}},
         {dir.filePath(QStringLiteral("missing.stream")), false, QStringLiteral("missing.stream: cannot read")},
         {QStringLiteral("qrc:/looks/missing.stream"), false, QStringLiteral("qrc:/looks/missing.stream: cannot read")},
@@ -300,7 +300,7 @@ TEST(GaugeItem, LoadsFromQml)
     QQmlEngine engine;
     QQmlComponent component(&engine);
     component.setData("import VorandelGauge\n"
-                      "GaugeItem { look: \"qrc:/looks/gauge-1021.stream\"; needle: \"Needle1\"; value: 30 }\n",
+                      "GaugeItem { look: \"qrc:/looks/look-1021.json\"; needle: \"Needle1\"; value: 30 }\n",
                       QUrl());
     std::unique_ptr<QObject> object(component.create());
     ASSERT_TRUE(object) << component.errorString().toStdString();

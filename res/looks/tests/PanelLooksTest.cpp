@@ -123,10 +123,10 @@ TEST(PanelLooks, PerGaugeAndFamilyFieldsReadFromTheResource)
         EXPECT_EQ(layer.word52, 2u);
 
         const auto& needle = payloadOf<PointerPayload>(s, "Needle1");
-        EXPECT_EQ(needle.d104, 4.7);
-        EXPECT_EQ(needle.d112, full ? 54.1 : 48.0);
-        EXPECT_EQ(needle.d120, full ? 39.3 : 36.0);
-        EXPECT_EQ(payloadOf<PointerPayload>(s, "Cap1").d104, full ? 13.6 : 9.0);
+        EXPECT_EQ(needle.width, 4.7);
+        EXPECT_EQ(needle.length, full ? 54.1 : 48.0);
+        EXPECT_EQ(needle.tipLength, full ? 39.3 : 36.0);
+        EXPECT_EQ(payloadOf<PointerPayload>(s, "Cap1").width, full ? 13.6 : 9.0);
         EXPECT_EQ(payloadOf<LabelsPayload>(s, "圆表刻度文字1").textSize, full ? 7.0 : 5.0);
 
         const Element& background = s.elements.back();
@@ -134,9 +134,9 @@ TEST(PanelLooks, PerGaugeAndFamilyFieldsReadFromTheResource)
         EXPECT_EQ(background.kind, full ? 1508u : 1509u);
         EXPECT_EQ(background.kindAgain, background.kind);
         const auto& face = std::get<BackgroundPayload>(background.payload);
-        EXPECT_EQ(face.word56, full ? 0xFFFFD8F0u : 100u);
-        EXPECT_EQ(face.word60, e.style);
-        EXPECT_EQ(face.d92, full ? 3.6 : 3.2);
+        EXPECT_EQ(face.face.accent, full ? 0xFFFFD8F0u : 100u);
+        EXPECT_EQ(face.face.style, e.style);
+        EXPECT_EQ(face.rimWidth, full ? 3.6 : 3.2);
     }
 }
 

@@ -1,0 +1,336 @@
+#include "gaugectl/core/LookJson.h"
+
+#include "gaugectl/core/JsonCodec.h"
+#include "gaugectl/format/GaugeFields.h"
+
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace gaugectl {
+
+namespace {
+
+using namespace json;
+using gaugefmt::FieldForm;
+using gaugefmt::StoredType;
+
+constexpr std::string_view kTitle = "Gauge look";
+constexpr std::string_view kDescription =
+    "A gauge state of the gauge control as JSON, as gauge-stream to-json writes it and from-json reads it. Keys "
+    "follow the stream's order. Lengths are in U, a hundredth of the dial's diameter; angles in degrees clockwise "
+    "from straight down; colours \"#AARRGGBB\". The format version, the signature, each element's layout version "
+    "and category, the length at offset 24 and the trailer follow from the rest and are not written. The first "
+    "element is the root, a layer comes before any drawn element, and instance names are unique.";
+
+// Writes a schema as the JSON form's own writer writes looks: keys in the order they come.
+class SchemaWriter {
+public:
+    void key(std::string_view key) { m_text.key(key); }
+    void string(std::string_view key, std::string_view value)
+    {
+        m_text.key(key);
+        m_text.raw(jsonString(value));
+    }
+    void raw(std::string_view key, std::string_view text)
+    {
+        m_text.key(key);
+        m_text.raw(text);
+    }
+    void open(char bracket) { m_text.open(bracket); }
+    void close(char bracket) { m_text.close(bracket); }
+    void item(std::string_view text)
+    {
+        m_text.item();
+        m_text.raw(text);
+    }
+    void stringList(std::string_view key, const std::vector<std::string_view>& values)
+    {
+        m_text.key(key);
+        m_text.open('[');
+        for (const std::string_view value : values)
+            item(jsonString(value));
+        m_text.close(']');
+    }
+    void ref(std::string_view name) { string("$ref", "#/$defs/" + std::string(name)); }
+    QByteArray finish() const { return m_text.finish(); }
+
+private:
+    JsonText m_text;
+};
+
+std::string bytesDef(uint32_t size)
+{
+    return "bytes" + std::to_string(size_t { size });
+}
+
+std::string_view typeDef(StoredType stored, FieldForm form, const gaugefmt::FieldChoices* choices)
+{
+    switch (form) {
+    case FieldForm::Colour: return "colour";
+    case FieldForm::Flag: return "flag";
+    case FieldForm::Choice: return choices->name;
+    case FieldForm::Text: return "text";
+    default: break;
+    }
+    switch (stored) {
+    case StoredType::F32: return "float";
+    case StoredType::F64: return "double";
+    default: return "word";
+    }
+}
+
+// A field's description, with its unit and where it is left out.
+template <typename Owner>
+std::string describe(const gaugefmt::Field<Owner>& f)
+{
+    std::string text(f.description);
+    if (!f.unit.empty())
+        text += " Unit: " + std::string(f.unit) + ".";
+    if (f.hasUsual && f.form == FieldForm::Hex)
+        text += " Written only where the bytes are not all zero.";
+    else if (f.hasUsual)
+        text += " Written only where it is not " + std::to_string(size_t { f.usual }) + ".";
+    return text;
+}
+
+template <typename Owner>
+void property(SchemaWriter& out, const gaugefmt::Field<Owner>& f)
+{
+    for (const std::string_view key : { f.key, f.oldKey }) {
+        if (key.empty())
+            continue;
+        out.key(key);
+        out.open('{');
+        if (f.form == FieldForm::Hex)
+            out.ref(bytesDef(f.size));
+        else
+            out.ref(typeDef(f.stored, f.form, f.choices));
+        out.string("description", key == f.key ? describe(f) : "The former name of " + std::string(f.key) + ", still read.");
+        out.close('}');
+    }
+}
+
+// The properties of an object from a table (each run of one group as an object of its own, unless
+// the table is that run), then its required keys; extra properties come before and after.
+template <typename Owner>
+void objectOf(SchemaWriter& out, std::span<const gaugefmt::Field<Owner>> table, bool isGroup = false,
+              const std::function<void()>& before = {}, const std::function<void()>& after = {},
+              std::vector<std::string_view> required = {})
+{
+    out.string("type", "object");
+    out.key("properties");
+    out.open('{');
+    if (before)
+        before();
+    std::vector<std::string_view> requiredHere;
+    std::vector<const gaugefmt::Field<Owner>*> renamed;
+    for (size_t i = 0; i < table.size();) {
+        const std::string_view group = isGroup ? std::string_view() : table[i].group;
+        size_t end = i + 1;
+        while (!group.empty() && end < table.size() && table[end].group == group)
+            ++end;
+        const auto run = table.subspan(i, end - i);
+        i = end;
+        if (group.empty()) {
+            for (const auto& f : run) {
+                if (f.form == FieldForm::Derived)
+                    continue;
+                property(out, f);
+                if (!f.oldKey.empty())
+                    renamed.push_back(&f);
+                else if (!f.hasUsual)
+                    requiredHere.push_back(f.key);
+            }
+            continue;
+        }
+        out.key(group);
+        out.open('{');
+        out.string("description", gaugefmt::fieldGroupDescription(group));
+        objectOf(out, run, true);
+        out.close('}');
+        requiredHere.push_back(group);
+    }
+    if (after)
+        after();
+    out.close('}');
+    requiredHere.insert(requiredHere.end(), required.begin(), required.end());
+    out.stringList("required", requiredHere);
+    out.raw("additionalProperties", "false");
+    // A renamed field is read under its name or its former one, not both.
+    if (!renamed.empty()) {
+        out.key("allOf");
+        out.open('[');
+        for (const auto* f : renamed) {
+            out.item("");
+            out.open('{');
+            out.key("oneOf");
+            out.open('[');
+            for (const std::string_view key : { f->key, f->oldKey }) {
+                out.item("");
+                out.open('{');
+                out.stringList("required", { key });
+                out.close('}');
+            }
+            out.close(']');
+            out.close('}');
+        }
+        out.close(']');
+    }
+}
+
+void typeDefs(SchemaWriter& out)
+{
+    // A definition whose alternatives are given as JSON text.
+    const auto def = [&](std::string_view name, std::string_view description, std::string_view oneOf) {
+        out.key(name);
+        out.open('{');
+        out.string("description", description);
+        out.raw("oneOf", oneOf);
+        out.close('}');
+    };
+    out.key("word");
+    out.open('{');
+    out.string("description", "A 32-bit unsigned field as a whole number.");
+    out.string("type", "integer");
+    out.raw("minimum", "0");
+    out.raw("maximum", "4294967295");
+    out.close('}');
+    const auto numberOrBits = [&](std::string_view name, std::string_view description, std::string_view range,
+                                  int digits) {
+        out.key(name);
+        out.open('{');
+        out.string("description", description);
+        out.key("oneOf");
+        out.open('[');
+        out.item("");
+        out.open('{');
+        out.string("type", "number");
+        if (!range.empty()) {
+            out.raw("minimum", "-" + std::string(range));
+            out.raw("maximum", range);
+        }
+        out.close('}');
+        out.item("");
+        out.open('{');
+        out.string("type", "string");
+        out.string("pattern", "^0x[0-9A-Fa-f]{" + std::to_string(digits) + "}$");
+        out.close('}');
+        out.close(']');
+        out.close('}');
+    };
+    numberOrBits("float",
+                 "A 32-bit float: a number (rounded to the nearest float), or its bits as \"0x\" and 8 hexadecimal "
+                 "digits where no JSON number reads back as them (NaN, infinities, negative zero).",
+                 "3.4028234663852886e+38", 8);
+    numberOrBits("double",
+                 "A 64-bit double: a number, or its bits as \"0x\" and 16 hexadecimal digits where no JSON number "
+                 "reads back as them (NaN, infinities, negative zero).",
+                 {}, 16);
+    out.key("colour");
+    out.open('{');
+    out.string("description",
+               "A colour as \"#AARRGGBB\" (alpha 00 is fully transparent), or \"#RRGGBB\" for an opaque one.");
+    out.string("type", "string");
+    out.string("pattern", "^#([0-9A-Fa-f]{2})?[0-9A-Fa-f]{6}$");
+    out.close('}');
+    def("flag", "A 32-bit field read as a switch: true (1) or false (0); any other stored value as its number.",
+        "[{\"type\": \"boolean\"}, {\"$ref\": \"#/$defs/word\"}]");
+    def("text",
+        "A name stored in UTF-8: a string, or {\"hex\": ...} with its bytes where they are not UTF-8. Never holds a "
+        "NUL.",
+        "[{\"type\": \"string\", \"pattern\": \"^[^\\\\u0000]*$\"}, {\"type\": \"object\", \"properties\": "
+        "{\"hex\": {\"type\": \"string\", \"pattern\": \"^([0-9A-Fa-f]{2})*$\"}}, \"required\": [\"hex\"], "
+        "\"additionalProperties\": false}]");
+    for (const gaugefmt::FieldChoices* choices : gaugefmt::fieldChoiceSets()) {
+        std::string names;
+        for (const gaugefmt::FieldChoice& c : choices->items)
+            names += (names.empty() ? "" : ", ") + jsonString(c.name);
+        def(choices->name, std::string(choices->description) + " A code without a name is written as its number.",
+            "[{\"enum\": [" + names + "]}, {\"$ref\": \"#/$defs/word\"}]");
+    }
+    // The raw byte fields, by size.
+    std::set<uint32_t> sizes;
+    for (const gaugefmt::ElementKind& kind : gaugefmt::elementKinds())
+        for (const auto& f : gaugefmt::payloadFields(kind.kind))
+            if (f.form == FieldForm::Hex)
+                sizes.insert(f.size);
+    for (const uint32_t size : sizes) {
+        out.key(bytesDef(size));
+        out.open('{');
+        out.string("description", "Stored bytes as hexadecimal digits, two a byte, in stream order.");
+        out.string("type", "string");
+        out.string("pattern", "^[0-9A-Fa-f]{" + std::to_string(size_t { size } * 2) + "}$");
+        out.close('}');
+    }
+}
+
+} // namespace
+
+QByteArray lookJsonSchema()
+{
+    SchemaWriter out;
+    out.open('{');
+    out.string("$schema", "https://json-schema.org/draft/2020-12/schema");
+    out.string("title", kTitle);
+    out.string("description", kDescription);
+    objectOf(
+        out, gaugefmt::stateFields(), false,
+        [&] {
+            out.key("$schema");
+            out.open('{');
+            out.string("type", "string");
+            out.string("description", "An editor's pointer to this schema; ignored.");
+            out.close('}');
+        },
+        [&] {
+            out.key("elements");
+            out.open('{');
+            out.string("description", "The elements in stream order: the root, the control layer, then the drawn "
+                                      "elements front to back.");
+            out.string("type", "array");
+            out.key("items");
+            out.open('{');
+            out.ref("element");
+            out.close('}');
+            out.close('}');
+        },
+        { "elements" });
+    out.key("$defs");
+    out.open('{');
+    typeDefs(out);
+    for (const gaugefmt::ElementKind& kind : gaugefmt::elementKinds()) {
+        out.key(kind.key);
+        out.open('{');
+        out.string("description", kind.description);
+        objectOf(out, gaugefmt::payloadFields(kind.kind));
+        out.close('}');
+    }
+    out.key("element");
+    out.open('{');
+    out.string("description", "One element: its names and one payload, keyed by its kind.");
+    objectOf(out, gaugefmt::elementFields(), false, {}, [&] {
+        for (const gaugefmt::ElementKind& kind : gaugefmt::elementKinds()) {
+            out.key(kind.key);
+            out.open('{');
+            out.ref(kind.key);
+            out.close('}');
+        }
+    });
+    out.key("oneOf");
+    out.open('[');
+    for (const gaugefmt::ElementKind& kind : gaugefmt::elementKinds()) {
+        out.item("");
+        out.open('{');
+        out.stringList("required", { kind.key });
+        out.close('}');
+    }
+    out.close(']');
+    out.close('}');
+    out.close('}');
+    out.close('}');
+    return out.finish();
+}
+
+} // namespace gaugectl
