@@ -10,9 +10,25 @@ namespace gaugectl {
 
 namespace {
 
+// A stored number as drawn: held to [lo, hi], and fallback where it is not a number at all.
+double sane(double value, double lo, double hi, double fallback)
+{
+    return std::isnan(value) ? fallback : std::clamp(value, lo, hi);
+}
+
+double length(double value)
+{
+    return sane(value, 0.0, look::kLongestLength, 0.0);
+}
+
+double radius(double value)
+{
+    return sane(value, -look::kLongestLength, look::kLongestLength, 0.0);
+}
+
 OutlineLook outlineOf(const gaugefmt::OutlineRun& run)
 {
-    return {outlineStyleFromCode(run.style), static_cast<double>(run.width), colorFromArgb(run.color)};
+    return {outlineStyleFromCode(run.style), length(run.width), colorFromArgb(run.color)};
 }
 
 FillLook fillOf(const gaugefmt::FillRun& run)
@@ -27,15 +43,16 @@ PointerLook pointerOf(const gaugefmt::Element& element, const gaugefmt::PointerP
     look.shape = needleShapeFromCode(p.word60);
     look.outline = outlineOf(p.outline);
     look.fill = fillOf(p.fill);
-    look.fillOpacity = std::clamp(static_cast<double>(p.f80) / 100.0, 0.0, 1.0);
-    look.outlineOpacity = std::clamp(static_cast<double>(p.f84) / 100.0, 0.0, 1.0);
+    look.fillOpacity = sane(p.f80 / 100.0, 0.0, 1.0, 1.0);
+    look.outlineOpacity = sane(p.f84 / 100.0, 0.0, 1.0, 1.0);
     look.shadow = p.word88 == 1;
-    look.shadowOffset = QPointF(p.f92, p.f96);
+    look.shadowOffset = QPointF(sane(p.f92, -look::kLongestShadow, look::kLongestShadow, 0.0),
+                                sane(p.f96, -look::kLongestShadow, look::kLongestShadow, 0.0));
     look.shadowColor = colorFromArgb(p.color100);
-    look.width = p.d104;
+    look.width = length(p.d104);
     if (needle) {
-        look.length = p.d112;
-        look.tipLength = p.d120;
+        look.length = radius(p.d112);
+        look.tipLength = radius(p.d120);
     }
     return look;
 }
@@ -44,16 +61,18 @@ BandLook bandOf(const gaugefmt::BandPayload& p)
 {
     BandLook look;
     look.tapered = p.word20 == 1;
-    const double shares = p.d24 + p.d32;
-    look.insideShare = shares > 0 ? p.d24 / shares : 0.5;
-    look.outsideShare = shares > 0 ? p.d32 / shares : 0.5;
-    look.firstValue = p.d56;
-    look.valueSpan = p.d64;
+    const double inside = sane(p.d24, 0.0, look::kMostPercent, 0.0);
+    const double outside = sane(p.d32, 0.0, look::kMostPercent, 0.0);
+    const double shares = inside + outside;
+    look.insideShare = shares > 0 ? inside / shares : 0.5;
+    look.outsideShare = shares > 0 ? outside / shares : 0.5;
+    look.firstValue = sane(p.d56, -look::kLargestValue, look::kLargestValue, 0.0);
+    look.valueSpan = sane(p.d64, -2 * look::kLargestValue, 2 * look::kLargestValue, 0.0);
     look.outline = outlineOf(p.outline);
     look.fill = fillOf(p.fill);
-    look.startWidth = p.d112;
-    look.endWidth = look.tapered ? p.d128 : p.d112;
-    look.radius = p.d120;
+    look.startWidth = length(p.d112);
+    look.endWidth = look.tapered ? length(p.d128) : look.startWidth;
+    look.radius = length(p.d120);
     look.baseLine = p.word136 == 1;
     return look;
 }
@@ -63,9 +82,9 @@ LabelsLook labelsOf(const gaugefmt::LabelsPayload& p)
     LabelsLook look;
     look.family = QString::fromStdString(p.fontFace);
     look.color = colorFromArgb(p.textColor);
-    look.textSize = p.textSize;
+    look.textSize = length(p.textSize);
     look.bold = p.word12 == 1;
-    look.innerRadius = p.d16;
+    look.innerRadius = radius(p.d16);
     look.decimals = static_cast<int>(std::min<uint32_t>(p.word24, 6));
     look.orientation = static_cast<int>(p.word28);
     look.minimumGap = p.word32 / 100.0;
@@ -85,9 +104,9 @@ MarksLook marksOf(const gaugefmt::MarksPayload& p)
     look.subdivisions = static_cast<int>(std::clamp<uint32_t>(p.word68, 1, 100));
     look.onSubdivisions = p.word72 == 1;
     look.minimumSpacing = p.word76;
-    look.width = p.d80;
-    look.length = p.d88;
-    look.radius = p.d96;
+    look.width = length(p.d80);
+    look.length = length(p.d88);
+    look.radius = length(p.d96);
     look.visible = p.word104 == 1;
     look.antialiased = p.word108 == 1;
     look.snapped = p.word112 == 1;
@@ -106,12 +125,35 @@ BackgroundLook backgroundOf(uint32_t kind, const gaugefmt::BackgroundPayload& p)
     look.style = faceStyleFromIndex(p.word60);
     look.rim = fillOf(p.fill);
     look.hasRim = p.word88 == 1;
-    look.rimWidth = p.d92;
+    look.rimWidth = length(p.d92);
     // The eight bytes are a double, stored little-endian as every field is.
     static_assert(std::tuple_size_v<decltype(p.bytes100)> == sizeof(double));
     const double light = binfmt::f64At(p.bytes100, 0).value_or(0.0);
     look.light = std::isfinite(light) ? std::clamp(light, 0.0, 1.0) : 0.0;
     return look;
+}
+
+// The dial rectangle and the scale as drawn. A dial that is not a number at all fills the control;
+// the scale turns at most once round, and its values stay where a double still tells neighbours
+// apart.
+gaugefmt::LayerPayload layerOf(const gaugefmt::LayerPayload& p)
+{
+    gaugefmt::LayerPayload layer = p;
+    const auto percent = [](float value, double lo, double fallback) {
+        return static_cast<float>(sane(value, lo, look::kMostPercent, fallback));
+    };
+    layer.left = percent(p.left, -look::kMostPercent, 0.0);
+    layer.top = percent(p.top, -look::kMostPercent, 0.0);
+    layer.width = percent(p.width, 0.0, 100.0);
+    layer.height = percent(p.height, 0.0, 100.0);
+    if (!std::isfinite(p.startAngle))
+        layer.startAngle = 0.0;
+    else if (std::abs(p.startAngle) > 360.0)
+        layer.startAngle = std::remainder(p.startAngle, 360.0);
+    layer.sweep = sane(p.sweep, -360.0, 360.0, 0.0);
+    layer.minimum = sane(p.minimum, -look::kLargestValue, look::kLargestValue, 0.0);
+    layer.maximum = sane(p.maximum, -look::kLargestValue, look::kLargestValue, 0.0);
+    return layer;
 }
 
 } // namespace
@@ -181,7 +223,7 @@ GaugeLook GaugeLook::fromState(const gaugefmt::GaugeState& state)
     for (auto it = state.elements.rbegin(); it != state.elements.rend(); ++it) {
         const gaugefmt::Element& e = *it;
         if (const auto* layer = std::get_if<gaugefmt::LayerPayload>(&e.payload)) {
-            look.layer = *layer;   // the first layer in stream order wins: this loop runs backwards
+            look.layer = layerOf(*layer);   // the first layer in stream order wins: this loop runs backwards
             look.hasLayer = true;
         } else if (const auto* pointer = std::get_if<gaugefmt::PointerPayload>(&e.payload)) {
             if (e.kind == gaugefmt::kKindNeedle)

@@ -37,6 +37,15 @@
 //       Colours are 0xAARRGGBB; alpha 00 is fully transparent. A gradient end of alpha 00 takes
 //       the hue of the other end, so a fade from transparent fades that colour in.
 //
+// Stored numbers out of reason
+//   Every stored number is drawn as the nearest value a look can have, so that any stream the
+//   reader accepts draws in bounded time and memory: lengths and radii within kLongestLength U
+//   (lengths, widths and text sizes not below 0), shadow offsets within kLongestShadow U, the
+//   dial rectangle within kMostPercent percent (its width and height not below 0), the sweep within
+//   one turn, the start angle taken round to within half a turn, values of the scale and bands
+//   within kLargestValue, opacities within 0 to 100 percent. A field that holds no number at all
+//   (NaN) is drawn as its usual value: 0, a dial filling the control, opacities of 100 percent.
+//
 // Painting order, back to front: backgrounds, scale backgrounds, ranges, marks, labels (elements
 // of one kind in reverse stream order), then the needle, then the cap over the pivot.
 //
@@ -148,10 +157,18 @@ namespace gaugectl {
 
 namespace look {
 
+// Bounds of the stored numbers as drawn
+inline constexpr double kLongestLength = 200.0;        // U: twice the dial's diameter
+inline constexpr double kLongestShadow = 10.0;         // U
+inline constexpr double kMostPercent = 1000.0;         // of the control, for the dial rectangle
+inline constexpr double kLargestValue = 1e15;          // where doubles still count in whole units
+
 // Labels
 inline constexpr const char* kLabelFallbackFamily = "DejaVu Sans Condensed";
 inline constexpr double kLabelShrinkStep = 0.94;       // factor per step when labels crowd
 inline constexpr double kLabelMinimumPixels = 5.5;     // never shrink text below this
+inline constexpr int kLabelMostSizes = 16;             // sizes tried, the smallest last
+inline constexpr double kLabelLargestShare = 0.25;     // text no taller than this of the control's shorter side
 // Face kept clear around a label's ink, in logical plus device pixels: 3 device pixels at ratio 1,
 // 4 at ratio 2.
 inline constexpr double kLabelClearLogical = 1.0;
