@@ -171,7 +171,7 @@ TEST_F(GaugeStreamTool, UsageErrorsGoToStandardError)
     const std::pair<std::vector<std::string>, std::string> cases[] = {
         { {}, "no command given" },
         { { "frobnicate" }, "unknown command \"frobnicate\"" },
-        { { "check", file("missing.bin").string() }, "cannot open" },
+        { { "check", file("missing.bin").string() }, "missing.bin: No such file or directory" },
         { { "dump", stream.string(), "--record", "0" }, "drop --record" },
         { { "check", stream.string(), "--record", "0" }, "--record does not apply to check" },
         { { "render", stream.string(), "--out", "x.png" }, "render needs --value" },
