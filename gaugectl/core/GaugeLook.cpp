@@ -61,8 +61,8 @@ BandLook bandOf(const gaugefmt::BandPayload& p)
 {
     BandLook look;
     look.tapered = p.word20 == 1;
-    const double inside = sane(p.d24, 0.0, look::kMostPercent, 0.0);
-    const double outside = sane(p.d32, 0.0, look::kMostPercent, 0.0);
+    const double inside = sane(p.d24, 0.0, look::kLargestValue, 0.0);
+    const double outside = sane(p.d32, 0.0, look::kLargestValue, 0.0);
     const double shares = inside + outside;
     look.insideShare = shares > 0 ? inside / shares : 0.5;
     look.outsideShare = shares > 0 ? outside / shares : 0.5;
@@ -139,13 +139,13 @@ BackgroundLook backgroundOf(uint32_t kind, const gaugefmt::BackgroundPayload& p)
 gaugefmt::LayerPayload layerOf(const gaugefmt::LayerPayload& p)
 {
     gaugefmt::LayerPayload layer = p;
-    const auto percent = [](float value, double lo, double fallback) {
-        return static_cast<float>(sane(value, lo, look::kMostPercent, fallback));
+    const auto percent = [](float value, double lo, double hi, double fallback) {
+        return static_cast<float>(sane(value, lo, hi, fallback));
     };
-    layer.left = percent(p.left, -look::kMostPercent, 0.0);
-    layer.top = percent(p.top, -look::kMostPercent, 0.0);
-    layer.width = percent(p.width, 0.0, 100.0);
-    layer.height = percent(p.height, 0.0, 100.0);
+    layer.left = percent(p.left, -look::kDialFarthestPercent, look::kDialFarthestPercent, 0.0);
+    layer.top = percent(p.top, -look::kDialFarthestPercent, look::kDialFarthestPercent, 0.0);
+    layer.width = percent(p.width, 0.0, look::kDialLargestPercent, 100.0);
+    layer.height = percent(p.height, 0.0, look::kDialLargestPercent, 100.0);
     if (!std::isfinite(p.startAngle))
         layer.startAngle = 0.0;
     else if (std::abs(p.startAngle) > 360.0)

@@ -41,7 +41,9 @@
 //   Every stored number is drawn as the nearest value a look can have, so that any stream the
 //   reader accepts draws in bounded time and memory: lengths and radii within kLongestLength U
 //   (lengths, widths and text sizes not below 0), shadow offsets within kLongestShadow U, the
-//   dial rectangle within kMostPercent percent (its width and height not below 0), the sweep within
+//   dial rectangle's edges within kDialFarthestPercent and its width and height within 0 to
+//   kDialLargestPercent percent of the control (so that what it draws stays within a few times
+//   the control's pixels), the sweep within
 //   one turn, the start angle taken round to within half a turn, values of the scale and bands
 //   within kLargestValue, opacities within 0 to 100 percent. A field that holds no number at all
 //   (NaN) is drawn as its usual value: 0, a dial filling the control, opacities of 100 percent.
@@ -95,7 +97,8 @@
 //   word36   extra turn of each label, degrees.
 //   word40/word44  1: the first / last label is shown.
 //   Labels stand at the major marks, each centred on its mark's angle, and show the values
-//   there. Each keeps face around its ink (kLabelClearLogical plus kLabelClearDevice device
+//   there; where more major marks stand than labels of kLabelMinimumPixels fit round the dial,
+//   only every few of them is labelled. Each keeps face around its ink (kLabelClearLogical plus kLabelClearDevice device
 //   pixels) toward the scale (the sector the marks and the range fill), the rim and its
 //   neighbours: it moves from d16 toward the scale where the rim is near, and where even that
 //   leaves too little room all labels shrink together, to kLabelMinimumPixels at the least. A
@@ -160,7 +163,8 @@ namespace look {
 // Bounds of the stored numbers as drawn
 inline constexpr double kLongestLength = 200.0;        // U: twice the dial's diameter
 inline constexpr double kLongestShadow = 10.0;         // U
-inline constexpr double kMostPercent = 1000.0;         // of the control, for the dial rectangle
+inline constexpr double kDialLargestPercent = 300.0;   // the dial rectangle's width and height, of the control's
+inline constexpr double kDialFarthestPercent = 200.0;  // its left and top edges, either way
 inline constexpr double kLargestValue = 1e15;          // where doubles still count in whole units
 
 // Labels

@@ -635,7 +635,11 @@ GaugeRenderer::LabelLayout GaugeRenderer::layoutLabels(const LabelsLook& labels,
     const LabelRoom room(face.isEmpty() ? outline(g.bounds().size()) : face, g, scaleRadius, endReach);
     std::vector<LabelRoom::Lane> lanes;   // one for each label, in order
     std::vector<double> values;
-    for (int i = 0; i < g.majorCount(); ++i) {
+    // No more labels than fit round the dial at the least size: where the major marks are more,
+    // every few of them is labelled.
+    const double most = std::max(2.0, std::floor(2 * std::numbers::pi * look::kDialRadius * u / look::kLabelMinimumPixels));
+    const int every = std::max(1, static_cast<int>(std::ceil(g.majorCount() / most)));
+    for (int i = 0; i < g.majorCount(); i += every) {
         if ((i == 0 && !labels.showFirst) || (i == g.majorCount() - 1 && !labels.showLast))
             continue;
         values.push_back(g.majorValue(i));
