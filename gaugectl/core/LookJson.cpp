@@ -989,17 +989,15 @@ LookJsonResult<QByteArray> streamToJson(std::span<const uint8_t> stream)
 namespace {
 
 // What Qt's JSON parser lets pass without a word: a key repeated in an object (the last one
-// wins) and text that is not Unicode (bytes that are not UTF-8, and escapes of lone surrogates,
-// each read as a replacement character). The scan runs over text that parsed, so its syntax is
-// known to be good, and refuses both with the path of the value.
+// wins) and escapes of lone surrogates (read as replacement characters); bytes that are not UTF-8
+// it refuses itself. The scan runs over text that parsed, so its syntax is known to be good, and
+// refuses both with the path of the value.
 class TextScan {
 public:
     explicit TextScan(const QByteArray& json) : m_text(json.constData()), m_end(json.constData() + json.size()) {}
 
     std::optional<LookJsonError> run()
     {
-        if (auto bad = checkUtf8())
-            return bad;
         m_at = m_text;
         return value({});
     }
@@ -1008,53 +1006,6 @@ private:
     struct Failed {
         LookJsonError error;
     };
-
-    std::optional<LookJsonError> checkUtf8() const
-    {
-        const auto* p = reinterpret_cast<const unsigned char*>(m_text);
-        const auto* end = reinterpret_cast<const unsigned char*>(m_end);
-        while (p < end) {
-            const unsigned char c = *p;
-            int more = 0;
-            uint32_t code = 0;
-            if (c < 0x80) {
-                ++p;
-                continue;
-            }
-            if (c >= 0xC2 && c <= 0xDF) {
-                more = 1;
-                code = c & 0x1Fu;
-            } else if (c >= 0xE0 && c <= 0xEF) {
-                more = 2;
-                code = c & 0x0Fu;
-            } else if (c >= 0xF0 && c <= 0xF4) {
-                more = 3;
-                code = c & 0x07u;
-            } else {
-                return invalidText(p);
-            }
-            if (end - p <= more)
-                return invalidText(p);
-            for (int i = 1; i <= more; ++i) {
-                if ((p[i] & 0xC0u) != 0x80u)
-                    return invalidText(p);
-                code = (code << 6) | (p[i] & 0x3Fu);
-            }
-            // Overlong forms, surrogates and code points past U+10FFFF are not UTF-8.
-            if ((more == 2 && code < 0x800) || (more == 3 && (code < 0x10000 || code > 0x10FFFF))
-                || (code >= 0xD800 && code <= 0xDFFF))
-                return invalidText(p);
-            p += more + 1;
-        }
-        return std::nullopt;
-    }
-
-    std::optional<LookJsonError> invalidText(const unsigned char* at) const
-    {
-        const auto offset = at - reinterpret_cast<const unsigned char*>(m_text);
-        return LookJsonError { LookJsonRule::MalformedJson, {},
-                               "text that is not UTF-8 at byte " + std::to_string(offset) };
-    }
 
     void skipBlanks()
     {

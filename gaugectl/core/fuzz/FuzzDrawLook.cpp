@@ -65,9 +65,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const auto state = gaugectl::gaugeStateFromJson(json);
     if (!state)
         return 0;
-    // What was read writes back to JSON that reads as the same state.
+    // What was read writes back to JSON that reads as the same state, bit for bit (NaN included,
+    // which no comparison of values would call equal).
     const auto again = gaugectl::gaugeStateFromJson(gaugectl::gaugeStateToJson(state.value()));
-    if (!again || !(again.value() == state.value()))
+    if (!again || gaugefmt::writeGaugeState(again.value()) != gaugefmt::writeGaugeState(state.value()))
         std::abort();
 #else
     const auto state = gaugefmt::readGaugeState(std::span<const uint8_t>(data, size));
