@@ -56,6 +56,14 @@ private:
 
 } // namespace
 
+std::string notRegularFile(const std::string& path)
+{
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || S_ISREG(info.st_mode))
+        return {};
+    return "not a regular file but " + kindOf(info.st_mode);
+}
+
 binfmt::Result<std::vector<uint8_t>, std::string> readBoundedFile(const std::string& path, size_t cap)
 {
     // The kind is checked before the file is opened, and again on what was opened, in case the

@@ -25,4 +25,8 @@ inline constexpr size_t kMaxFileSize = size_t { 64 } * 1024 * 1024;
 GAUGEFORMAT_EXPORT binfmt::Result<std::vector<uint8_t>, std::string> readBoundedFile(const std::string& path,
                                                                                    size_t cap = kMaxFileSize);
 
+// Why the file at path is not one to read or replace: "not a regular file but a FIFO" and the
+// like; empty where it is a regular file (or a link to one) or where nothing is there.
+GAUGEFORMAT_EXPORT std::string notRegularFile(const std::string& path);
+
 } // namespace gaugefmt
