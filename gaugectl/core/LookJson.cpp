@@ -1123,7 +1123,7 @@ private:
                     continue;
                 }
                 const std::string key = string(path);
-                const std::string inner = path.empty() ? key : path + "." + key;
+                const std::string inner = path.empty() ? key : std::string(path).append(".").append(key);
                 if (!keys.insert(key).second)
                     throw Failed { LookJsonError { LookJsonRule::MalformedJson, inner, "key repeated in its object" } };
                 skipBlanks();

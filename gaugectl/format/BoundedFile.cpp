@@ -28,7 +28,7 @@ std::string kindOf(mode_t mode)
 
 std::string sizeText(size_t bytes)
 {
-    constexpr size_t kMiB = 1024 * 1024;
+    constexpr size_t kMiB = size_t { 1024 } * 1024;
     return bytes % kMiB == 0 ? std::to_string(bytes / kMiB) + " MiB" : std::to_string(bytes) + " bytes";
 }
 

@@ -498,7 +498,7 @@ TEST_F(GaugeStreamTool, InputsThatAreNotRegularFilesAreRefusedUnread)
             const ToolRun r = run(args);
             EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
             EXPECT_EQ(r.exitCode, 2);
-            EXPECT_EQ(r.err, "gauge-stream: " + input + ": not a regular file but " + kind + "\n");
+            EXPECT_EQ(r.err, std::string("gauge-stream: ").append(input).append(": not a regular file but ").append(kind).append("\n"));
             EXPECT_EQ(kindAt(file("out.bin")), "none");
         }
     }
