@@ -43,10 +43,10 @@
 //   (lengths, widths and text sizes not below 0), shadow offsets within kLongestShadow U, the
 //   dial rectangle's edges within kDialFarthestPercent and its width and height within 0 to
 //   kDialLargestPercent percent of the control (so that what it draws stays within a few times
-//   the control's pixels), the sweep within
-//   one turn, the start angle taken round to within half a turn, values of the scale and bands
-//   within kLargestValue, opacities within 0 to 100 percent. A field that holds no number at all
-//   (NaN) is drawn as its usual value: 0, a dial filling the control, opacities of 100 percent.
+//   the control's pixels), the sweep within one turn, a start angle of more than one turn taken
+//   round to within half a turn, values of the scale and bands within kLargestValue, opacities
+//   within 0 to 100 percent. A field that holds no number at all (NaN) is drawn as its usual
+//   value: 0, a dial filling the control, opacities of 100 percent.
 //
 // Painting order, back to front: backgrounds, scale backgrounds, ranges, marks, labels (elements
 // of one kind in reverse stream order), then the needle, then the cap over the pivot.
@@ -98,8 +98,8 @@
 //   word40/word44  1: the first / last label is shown.
 //   Labels stand at the major marks, each centred on its mark's angle, and show the values
 //   there; where more major marks stand than labels of kLabelMinimumPixels fit round the dial,
-//   only every few of them is labelled. Each keeps face around its ink (kLabelClearLogical plus kLabelClearDevice device
-//   pixels) toward the scale (the sector the marks and the range fill), the rim and its
+//   only every few of them is labelled. Each keeps face around its ink (kLabelClearLogical plus
+//   kLabelClearDevice device pixels) toward the scale (the sector the marks and the range fill), the rim and its
 //   neighbours: it moves from d16 toward the scale where the rim is near, and where even that
 //   leaves too little room all labels shrink together, to kLabelMinimumPixels at the least. A
 //   label with no room even then stands where along its ray it keeps the most face toward the
@@ -111,7 +111,8 @@
 //   word60   0: the marks reach inward from the radius d96; 1: outward; 2: centred on it.
 //   word64   1: marks stand at both ends of the scale too.
 //   word68   subdivisions per major interval, at most. Fewer are drawn (the largest divisor of
-//            word68 that fits) where neighbours would stand closer than word76 pixels.
+//            word68 that fits) where neighbours would stand closer than word76 pixels, or than
+//            one pixel.
 //   word72   0: the set stands on the major divisions; 1: on the subdivisions between them.
 //   word76   least distance between neighbouring marks at their outer end, logical pixels.
 //   d80      width; d88 length; d96 radius, all in U.

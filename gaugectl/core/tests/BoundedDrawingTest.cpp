@@ -8,12 +8,13 @@
 #include "gaugectl/core/GaugeRenderer.h"
 #include "gaugectl/format/GaugeState.h"
 
-#include <QElapsedTimer>
 #include <QPainter>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <ctime>
 #include <functional>
 #include <limits>
 #include <string>
@@ -27,15 +28,15 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 
 // The drawing budget per picture; sanitizers slow everything several times over.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr qint64 kBudgetMs = 600;
+constexpr double kBudgetMs = 600;
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-constexpr qint64 kBudgetMs = 600;
+constexpr double kBudgetMs = 600;
 #else
-constexpr qint64 kBudgetMs = 100;
+constexpr double kBudgetMs = 100;
 #endif
 #else
-constexpr qint64 kBudgetMs = 100;
+constexpr double kBudgetMs = 100;
 #endif
 
 template <typename P>
@@ -137,6 +138,15 @@ const Case kCases[] = {
     { "dial of width 1e6", [](GaugeState& s) { layer(s).width = 1e6f; }, false },
 };
 
+// The CPU time of this process, in milliseconds: what drawing costs, whatever else the machine
+// runs meanwhile.
+double cpuMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
 bool showsAnything(const QImage& image)
 {
     for (int y = 0; y < image.height(); ++y) {
@@ -154,6 +164,7 @@ TEST(BoundedDrawing, EveryAcceptedLookDrawsWithinItsBudget)
     // The first drawing loads the fonts; that is no part of any look's cost.
     gaugetest::renderGauge(gaugetest::panelState(1000), gaugetest::kGaugeSize, 1.0, 50.0);
 
+    double worst = 0;
     for (const Case& c : kCases) {
         GaugeState state = gaugetest::panelState(1000);
         c.edit(state);
@@ -163,8 +174,7 @@ TEST(BoundedDrawing, EveryAcceptedLookDrawsWithinItsBudget)
             for (const double dpr : { 1.0, 2.0 }) {
                 SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(int(size.width())) + " px, ratio "
                              + std::to_string(int(dpr)));
-                QElapsedTimer timer;
-                timer.start();
+                const double started = cpuMs();
                 const QImage image = gaugetest::renderImage(size, dpr, [&](QPainter& p) { renderer.paint(p, size, 50.0); });
                 // The needle's own images, as the widget's cache draws them.
                 const QRectF frame = renderer.needleFrame(size);
@@ -172,7 +182,9 @@ TEST(BoundedDrawing, EveryAcceptedLookDrawsWithinItsBudget)
                     p.translate(-frame.topLeft());
                     renderer.paintNeedleFrame(p, size, gaugectl::GaugeRenderer::NeedlePart::Body);
                 });
-                EXPECT_LE(timer.elapsed(), kBudgetMs);
+                const double spent = cpuMs() - started;
+                EXPECT_LE(spent, kBudgetMs);
+                worst = std::max(worst, spent);
                 EXPECT_EQ(showsAnything(image), c.shows);
                 // The cache keeps the needle's body and shadow as images of the frame's size:
                 // together within the budget of memory beyond the picture.
@@ -181,6 +193,7 @@ TEST(BoundedDrawing, EveryAcceptedLookDrawsWithinItsBudget)
             }
         }
     }
+    RecordProperty("worst_cpu_ms", std::to_string(worst));
 }
 
 } // namespace
