@@ -8,9 +8,25 @@ namespace gaugectl {
 
 namespace {
 
+// A stored number as drawn: held to [lo, hi], and fallback where it is not a number at all.
+double sane(double value, double lo, double hi, double fallback)
+{
+    return std::isnan(value) ? fallback : std::clamp(value, lo, hi);
+}
+
+double length(double value)
+{
+    return sane(value, 0.0, look::kLongestLength, 0.0);
+}
+
+double radius(double value)
+{
+    return sane(value, -look::kLongestLength, look::kLongestLength, 0.0);
+}
+
 OutlineLook outlineOf(const gaugefmt::OutlineRun& run)
 {
-    return {outlineStyleFromCode(run.style), static_cast<double>(run.width), colorFromArgb(run.color)};
+    return {outlineStyleFromCode(run.style), length(run.width), colorFromArgb(run.color)};
 }
 
 FillLook fillOf(const gaugefmt::FillRun& run)
@@ -25,15 +41,16 @@ PointerLook pointerOf(const gaugefmt::Element& element, const gaugefmt::PointerP
     look.shape = needleShapeFromCode(p.shape);
     look.outline = outlineOf(p.outline);
     look.fill = fillOf(p.fill);
-    look.fillOpacity = std::clamp(static_cast<double>(p.fillOpacity) / 100.0, 0.0, 1.0);
-    look.outlineOpacity = std::clamp(static_cast<double>(p.outlineOpacity) / 100.0, 0.0, 1.0);
+    look.fillOpacity = sane(p.fillOpacity / 100.0, 0.0, 1.0, 1.0);
+    look.outlineOpacity = sane(p.outlineOpacity / 100.0, 0.0, 1.0, 1.0);
     look.shadow = p.castsShadow == 1;
-    look.shadowOffset = QPointF(p.shadowRight, p.shadowDown);
+    look.shadowOffset = QPointF(sane(p.shadowRight, -look::kLongestShadow, look::kLongestShadow, 0.0),
+                                sane(p.shadowDown, -look::kLongestShadow, look::kLongestShadow, 0.0));
     look.shadowColor = colorFromArgb(p.shadowColor);
-    look.width = p.width;
+    look.width = length(p.width);
     if (needle) {
-        look.length = p.length;
-        look.tipLength = p.tipLength;
+        look.length = radius(p.length);
+        look.tipLength = radius(p.tipLength);
     }
     return look;
 }
@@ -42,16 +59,18 @@ BandLook bandOf(const gaugefmt::BandPayload& p)
 {
     BandLook look;
     look.tapered = p.tapered == 1;
-    const double shares = p.insidePercent + p.outsidePercent;
-    look.insideShare = shares > 0 ? p.insidePercent / shares : 0.5;
-    look.outsideShare = shares > 0 ? p.outsidePercent / shares : 0.5;
-    look.firstValue = p.firstValue;
-    look.valueSpan = p.valueSpan;
+    const double inside = sane(p.insidePercent, 0.0, look::kLargestValue, 0.0);
+    const double outside = sane(p.outsidePercent, 0.0, look::kLargestValue, 0.0);
+    const double shares = inside + outside;
+    look.insideShare = shares > 0 ? inside / shares : 0.5;
+    look.outsideShare = shares > 0 ? outside / shares : 0.5;
+    look.firstValue = sane(p.firstValue, -look::kLargestValue, look::kLargestValue, 0.0);
+    look.valueSpan = sane(p.valueSpan, -2 * look::kLargestValue, 2 * look::kLargestValue, 0.0);
     look.outline = outlineOf(p.outline);
     look.fill = fillOf(p.fill);
-    look.startWidth = p.startWidth;
-    look.endWidth = look.tapered ? p.endWidth : p.startWidth;
-    look.radius = p.radius;
+    look.startWidth = length(p.startWidth);
+    look.endWidth = look.tapered ? length(p.endWidth) : look.startWidth;
+    look.radius = length(p.radius);
     look.baseLine = p.baseLine == 1;
     return look;
 }
@@ -61,9 +80,9 @@ LabelsLook labelsOf(const gaugefmt::LabelsPayload& p)
     LabelsLook look;
     look.family = QString::fromStdString(p.fontFace);
     look.color = colorFromArgb(p.textColor);
-    look.textSize = p.textSize;
+    look.textSize = length(p.textSize);
     look.bold = p.bold == 1;
-    look.innerRadius = p.innerRadius;
+    look.innerRadius = radius(p.innerRadius);
     look.decimals = static_cast<int>(std::min<uint32_t>(p.decimals, 6));
     look.orientation = static_cast<int>(p.orientation);
     look.minimumGap = p.minimumGapPercent / 100.0;
@@ -83,9 +102,9 @@ MarksLook marksOf(const gaugefmt::MarksPayload& p)
     look.subdivisions = static_cast<int>(std::clamp<uint32_t>(p.subdivisions, 1, 100));
     look.onSubdivisions = p.onSubdivisions == 1;
     look.minimumSpacing = p.minimumSpacing;
-    look.width = p.width;
-    look.length = p.length;
-    look.radius = p.radius;
+    look.width = length(p.width);
+    look.length = length(p.length);
+    look.radius = length(p.radius);
     look.visible = p.visible == 1;
     look.antialiased = p.antialiased == 1;
     look.snapped = p.snapped == 1;
@@ -104,9 +123,32 @@ BackgroundLook backgroundOf(uint32_t kind, const gaugefmt::BackgroundPayload& p)
     look.style = faceStyleFromIndex(p.face.style);
     look.rim = fillOf(p.rim);
     look.hasRim = p.rimDrawn == 1;
-    look.rimWidth = p.rimWidth;
+    look.rimWidth = length(p.rimWidth);
     look.light = std::isfinite(p.light) ? std::clamp(p.light, 0.0, 1.0) : 0.0;
     return look;
+}
+
+// The dial rectangle and the scale as drawn. A dial that is not a number at all fills the control;
+// the scale turns at most once round, and its values stay where a double still tells neighbours
+// apart.
+gaugefmt::LayerPayload layerOf(const gaugefmt::LayerPayload& p)
+{
+    gaugefmt::LayerPayload layer = p;
+    const auto percent = [](float value, double lo, double hi, double fallback) {
+        return static_cast<float>(sane(value, lo, hi, fallback));
+    };
+    layer.left = percent(p.left, -look::kDialFarthestPercent, look::kDialFarthestPercent, 0.0);
+    layer.top = percent(p.top, -look::kDialFarthestPercent, look::kDialFarthestPercent, 0.0);
+    layer.width = percent(p.width, 0.0, look::kDialLargestPercent, 100.0);
+    layer.height = percent(p.height, 0.0, look::kDialLargestPercent, 100.0);
+    if (!std::isfinite(p.startAngle))
+        layer.startAngle = 0.0;
+    else if (std::abs(p.startAngle) > 360.0)
+        layer.startAngle = std::remainder(p.startAngle, 360.0);
+    layer.sweep = sane(p.sweep, -360.0, 360.0, 0.0);
+    layer.minimum = sane(p.minimum, -look::kLargestValue, look::kLargestValue, 0.0);
+    layer.maximum = sane(p.maximum, -look::kLargestValue, look::kLargestValue, 0.0);
+    return layer;
 }
 
 } // namespace
@@ -176,7 +218,7 @@ GaugeLook GaugeLook::fromState(const gaugefmt::GaugeState& state)
     for (auto it = state.elements.rbegin(); it != state.elements.rend(); ++it) {
         const gaugefmt::Element& e = *it;
         if (const auto* layer = std::get_if<gaugefmt::LayerPayload>(&e.payload)) {
-            look.layer = *layer;   // the first layer in stream order wins: this loop runs backwards
+            look.layer = layerOf(*layer);   // the first layer in stream order wins: this loop runs backwards
             look.hasLayer = true;
         } else if (const auto* pointer = std::get_if<gaugefmt::PointerPayload>(&e.payload)) {
             if (e.kind == gaugefmt::kKindNeedle)

@@ -39,6 +39,17 @@
 //       Colours are 0xAARRGGBB; alpha 00 is fully transparent. A gradient end of alpha 00 takes
 //       the hue of the other end, so a fade from transparent fades that colour in.
 //
+// Stored numbers out of reason
+//   Every stored number is drawn as the nearest value a look can have, so that any stream the
+//   reader accepts draws in bounded time and memory: lengths and radii within kLongestLength U
+//   (lengths, widths and text sizes not below 0), shadow offsets within kLongestShadow U, the
+//   dial rectangle's edges within kDialFarthestPercent and its width and height within 0 to
+//   kDialLargestPercent percent of the control (so that what it draws stays within a few times
+//   the control's pixels), the sweep within one turn, a start angle of more than one turn taken
+//   round to within half a turn, values of the scale and bands within kLargestValue, opacities
+//   within 0 to 100 percent. A field that holds no number at all (NaN) is drawn as its usual
+//   value: 0, a dial filling the control, opacities of 100 percent.
+//
 // Painting order, back to front: backgrounds, scale backgrounds, ranges, marks, labels (elements
 // of one kind in reverse stream order), then the needle, then the cap over the pivot.
 //
@@ -84,9 +95,11 @@
 //   turn     extra turn of each label, degrees.
 //   showFirst/showLast  1: the first / last label is shown.
 //   Labels stand at the major marks, each centred on its mark's angle, and show the values
-//   there. Each keeps face around its ink (kLabelClearLogical plus kLabelClearDevice device
-//   pixels) toward the scale (the sector the marks and the range fill), the rim and its
-//   neighbours: it moves from innerRadius toward the scale where the rim is near, and where even that
+//   there; where more major marks stand than labels of kLabelMinimumPixels fit round the dial,
+//   only every few of them is labelled. Each keeps face around its ink (kLabelClearLogical plus
+//   kLabelClearDevice device pixels) toward the scale (the sector the marks and the range fill),
+//   the rim and its neighbours: it moves from innerRadius toward the scale where the rim is near,
+//   and where even that
 //   leaves too little room all labels shrink together, to kLabelMinimumPixels at the least. A
 //   label with no room even then stands where along its ray it keeps the most face toward the
 //   scale and the rim alike. The scale counts from the centre out to its outer edge, and past
@@ -97,7 +110,7 @@
 //   placement  0: the marks reach inward from radius; 1: outward; 2: centred on it.
 //   includeEnds  1: marks stand at both ends of the scale too.
 //   subdivisions  per major interval, 1 to 100. Fewer are drawn (the largest divisor that fits)
-//            where neighbours would stand closer than minimumSpacing pixels.
+//            where neighbours would stand closer than minimumSpacing pixels, or than one pixel.
 //   onSubdivisions  0: the set stands on the major divisions; 1: on the subdivisions between them.
 //   visible/antialiased/snapped  1: the set is drawn / antialiased / snapped to device pixels
 //            where a mark is horizontal or vertical (so thin marks stay sharp).
@@ -143,10 +156,19 @@ namespace gaugectl {
 
 namespace look {
 
+// Bounds of the stored numbers as drawn
+inline constexpr double kLongestLength = 200.0;        // U: twice the dial's diameter
+inline constexpr double kLongestShadow = 10.0;         // U
+inline constexpr double kDialLargestPercent = 300.0;   // the dial rectangle's width and height, of the control's
+inline constexpr double kDialFarthestPercent = 200.0;  // its left and top edges, either way
+inline constexpr double kLargestValue = 1e15;          // where doubles still count in whole units
+
 // Labels
 inline constexpr const char* kLabelFallbackFamily = "DejaVu Sans Condensed";
 inline constexpr double kLabelShrinkStep = 0.94;       // factor per step when labels crowd
 inline constexpr double kLabelMinimumPixels = 5.5;     // never shrink text below this
+inline constexpr int kLabelMostSizes = 16;             // sizes tried, the smallest last
+inline constexpr double kLabelLargestShare = 0.25;     // text no taller than this of the control's shorter side
 // Face kept clear around a label's ink, in logical plus device pixels: 3 device pixels at ratio 1,
 // 4 at ratio 2.
 inline constexpr double kLabelClearLogical = 1.0;

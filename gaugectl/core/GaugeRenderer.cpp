@@ -157,8 +157,11 @@ void GaugeRenderer::paintBand(QPainter& painter, const GaugeGeometry& g, const B
 {
     const double u = g.unit();
     const double a0 = g.angleOf(band.firstValue);
-    const double a1 = g.angleOf(band.firstValue + band.valueSpan);
-    const double span = a1 - a0;
+    // A band that runs round more than once is drawn once round.
+    const double span = std::clamp(g.angleOf(band.firstValue + band.valueSpan) - a0, -360.0, 360.0);
+    if (!std::isfinite(a0) || !std::isfinite(span))
+        return;
+    const double a1 = a0 + span;
     const int steps = std::max(2, static_cast<int>(std::ceil(std::abs(span))));
     QPolygonF outer, inner;
     for (int i = 0; i <= steps; ++i) {
@@ -276,8 +279,9 @@ std::vector<double> GaugeRenderer::markValues(const MarksLook& marks, const QSiz
     for (int candidate = marks.subdivisions; candidate > 1; --candidate) {
         if (marks.subdivisions % candidate != 0)
             continue;
+        // Marks closer than a pixel would only smear into one another.
         const double spacing = outerPixels * (stepAngle / candidate) * std::numbers::pi / 180.0;
-        if (spacing >= marks.minimumSpacing) {
+        if (spacing >= std::max(marks.minimumSpacing, 1.0)) {
             n = candidate;
             break;
         }

@@ -60,8 +60,10 @@ struct DrawnText {
     QRect ink;
 };
 
-const DrawnText& drawnText(const QFont& font, const QString& text)
+DrawnText drawnText(const QFont& font, const QString& text)
 {
+    // Enough for the labels of many gauges at a few sizes; past it the texts are measured afresh.
+    constexpr size_t kMostKnown = 4096;
     static std::mutex mutex;
     static std::map<std::pair<QString, QString>, DrawnText> known;
     const auto key = std::make_pair(font.key(), text);
@@ -96,7 +98,8 @@ const DrawnText& drawnText(const QFont& font, const QString& text)
     if (right >= 0)
         drawn.ink = QRect(QPoint(left, top), QPoint(right, bottom)).translated(drawn.offset);
     const std::lock_guard lock(mutex);
-    // std::map keeps its elements where they are, so the reference stays good.
+    if (known.size() >= kMostKnown)
+        known.clear();
     return known.emplace(key, std::move(drawn)).first->second;
 }
 
@@ -110,6 +113,9 @@ void sampleEdges(const QPolygonF& polygon, std::vector<QPointF>& out)
             out.push_back(a + (b - a) * (static_cast<double>(k) / n));
     }
 }
+
+// The most steps of the scale's outline; at a dial of ordinary size it takes one a half pixel.
+constexpr int kMostArcSteps = 4096;
 
 // Where a scale label may stand: on the face, inside its rim, and off the scale, the sector that
 // the marks and bands fill out to their outer edge; both in logical pixels.
@@ -126,12 +132,18 @@ public:
         const double beyond = scaleRadius > 0 ? std::asin(std::min(1.0, endReach / scaleRadius)) * 180.0 / std::numbers::pi : 0.0;
         const double a0 = std::min(g.startAngle(), g.startAngle() + g.sweep()) - beyond;
         const double span = std::min(std::abs(g.sweep()) + 2 * beyond, 360.0);
-        const int steps = std::max(2, static_cast<int>(std::ceil(span * std::numbers::pi / 180.0 * scaleRadius * 2)));
+        const int steps = std::clamp(static_cast<int>(std::ceil(span * std::numbers::pi / 180.0 * scaleRadius * 2)), 2, kMostArcSteps);
         for (int i = 0; i <= steps; ++i)
             scale.lineTo(g.centre() + GaugeGeometry::direction(a0 + span * i / steps) * scaleRadius);
         scale.closeSubpath();
-        sampleEdges(m_face, m_faceEdge);
-        sampleEdges(scale.toFillPolygon(), m_scaleEdge);
+        // Edges far outside the control bound no label that can be seen; sampled there, a huge
+        // dial would cost points by the million.
+        const QRectF b = g.bounds();
+        const double margin = std::max(b.width(), b.height());
+        const QRectF near = b.adjusted(-margin, -margin, margin, margin);
+        const auto nearPart = [&](const QPolygonF& p) { return near.contains(p.boundingRect()) ? p : p.intersected(QPolygonF(near)); };
+        sampleEdges(nearPart(m_face), m_faceEdge);
+        sampleEdges(nearPart(scale.toFillPolygon()), m_scaleEdge);
     }
 
     // The edges' points within reach of the ray from the centre along d: all that a box
@@ -242,7 +254,11 @@ GaugeRenderer::LabelLayout GaugeRenderer::layoutLabels(const LabelsLook& labels,
     const LabelRoom room(face.isEmpty() ? outline(g.bounds().size()) : face, g, scaleRadius, endReach);
     std::vector<LabelRoom::Lane> lanes;   // one for each label, in order
     std::vector<double> values;
-    for (int i = 0; i < g.majorCount(); ++i) {
+    // No more labels than fit round the dial at the least size: where the major marks are more,
+    // every few of them is labelled.
+    const double most = std::max(2.0, std::floor(2 * std::numbers::pi * look::kDialRadius * u / look::kLabelMinimumPixels));
+    const int every = std::max(1, static_cast<int>(std::ceil(g.majorCount() / most)));
+    for (int i = 0; i < g.majorCount(); i += every) {
         if ((i == 0 && !labels.showFirst) || (i == g.majorCount() - 1 && !labels.showLast))
             continue;
         values.push_back(g.majorValue(i));
@@ -254,9 +270,17 @@ GaugeRenderer::LabelLayout GaugeRenderer::layoutLabels(const LabelsLook& labels,
     layout.font.setStyleStrategy(QFont::PreferAntialias);
 
     // Small dials keep their labels legible where their neighbours leave room.
-    double pixels = std::max(labels.textSize * u, std::min(look::kLabelLegiblePixels, labels.textSize * u * look::kLabelMostGrowth));
+    // Text taller than a share of the control cannot stand beside its scale.
+    const double largest = std::min(g.bounds().width(), g.bounds().height()) * look::kLabelLargestShare;
+    double pixels = std::min(largest, std::max(labels.textSize * u, std::min(look::kLabelLegiblePixels, labels.textSize * u * look::kLabelMostGrowth)));
+    if (!(pixels > 0) || values.empty())
+        return layout;
     const double smallest = std::min(pixels, look::kLabelMinimumPixels);
-    while (true) {
+    for (int tries = 1;; ++tries) {
+        // The smallest size is tried last, and after kLabelMostSizes tries at the latest.
+        const bool last = pixels * look::kLabelShrinkStep < smallest || tries >= look::kLabelMostSizes;
+        if (tries >= look::kLabelMostSizes)
+            pixels = smallest;
         const int devicePixels = std::max(1, static_cast<int>(std::lround(pixels * dpr)));
         layout.font.setPixelSize(devicePixels);
         layout.pixelSize = devicePixels / dpr;
@@ -309,7 +333,7 @@ GaugeRenderer::LabelLayout GaugeRenderer::layoutLabels(const LabelsLook& labels,
                     }
                 }
             }
-            if (!placed && pixels * look::kLabelShrinkStep < smallest) {
+            if (!placed && last) {
                 // No place keeps the whole margin even at the smallest size: the one that keeps
                 // the most, toward the scale and the rim alike, anywhere along the ray.
                 const auto margin = [&](const QRectF& box) {
@@ -340,7 +364,7 @@ GaugeRenderer::LabelLayout GaugeRenderer::layoutLabels(const LabelsLook& labels,
             label.roomy = placed;
             // A label without room means smaller text for all: the rest need not be laid out
             // at this size, unless this is the smallest.
-            if (!fits && pixels * look::kLabelShrinkStep >= smallest)
+            if (!fits && !last)
                 break;
             const QPointF c = (origin + label.inkCentre) / dpr;
             label.box = QRectF(c.x() - hw, c.y() - hh, 2 * hw, 2 * hh);
@@ -351,7 +375,7 @@ GaugeRenderer::LabelLayout GaugeRenderer::layoutLabels(const LabelsLook& labels,
         for (size_t i = 0; i < layout.labels.size() && !crowded; ++i)
             for (size_t j = i + 1; j < layout.labels.size() && !crowded; ++j)
                 crowded = layout.labels[i].box.adjusted(-gap, -gap, gap, gap).intersects(layout.labels[j].box);
-        if ((fits && !crowded) || pixels * look::kLabelShrinkStep < smallest)
+        if ((fits && !crowded) || last)
             break;
         // On to the next size that is another whole number of device pixels.
         do

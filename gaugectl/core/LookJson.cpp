@@ -1,6 +1,7 @@
 #include "gaugectl/core/LookJson.h"
 
 #include "gaugectl/core/JsonCodec.h"
+#include "gaugectl/format/BoundedFile.h"
 #include "gaugectl/format/GaugeBuilder.h"
 #include "gaugectl/format/GaugeFields.h"
 #include "gaugectl/format/GaugeStream.h"
@@ -19,7 +20,7 @@ namespace {
 using namespace json;
 using gaugefmt::FieldForm;
 
-constexpr qsizetype kMaxLookFileSize = qsizetype { 64 } * 1024 * 1024;
+constexpr qsizetype kMaxLookFileSize = qsizetype(gaugefmt::kMaxFileSize);
 
 // ---- The fields, for both directions -----------------------------------------------------------
 // Io is JsonOut with a const owner or JsonIn with a mutable one; both walk the same table of fields.
@@ -199,8 +200,180 @@ LookJsonResult<QByteArray> streamToJson(std::span<const uint8_t> stream)
     return gaugeStateToJson(state.value());
 }
 
+namespace {
+
+// What Qt's JSON parser lets pass without a word: a key repeated in an object (the last one
+// wins) and escapes of lone surrogates (read as replacement characters); bytes that are not UTF-8
+// it refuses itself. The scan runs over text that parsed, so its syntax is known to be good, and
+// refuses both with the path of the value.
+class TextScan {
+public:
+    explicit TextScan(const QByteArray& json) : m_text(json.constData()), m_end(json.constData() + json.size()) {}
+
+    std::optional<LookJsonError> run()
+    {
+        m_at = m_text;
+        return value({});
+    }
+
+private:
+    struct Failed {
+        LookJsonError error;
+    };
+
+    void skipBlanks()
+    {
+        while (m_at < m_end && (*m_at == ' ' || *m_at == '\t' || *m_at == '\n' || *m_at == '\r'))
+            ++m_at;
+    }
+
+    static int hexValue(char c)
+    {
+        const auto digit = hexDigit(c);
+        return digit ? *digit : -1;
+    }
+
+    // The \uXXXX escape at m_at (past the backslash and the u), or -1.
+    int escapedUnit()
+    {
+        if (m_end - m_at < 4)
+            return -1;
+        int unit = 0;
+        for (int i = 0; i < 4; ++i) {
+            const int digit = hexValue(m_at[i]);
+            if (digit < 0)
+                return -1;
+            unit = unit * 16 + digit;
+        }
+        m_at += 4;
+        return unit;
+    }
+
+    // The string at m_at (on its opening quote), decoded to UTF-8 so that two spellings of one
+    // key are one key; a lone surrogate escape in it is refused with path.
+    std::string string(const std::string& path)
+    {
+        std::string text;
+        for (++m_at; m_at < m_end && *m_at != '"';) {
+            if (*m_at != '\\') {
+                text += *m_at++;
+                continue;
+            }
+            ++m_at;
+            const char kind = m_at < m_end ? *m_at++ : '\0';
+            if (kind != 'u') {
+                text += kind;   // the escaped character itself serves as its identity
+                continue;
+            }
+            uint32_t code = uint32_t(escapedUnit());
+            if (code >= 0xDC00 && code <= 0xDFFF)
+                throw Failed { loneSurrogate(path, code) };
+            if (code >= 0xD800 && code <= 0xDBFF) {
+                int low = -1;
+                if (m_end - m_at >= 2 && m_at[0] == '\\' && m_at[1] == 'u') {
+                    m_at += 2;
+                    low = escapedUnit();
+                }
+                if (low < 0xDC00 || low > 0xDFFF)
+                    throw Failed { loneSurrogate(path, code) };
+                code = 0x10000 + ((code - 0xD800) << 10) + (uint32_t(low) - 0xDC00);
+            }
+            appendUtf8(text, code);
+        }
+        ++m_at;
+        return text;
+    }
+
+    static void appendUtf8(std::string& text, uint32_t code)
+    {
+        if (code < 0x80) {
+            text += char(code);
+        } else if (code < 0x800) {
+            text += char(0xC0 | (code >> 6));
+            text += char(0x80 | (code & 0x3F));
+        } else if (code < 0x10000) {
+            text += char(0xE0 | (code >> 12));
+            text += char(0x80 | ((code >> 6) & 0x3F));
+            text += char(0x80 | (code & 0x3F));
+        } else {
+            text += char(0xF0 | (code >> 18));
+            text += char(0x80 | ((code >> 12) & 0x3F));
+            text += char(0x80 | ((code >> 6) & 0x3F));
+            text += char(0x80 | (code & 0x3F));
+        }
+    }
+
+    static LookJsonError loneSurrogate(const std::string& path, uint32_t unit)
+    {
+        std::string hex = "\\u";
+        for (int shift = 12; shift >= 0; shift -= 4)
+            hex += kHexDigits[(unit >> shift) & 0xF];
+        return LookJsonError { LookJsonRule::MalformedJson, path, "text that is not Unicode: a lone surrogate " + hex };
+    }
+
+    std::optional<LookJsonError> value(const std::string& path)
+    {
+        try {
+            walk(path);
+        } catch (const Failed& failed) {
+            return failed.error;
+        }
+        return std::nullopt;
+    }
+
+    void walk(const std::string& path)
+    {
+        skipBlanks();
+        if (m_at >= m_end)
+            return;
+        if (*m_at == '"') {
+            string(path);
+        } else if (*m_at == '{') {
+            ++m_at;
+            std::set<std::string> keys;
+            for (skipBlanks(); m_at < m_end && *m_at != '}'; skipBlanks()) {
+                if (*m_at == ',') {
+                    ++m_at;
+                    continue;
+                }
+                const std::string key = string(path);
+                const std::string inner = path.empty() ? key : std::string(path).append(".").append(key);
+                if (!keys.insert(key).second)
+                    throw Failed { LookJsonError { LookJsonRule::MalformedJson, inner, "key repeated in its object" } };
+                skipBlanks();
+                ++m_at;   // the colon
+                walk(inner);
+            }
+            ++m_at;
+        } else if (*m_at == '[') {
+            ++m_at;
+            size_t index = 0;
+            for (skipBlanks(); m_at < m_end && *m_at != ']'; skipBlanks()) {
+                if (*m_at == ',') {
+                    ++m_at;
+                    ++index;
+                    continue;
+                }
+                walk(path + "[" + std::to_string(index) + "]");
+            }
+            ++m_at;
+        } else {
+            while (m_at < m_end && std::string_view(",]} \t\n\r").find(*m_at) == std::string_view::npos)
+                ++m_at;
+        }
+    }
+
+    const char* m_text;
+    const char* m_end;
+    const char* m_at = nullptr;
+};
+
+} // namespace
+
 LookJsonResult<gaugefmt::GaugeState> gaugeStateFromJson(const QByteArray& json)
 {
+    if (json.size() > kMaxLookFileSize)
+        return LookJsonError { LookJsonRule::OutOfRange, {}, "the text is larger than 64 MiB" };
     QJsonParseError parseError {};
     const QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
     if (parseError.error != QJsonParseError::NoError) {
@@ -213,6 +386,8 @@ LookJsonResult<gaugefmt::GaugeState> gaugeStateFromJson(const QByteArray& json)
     }
     if (!document.isObject())
         return LookJsonError { LookJsonRule::WrongType, {}, "expected an object, found an array" };
+    if (auto unclear = TextScan(json).run())
+        return *unclear;
 
     ReadContext cx;
     JsonIn io(cx, document.object(), {});
@@ -270,14 +445,25 @@ bool isJsonText(std::span<const uint8_t> bytes)
 
 LookJsonResult<std::vector<uint8_t>> readLookFile(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return LookJsonError { LookJsonRule::Unreadable, {}, path.toStdString() + ": " + file.errorString().toStdString() };
-    if (file.size() > kMaxLookFileSize)
-        return LookJsonError { LookJsonRule::Unreadable, {}, path.toStdString() + ": larger than 64 MiB" };
-    const QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return LookJsonError { LookJsonRule::Unreadable, {}, path.toStdString() + ": " + file.errorString().toStdString() };
+    const auto unreadable = [&](const std::string& reason) {
+        return LookJsonError { LookJsonRule::Unreadable, path.toStdString(), reason };
+    };
+    QByteArray data;
+    if (path.startsWith(QLatin1Char(':'))) {
+        // A Qt resource is compiled in: its size is what it holds.
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return unreadable(file.errorString().toStdString());
+        if (file.size() > kMaxLookFileSize)
+            return unreadable("larger than 64 MiB");
+        data = file.readAll();
+    } else {
+        auto read = gaugefmt::readBoundedFile(QFile::encodeName(path).toStdString(), size_t(kMaxLookFileSize));
+        if (!read)
+            return unreadable(read.error());
+        const std::vector<uint8_t>& bytes = read.value();
+        data = QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+    }
     const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(data.constData()), size_t(data.size()));
     if (isJsonText(bytes))
         return jsonToStream(data);

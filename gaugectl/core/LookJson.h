@@ -37,7 +37,8 @@ namespace gaugectl {
 
 // The rule a JSON look, or a look file, broke.
 enum class LookJsonRule {
-    MalformedJson,   // not JSON text, or text after the document
+    MalformedJson,   // not JSON text, text after the document, a key repeated in its object, or text
+                     // that is not Unicode (bytes that are not UTF-8, an escaped lone surrogate)
     WrongType,       // e.g. a string where a number belongs
     OutOfRange,      // a number its field cannot hold
     MissingField,
@@ -52,7 +53,8 @@ enum class LookJsonRule {
 // Where and why: "elements[3].needle.length: value out of range: 1e+39 does not fit a float".
 struct GAUGECORE_EXPORT LookJsonError {
     LookJsonRule rule = LookJsonRule::MalformedJson;
-    std::string path;     // of the value, as "elements[3].needle.length"; empty for the whole input
+    std::string path;     // of the value, as "elements[3].needle.length"; empty for the whole input;
+                          // for a file that cannot be read (Unreadable), the file's
     std::string detail;
 
     std::string message() const;
@@ -70,6 +72,7 @@ GAUGECORE_EXPORT QByteArray gaugeStateToJson(const gaugefmt::GaugeState& state);
 GAUGECORE_EXPORT LookJsonResult<QByteArray> streamToJson(std::span<const uint8_t> stream);
 
 // Reads JSON text back into a state, sealed (length and trailer made), that readGaugeState accepts.
+// Text larger than 64 MiB is refused unread, as readLookFile refuses such a file.
 GAUGECORE_EXPORT LookJsonResult<gaugefmt::GaugeState> gaugeStateFromJson(const QByteArray& json);
 // The stream of JSON text.
 GAUGECORE_EXPORT LookJsonResult<std::vector<uint8_t>> jsonToStream(const QByteArray& json);

@@ -150,14 +150,21 @@ std::optional<size_t> GaugeRenderer::needleIndex(std::string_view instanceName) 
 
 QRectF GaugeRenderer::needleFrame(const QSizeF& size) const
 {
-    const double u = geometry(size).unit();
+    const GaugeGeometry g = geometry(size);
+    const double u = g.unit();
     QRectF frame;
     for (const PointerLook& p : m_look.needles) {
         const double soft = p.shadow ? std::hypot(p.shadowOffset.x(), p.shadowOffset.y()) * u * look::kShadowSoftness : 0.0;
         const double margin = std::max({p.outline.width * u, 1.0, soft}) + 1.0;
         frame |= pointerPath(p, u).boundingRect().adjusted(-margin, -margin, margin, margin);
     }
-    return frame;
+    // Turned any way, no part of the needle or its shadow farther from the pivot than the
+    // control's farthest corner can show: the frame need not reach beyond that.
+    double reach = 0;
+    for (const QPointF corner : {g.bounds().topLeft(), g.bounds().topRight(), g.bounds().bottomLeft(), g.bounds().bottomRight()})
+        reach = std::max(reach, std::hypot(corner.x() - g.centre().x(), corner.y() - g.centre().y()));
+    reach += std::hypot(needleShadowOffset(size).x(), needleShadowOffset(size).y()) + 1.0;
+    return frame.intersected(QRectF(-reach, -reach, 2 * reach, 2 * reach));
 }
 
 QPointF GaugeRenderer::needleShadowOffset(const QSizeF& size) const

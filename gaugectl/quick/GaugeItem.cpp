@@ -29,7 +29,11 @@ std::shared_ptr<const GaugeRenderer> rendererFromFile(const QString& fileName, Q
 {
     const auto stream = readLookFile(fileName);
     if (!stream) {
-        error = QString::fromStdString(stream.error().message());
+        // The look names the file already; the reason need not name it again.
+        const LookJsonError& e = stream.error();
+        error = QString::fromStdString(e.rule == LookJsonRule::Unreadable
+                                           ? std::string(lookJsonRuleName(e.rule)) + ": " + e.detail
+                                           : e.message());
         return nullptr;
     }
     const auto state = gaugefmt::readGaugeState(stream.value());

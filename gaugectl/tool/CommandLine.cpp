@@ -29,10 +29,12 @@ Commands:
       resource, with its needle at value V, at the root element's size in
       logical pixels. A PNG
       is drawn at device pixel ratio S (default 1, at most 16), so its pixel
-      size is the logical size times S; an SVG has the logical size.
+      size is the logical size times S; an SVG has the logical size. A look
+      that draws nothing within the control is refused (exit status 2).
   to-json FILE [--record N] [-o OUT.json]
       Writes the gauge state of a stream (or of record N of a resource) as a
-      JSON document, to OUT.json or to standard output. Fields are named by
+      JSON document, to OUT.json or to standard output (no -o, or -o -).
+      Fields are named by
       their meaning: the dial rectangle in percent of the control, angles in
       degrees clockwise from straight down, colours as "#AARRGGBB", lengths in
       hundredths of the dial's diameter; fields of unknown meaning keep their
@@ -43,10 +45,18 @@ Commands:
       OUT; the length and the trailer are made again. A document that breaks
       a rule is refused with the path of the value and the rule ("elements[2]
       .needle.length: wrong type: expected a number, found a string"), exit
-      status 1, and OUT is left as it was. to-json then from-json gives back
-      the stream byte for byte.
+      status 1, and OUT is left as it was. OUT - writes the stream to standard
+      output. to-json then from-json gives back the stream byte for byte.
   --help, -h
       Prints this text.
+
+Files:
+  FILE and JSON must be regular files of at most 64 MiB; a directory, FIFO,
+  device or socket is refused without being read. to-json and from-json write
+  OUT whole or not at all: the finished file replaces it. An output of any
+  command that exists and is not a regular file (a device such as /dev/null,
+  a FIFO, a directory) is refused, never replaced or written; use - for
+  standard output instead where the command offers it.
 
 Errors go to standard error with a non-zero exit status.
 )";

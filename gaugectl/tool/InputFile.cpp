@@ -2,19 +2,12 @@
 
 #include "binfmt/DlgInit.h"
 #include "binfmt/Reader.h"
+#include "gaugectl/format/BoundedFile.h"
 #include "gaugectl/format/GaugeStream.h"
 
-#include <fstream>
-#include <iterator>
+#include <utility>
 
 namespace gaugestream {
-
-namespace {
-
-// Far above any stream or resource this tool deals with; a larger file is refused unread.
-constexpr std::streamoff kMaxInputSize = std::streamoff { 64 } * 1024 * 1024;
-
-} // namespace
 
 InputKind classifyInput(std::span<const uint8_t> bytes)
 {
@@ -27,23 +20,12 @@ InputKind classifyInput(std::span<const uint8_t> bytes)
 
 bool readInputFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "cannot open " + path;
+    auto read = gaugefmt::readBoundedFile(path);
+    if (!read) {
+        error = path + ": " + read.error();
         return false;
     }
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    if (size < 0 || size > kMaxInputSize) {
-        error = path + ": not a regular file of at most 64 MiB";
-        return false;
-    }
-    in.seekg(0);
-    bytes.resize(static_cast<size_t>(size));
-    if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) {
-        error = "cannot read " + path;
-        return false;
-    }
+    bytes = std::move(read).value();
     return true;
 }
 

@@ -19,7 +19,7 @@ enum class InputKind { Stream, Resource };
 // what is wrong with it.
 InputKind classifyInput(std::span<const uint8_t> bytes);
 
-// Reads a whole file; false with error set when it cannot be read or is implausibly large.
+// Reads a whole regular file of at most 64 MiB; false with error set ("PATH: reason") otherwise.
 bool readInputFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error);
 
 // The stream to work on: the whole file when it is a stream (a record number is then an error),

@@ -1,5 +1,7 @@
 #include "JsonCommands.h"
 
+#include "OutputFile.h"
+
 #include "gaugectl/core/LookJson.h"
 
 #include <QSaveFile>
@@ -10,10 +12,25 @@ namespace gaugestream {
 
 namespace {
 
+bool writeStandardOutput(const char* data, qint64 size, std::string& error)
+{
+    std::cout.write(data, size);
+    std::cout.flush();
+    if (!std::cout) {
+        error = "cannot write to standard output";
+        return false;
+    }
+    return true;
+}
+
 // Writes to a temporary file beside out and renames it over out at the end, so that a failed
-// write leaves out as it was.
+// write leaves out as it was; "-" is standard output.
 bool writeWhole(const std::string& out, const char* data, qint64 size, std::string& error)
 {
+    if (out == kStandardOutput)
+        return writeStandardOutput(data, size, error);
+    if (!checkOutputFile(out, error))
+        return false;
     QSaveFile file(QString::fromStdString(out));
     if (!file.open(QIODevice::WriteOnly) || file.write(data, size) != size || !file.commit()) {
         error = "cannot write " + out + ": " + file.errorString().toStdString();
@@ -32,16 +49,8 @@ JsonOutcome streamToJsonFile(std::span<const uint8_t> stream, const std::string&
         return JsonOutcome::Invalid;
     }
     const QByteArray& text = json.value();
-    if (out.empty()) {
-        std::cout.write(text.constData(), text.size());
-        std::cout.flush();
-        if (!std::cout) {
-            error = "cannot write to standard output";
-            return JsonOutcome::Failed;
-        }
-        return JsonOutcome::Done;
-    }
-    return writeWhole(out, text.constData(), text.size(), error) ? JsonOutcome::Done : JsonOutcome::Failed;
+    return writeWhole(out.empty() ? kStandardOutput : out, text.constData(), text.size(), error) ? JsonOutcome::Done
+                                                                                                 : JsonOutcome::Failed;
 }
 
 bool streamOfJsonInput(std::span<const uint8_t> input, std::vector<uint8_t>& stream, std::string& error)

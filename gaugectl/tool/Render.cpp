@@ -1,5 +1,7 @@
 #include "Render.h"
 
+#include "OutputFile.h"
+
 #include "gaugectl/core/GaugeRenderer.h"
 
 #include <QGuiApplication>
@@ -7,6 +9,7 @@
 #include <QPainter>
 #include <QSvgGenerator>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <variant>
@@ -49,6 +52,17 @@ bool logicalSize(const gaugefmt::GaugeState& state, double scale, QSizeF& size, 
     return true;
 }
 
+// Whether any pixel of image shows anything.
+bool showsAnything(const QImage& image)
+{
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        if (std::any_of(row, row + image.width(), [](QRgb pixel) { return qAlpha(pixel) != 0; }))
+            return true;
+    }
+    return false;
+}
+
 bool hasSuffix(const std::string& path, const char* suffix)
 {
     return QString::fromStdString(path).endsWith(QLatin1String(suffix), Qt::CaseInsensitive);
@@ -63,6 +77,8 @@ bool renderGauge(const gaugefmt::GaugeState& state, const RenderRequest& request
         error = "the output file must end in .png or .svg";
         return false;
     }
+    if (!checkOutputFile(request.out, error))
+        return false;
     QSizeF size;
     if (!logicalSize(state, png ? request.scale : 1.0, size, error))
         return false;
@@ -71,13 +87,23 @@ bool renderGauge(const gaugefmt::GaugeState& state, const RenderRequest& request
     const gaugectl::GaugeRenderer renderer(state);
     const QString out = QString::fromStdString(request.out);
 
-    if (png) {
-        QImage image((size * request.scale).toSize(), QImage::Format_ARGB32_Premultiplied);
-        image.setDevicePixelRatio(request.scale);
-        image.fill(Qt::transparent);
+    // The picture of a PNG, and for an SVG one at ratio 1 to tell whether the look shows at all.
+    const double scale = png ? request.scale : 1.0;
+    QImage image((size * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(scale);
+    image.fill(Qt::transparent);
+    {
         QPainter painter(&image);
         renderer.paint(painter, size, request.value);
-        painter.end();
+    }
+    // A look can be read and yet draw nothing at all within the control (a dial of no size, or
+    // one placed wholly outside it): an empty picture is no success.
+    if (!showsAnything(image)) {
+        error = "the look draws nothing within the control (its dial rectangle is empty or lies outside it)";
+        return false;
+    }
+
+    if (png) {
         if (!image.save(out, "PNG")) {
             error = "cannot write " + request.out;
             return false;

@@ -9,6 +9,7 @@
 #include "gaugectl/format/GaugeStream.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -23,6 +24,8 @@
 #include <limits>
 #include <optional>
 #include <random>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -411,6 +414,63 @@ TEST(LookJson, OptionalFieldsTakeTheirUsualValues)
     EXPECT_EQ(needle.reserved64[15], 0x0f);
 }
 
+// Qt's parser would keep the last of a repeated key and read bad text as replacement characters;
+// the reader refuses both, naming where.
+TEST(LookJson, RepeatedKeysAndTextThatIsNotUnicodeAreRefusedWithThePath)
+{
+    const QByteArray good = gaugectl::streamToJson(panelStream(0)).value();
+    const auto replaced = [&](const char* from, const QByteArray& to) {
+        QByteArray json = good;
+        EXPECT_TRUE(json.contains(from)) << from;
+        return json.replace(from, to);
+    };
+    const struct {
+        QByteArray json;
+        std::string path;
+        std::string detail;
+    } cases[] = {
+        { replaced("\"word12\": 0,", "\"word12\": 0, \"word12\": 1,"), "word12", "key repeated in its object" },
+        { replaced("\"tipLength\": 39.3", "\"tipLength\": 39.3, \"tip\\u004cength\": 1"), "elements[2].needle.tipLength",
+          "key repeated in its object" },
+        { replaced("\"instanceName\": \"Needle1\"", "\"instanceName\": \"Needle\\ud800\""), "elements[2].instanceName",
+          "text that is not Unicode: a lone surrogate \\ud800" },
+        { replaced("\"instanceName\": \"Needle1\"", "\"instanceName\": \"\\udc00Needle\""), "elements[2].instanceName",
+          "text that is not Unicode: a lone surrogate \\udc00" },
+        { replaced("\"instanceName\": \"Needle1\"", "\"instanceName\": \"\\ud800\\u0041\""), "elements[2].instanceName",
+          "text that is not Unicode: a lone surrogate \\ud800" },
+        { replaced("\"instanceName\": \"Needle1\"", "\"instanceName\": \"Needle\xff\""), "",
+          "invalid UTF8 string at line 42" },
+        { replaced("\"instanceName\": \"Needle1\"", "\"instanceName\": \"\xed\xa0\x80\""), "", "invalid UTF8 string at line 42" },
+        { replaced("\"instanceName\": \"Needle1\"", "\"instanceName\": \"\xc0\xae\""), "", "invalid UTF8 string at line 42" },
+    };
+    for (const auto& c : cases) {
+        const auto state = gaugectl::gaugeStateFromJson(c.json);
+        ASSERT_FALSE(state) << c.detail;
+        EXPECT_EQ(state.error().rule, LookJsonRule::MalformedJson) << state.error().message();
+        EXPECT_EQ(state.error().path, c.path) << state.error().message();
+        EXPECT_NE(state.error().detail.find(c.detail), std::string::npos) << state.error().message();
+    }
+    // A surrogate pair and any character of UTF-8 are text like any other.
+    for (const auto& [written, read] : { std::pair { QByteArray("Needle\\ud83d\\ude00"), std::string("Needle\xf0\x9f\x98\x80") },
+                                         std::pair { QByteArray("Nadel \xe2\x86\x92"), std::string("Nadel \xe2\x86\x92") } }) {
+        const auto state = gaugectl::gaugeStateFromJson(replaced("\"instanceName\": \"Needle1\"", "\"instanceName\": \"" + written + "\""));
+        ASSERT_TRUE(state) << state.error().message();
+        EXPECT_EQ(state.value().elements[2].instanceName, read);
+    }
+}
+
+TEST(LookJson, TextAboveTheFileCapIsRefusedUnread)
+{
+    QByteArray huge(64 * 1024 * 1024 + 1, ' ');
+    huge[0] = '{';
+    huge[huge.size() - 1] = '}';
+    const auto state = gaugectl::gaugeStateFromJson(huge);
+    ASSERT_FALSE(state);
+    EXPECT_EQ(state.error().rule, LookJsonRule::OutOfRange);
+    EXPECT_EQ(state.error().detail, "the text is larger than 64 MiB");
+    EXPECT_FALSE(gaugectl::jsonToStream(huge));
+}
+
 class LookFile : public testing::Test {
 protected:
     QString write(const QString& name, const QByteArray& bytes)
@@ -460,6 +520,49 @@ TEST_F(LookFile, RefusesWhatIsNeitherWithTheReason)
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.error().rule, LookJsonRule::Unreadable);
     EXPECT_NE(missing.error().message().find("none.json"), std::string::npos) << missing.error().message();
+}
+
+// A device, FIFO or directory is refused before anything is read from it (a FIFO without a writer
+// once blocked the reader for good, /dev/zero was read until memory ran out), and so is a file
+// above the cap; the reason is the system's, the path named once.
+TEST_F(LookFile, OnlyRegularFilesWithinTheCapAreRead)
+{
+    const QString fifo = m_dir.filePath("fifo");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString loop = m_dir.filePath("loop");
+    ASSERT_TRUE(QFile::link(m_dir.filePath("loop2"), loop));
+    ASSERT_TRUE(QFile::link(loop, m_dir.filePath("loop2")));
+    const QString large = m_dir.filePath("large.json");
+    {
+        QFile file(large);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(qint64 { 64 } * 1024 * 1024 + 1));   // sparse: nothing is written
+    }
+    const std::pair<QString, std::string> cases[] = {
+        { fifo, "not a regular file but a FIFO" },
+        { QStringLiteral("/dev/zero"), "not a regular file but a character device" },
+        { QStringLiteral("/dev/urandom"), "not a regular file but a character device" },
+        { QStringLiteral("/dev/null"), "not a regular file but a character device" },
+        { m_dir.path(), "not a regular file but a directory" },
+        { loop, "Too many levels of symbolic links" },
+        { m_dir.filePath("none.json"), "No such file or directory" },
+        { large, "larger than 64 MiB" },
+    };
+    for (const auto& [path, reason] : cases) {
+        SCOPED_TRACE(path.toStdString());
+        QElapsedTimer timer;
+        timer.start();
+        const auto read = gaugectl::readLookFile(path);
+        ASSERT_FALSE(read);
+        EXPECT_EQ(read.error().rule, LookJsonRule::Unreadable);
+        EXPECT_EQ(read.error().message(), path.toStdString() + ": cannot read: " + reason);
+
+        gaugectl::GaugeWidget widget;
+        std::string error;
+        EXPECT_FALSE(widget.loadFile(path, &error));
+        EXPECT_EQ(error, read.error().message());
+        EXPECT_LT(timer.elapsed(), 2000);
+    }
 }
 
 // The look of the test resource is panel gauge 4 edited by hand: green face, red needle, half a circle.

@@ -9,11 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <numbers>
 #include <fstream>
 #include <iterator>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 namespace fs = std::filesystem;
@@ -61,7 +63,8 @@ protected:
 
     ToolRun run(const std::vector<std::string>& args) const
     {
-        std::string command = quote(GAUGE_STREAM_TOOL);
+        // A tool that blocks (on a FIFO, say) fails the test instead of stalling the suite.
+        std::string command = "timeout 60 " + quote(GAUGE_STREAM_TOOL);
         for (const auto& a : args)
             command += " " + quote(a);
         command += " >" + quote(file("stdout").string()) + " 2>" + quote(file("stderr").string());
@@ -171,7 +174,7 @@ TEST_F(GaugeStreamTool, UsageErrorsGoToStandardError)
     const std::pair<std::vector<std::string>, std::string> cases[] = {
         { {}, "no command given" },
         { { "frobnicate" }, "unknown command \"frobnicate\"" },
-        { { "check", file("missing.bin").string() }, "cannot open" },
+        { { "check", file("missing.bin").string() }, "missing.bin: No such file or directory" },
         { { "dump", stream.string(), "--record", "0" }, "drop --record" },
         { { "check", stream.string(), "--record", "0" }, "--record does not apply to check" },
         { { "render", stream.string(), "--out", "x.png" }, "render needs --value" },
@@ -456,4 +459,105 @@ TEST_F(GaugeStreamTool, AHandEditedLookRendersAsEdited)
     EXPECT_NE(refused.exitCode, 0);
     EXPECT_TRUE(contains(refused.err, "elements[1].layer.sweep: wrong type")) << refused.err;
     EXPECT_FALSE(fs::exists(file("broken.png")));
+}
+
+namespace {
+
+// The kind of file at path, or "none".
+std::string kindAt(const fs::path& path)
+{
+    const fs::file_status status = fs::symlink_status(path);
+    return fs::is_fifo(status) ? "FIFO" : fs::is_regular_file(status) ? "file" : fs::is_directory(status) ? "directory" : "none";
+}
+
+} // namespace
+
+// A device, a FIFO or a directory is refused as input by every command before it is read: a FIFO
+// once blocked the tool for good, and /dev/zero was reported as malformed JSON.
+TEST_F(GaugeStreamTool, InputsThatAreNotRegularFilesAreRefusedUnread)
+{
+    const fs::path fifo = file("look.json");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::pair<std::string, std::string> inputs[] = {
+        { fifo.string(), "a FIFO" },
+        { "/dev/zero", "a character device" },
+        { "/dev/urandom", "a character device" },
+        { "/dev/null", "a character device" },
+        { file("").parent_path().string(), "a directory" },
+    };
+    for (const auto& [input, kind] : inputs) {
+        std::vector<std::vector<std::string>> commands = { { "check", input }, { "dump", input } };
+        if (hasJson()) {
+            commands.push_back({ "to-json", input });
+            commands.push_back({ "from-json", input, file("out.bin").string() });
+            commands.push_back({ "render", input, "--value", "1", "--out", file("out.png").string() });
+        }
+        for (const auto& args : commands) {
+            SCOPED_TRACE(args[0] + " " + input);
+            const auto started = std::chrono::steady_clock::now();
+            const ToolRun r = run(args);
+            EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+            EXPECT_EQ(r.exitCode, 2);
+            EXPECT_EQ(r.err, std::string("gauge-stream: ").append(input).append(": not a regular file but ").append(kind).append("\n"));
+            EXPECT_EQ(kindAt(file("out.bin")), "none");
+        }
+    }
+}
+
+// An output that exists and is not a regular file is refused and left as it is (an atomic save
+// would rename a regular file over it: as root, over /dev/null); "-" is standard output.
+TEST_F(GaugeStreamTool, OutputsThatAreNotRegularFilesAreNeverReplaced)
+{
+    if (!hasJson())
+        GTEST_SKIP() << "gauge-stream was built without the gauge core";
+    const std::vector<uint8_t> bytes = gaugefmt::writeGaugeState(gaugetest::testLook(0));
+    const auto stream = writeStream("gauge.bin", bytes);
+    ASSERT_EQ(run({ "to-json", stream.string(), "-o", file("look.json").string() }).exitCode, 0);
+    const fs::path fifo = file("out.png"), directory = file("out.svg");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_directory(directory);
+    for (const auto& [out, kind] : { std::pair { fifo, "FIFO" }, std::pair { directory, "directory" } }) {
+        const std::vector<std::string> commands[] = {
+            { "to-json", stream.string(), "-o", out.string() },
+            { "from-json", file("look.json").string(), out.string() },
+            { "render", stream.string(), "--value", "1", "--out", out.string() },
+        };
+        for (const auto& args : commands) {
+            SCOPED_TRACE(args[0] + " to " + out.string());
+            const ToolRun r = run(args);
+            EXPECT_EQ(r.exitCode, 2);
+            EXPECT_TRUE(contains(r.err, out.string() + ": not a regular file but a " + kind))
+                << r.err;
+            EXPECT_EQ(kindAt(out), kind);
+        }
+    }
+    ToolRun r = run({ "from-json", file("look.json").string(), "-" });
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, std::string(bytes.begin(), bytes.end()));
+    r = run({ "to-json", stream.string(), "-o", "-" });
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, slurp(file("look.json")));
+}
+
+// A look the readers accept may still draw nothing within the control: render says so and fails.
+TEST_F(GaugeStreamTool, RenderRefusesALookThatDrawsNothing)
+{
+    if (!hasJson())
+        GTEST_SKIP() << "gauge-stream was built without the gauge core";
+    const auto stream = writeStream("gauge.bin", gaugefmt::writeGaugeState(gaugetest::testLook(0)));
+    ASSERT_EQ(run({ "to-json", stream.string(), "-o", file("look.json").string() }).exitCode, 0);
+    const std::string good = slurp(file("look.json"));
+    const std::string dial = "\"dial\": {\n          \"left\": 3,\n          \"top\": 3,\n          \"width\": 94";
+    ASSERT_TRUE(contains(good, dial));
+    for (const char* edited : { "\"dial\": {\n          \"left\": 3,\n          \"top\": 3,\n          \"width\": 0",
+                                       "\"dial\": {\n          \"left\": \"0xff800000\",\n          \"top\": 3,\n          \"width\": 94" }) {
+        const std::string json = replaced(good, dial, edited);
+        spill(file("nothing.json"), std::span(reinterpret_cast<const uint8_t*>(json.data()), json.size()));
+        for (const char* out : { "nothing.png", "nothing.svg" }) {
+            const ToolRun r = run({ "render", file("nothing.json").string(), "--value", "50", "--out", file(out).string() });
+            EXPECT_EQ(r.exitCode, 2) << edited;
+            EXPECT_TRUE(contains(r.err, "the look draws nothing within the control")) << r.err;
+            EXPECT_FALSE(fs::exists(file(out)));
+        }
+    }
 }

@@ -25,6 +25,8 @@
 #include <memory>
 #include <ostream>
 
+#include <sys/stat.h>
+
 #ifdef GAUGE_QUICK_STATIC_PLUGIN
 Q_IMPORT_QML_PLUGIN(VorandelGaugePlugin)
 #endif
@@ -234,6 +236,8 @@ TEST(GaugeItem, LookNames)
     const QString stream = dir.filePath(QStringLiteral("gauge one.stream"));
     const QString junk = dir.filePath(QStringLiteral("junk.stream"));
     const QString brokenJson = dir.filePath(QStringLiteral("broken.json"));
+    const QString fifo = dir.filePath(QStringLiteral("fifo"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     ASSERT_TRUE(QFile::copy(lookResource(1000), stream));
     {
         QFile file(junk);
@@ -261,6 +265,9 @@ TEST(GaugeItem, LookNames)
         {QStringLiteral("https://example.org/gauge.stream"), false, QStringLiteral("only files and Qt resources")},
         {junk, false, QStringLiteral("junk.stream: invalid stream: ")},
         {brokenJson, false, QStringLiteral("broken.json: himetric: wrong type")},
+        // Devices and FIFOs are refused unread, the look named once.
+        {QStringLiteral("file:///dev/zero"), false, QStringLiteral("file:///dev/zero: cannot read: not a regular file but a character device")},
+        {fifo, false, QStringLiteral("fifo: cannot read: not a regular file but a FIFO")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.look.toStdString());
@@ -270,7 +277,7 @@ TEST(GaugeItem, LookNames)
         if (c.error.isEmpty())
             EXPECT_TRUE(item.error().isEmpty()) << item.error().toStdString();
         else
-            EXPECT_TRUE(item.error().contains(c.error)) << item.error().toStdString();
+            EXPECT_TRUE(item.error().contains(c.error) && item.error().count(c.look) == 1) << item.error().toStdString();
         EXPECT_EQ(item.implicitWidth(), c.loaded ? 132 : 0);
         EXPECT_EQ(item.implicitHeight(), c.loaded ? 127 : 0);
     }
