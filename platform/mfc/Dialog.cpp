@@ -14,8 +14,22 @@
 #include <QFontMetrics>
 #include <QWidget>
 
+#include <cwchar>
+#include <iterator>
 #include <memory>
 #include <unordered_map>
+
+namespace {
+
+bool isOfClass(HWND hwnd, LPCWSTR className)
+{
+    // Window class names are at most 256 characters long.
+    wchar_t name[257];
+    GetClassNameW(hwnd, name, static_cast<int>(std::size(name)));
+    return std::wcscmp(name, className) == 0;
+}
+
+} // namespace
 
 BEGIN_MESSAGE_MAP(CDialog, CWnd)
     ON_MESSAGE(WM_INITDIALOG, HandleInitDialog)
@@ -48,9 +62,9 @@ bool CDialog::CreateFromTemplate(const DialogTemplate& dialog, HWND owner)
         return false;
     // The framework owns the dialog's procedure; the dialog manager's is the default behind it.
     m_hWnd = hwnd;
-    hwnd->object = this;
+    platform::SetWindowObject(hwnd, this);
     m_pfnSuper = DefDlgProcW;
-    hwnd->wndProc = AfxWndProc;
+    SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&AfxWndProc));
     m_pTemplate = &dialog;
 
     HFONT font = nullptr;
@@ -58,7 +72,6 @@ bool CDialog::CreateFromTemplate(const DialogTemplate& dialog, HWND owner)
         const LOGFONTW lf = LogFontFromFace(dialog.typeface.c_str(), dialog.pointSize, dialog.weight, dialog.italic);
         font = CreateFontIndirectW(&lf);
         platform::SetDialogFont(hwnd, font);
-        hwnd->font = font;
     }
 
     for (const DialogItemTemplate& item : dialog.items) {
@@ -88,7 +101,8 @@ bool CDialog::CreateFromTemplate(const DialogTemplate& dialog, HWND owner)
         // manager does. Qt's focus chain is a ring that need not start at the dialog's first item.
         for (const DialogItemTemplate& each : dialog.items) {
             HWND item = ::GetDlgItem(hwnd, each.id);
-            if (item && item->widget && (item->style & WS_TABSTOP) && (item->style & WS_VISIBLE) && !(item->style & WS_DISABLED)) {
+            const DWORD style = static_cast<DWORD>(GetWindowLongW(item, GWL_STYLE));
+            if (platform::WindowWidget(item) && (style & WS_TABSTOP) && (style & WS_VISIBLE) && !(style & WS_DISABLED)) {
                 SetFocus(item);
                 break;
             }
@@ -103,17 +117,18 @@ void CDialog::FixTabOrder()
     QWidget* previous = nullptr;
     for (const DialogItemTemplate& item : m_pTemplate->items) {
         HWND child = ::GetDlgItem(m_hWnd, item.id);
-        if (!child || !child->widget)
+        QWidget* widget = platform::WindowWidget(child);
+        if (!widget)
             continue;
-        const bool tabStop = (child->style & WS_TABSTOP) != 0;
+        const bool tabStop = (GetWindowLongW(child, GWL_STYLE) & WS_TABSTOP) != 0;
         // A click on a static text moves no focus, as on Windows; Tab still stops at one.
-        const Qt::FocusPolicy takesFocus = child->className == kStaticClass ? Qt::TabFocus : Qt::StrongFocus;
-        child->widget->setFocusPolicy(tabStop ? takesFocus : Qt::NoFocus);
+        const Qt::FocusPolicy takesFocus = isOfClass(child, kStaticClass) ? Qt::TabFocus : Qt::StrongFocus;
+        widget->setFocusPolicy(tabStop ? takesFocus : Qt::NoFocus);
         if (!tabStop)
             continue;
         if (previous)
-            QWidget::setTabOrder(previous, child->widget);
-        previous = child->widget;
+            QWidget::setTabOrder(previous, widget);
+        previous = widget;
     }
 }
 
@@ -126,8 +141,8 @@ INT_PTR CDialog::DoModal()
     // Without a parent the application's main window owns the dialog, unless it is the dialog itself.
     CWnd* ownerWnd = m_pParentWnd ? m_pParentWnd : AfxGetMainWnd();
     HWND owner = ownerWnd && ownerWnd != this ? ownerWnd->m_hWnd : nullptr;
-    while (owner && (owner->style & WS_CHILD))
-        owner = owner->parent;
+    while (owner && (GetWindowLongW(owner, GWL_STYLE) & WS_CHILD))
+        owner = ::GetParent(owner);
     bool ownerDisabled = false;
     if (IsWindow(owner) && IsWindowEnabled(owner)) {
         ::EnableWindow(owner, FALSE);
@@ -142,8 +157,8 @@ INT_PTR CDialog::DoModal()
             CenterWindow();
         // The window manager is told too, so that it keeps the dialog above its owner and sends
         // clicks on the owner to it.
-        if (owner && m_hWnd->widget)
-            m_hWnd->widget->setWindowModality(Qt::WindowModal);
+        if (QWidget* widget = platform::WindowWidget(m_hWnd); owner && widget)
+            widget->setWindowModality(Qt::WindowModal);
         ShowWindow(SW_SHOW);
         QEventLoop loop;
         m_pLoop = &loop;
@@ -165,8 +180,8 @@ void CDialog::EndDialog(int result)
 {
     m_nModalResult = result;
     m_bEnded = true;
-    if (IsWindow(m_hWnd) && m_hWnd->widget)
-        m_hWnd->widget->hide();
+    if (QWidget* widget = platform::WindowWidget(m_hWnd))
+        widget->hide();
     if (m_pLoop)
         m_pLoop->exit(result);
 }
@@ -229,8 +244,8 @@ BOOL CDialog::PreTranslateMessage(MSG* msg)
             int id = IDOK;
             HWND button = nullptr;
             for (HWND child : platform::ChildWindows(m_hWnd)) {
-                if (child->className == kButtonClass && (child->style & 0x0F) == BS_DEFPUSHBUTTON) {
-                    id = child->id;
+                if (isOfClass(child, kButtonClass) && (GetWindowLongW(child, GWL_STYLE) & 0x0F) == BS_DEFPUSHBUTTON) {
+                    id = GetDlgCtrlID(child);
                     button = child;
                     break;
                 }

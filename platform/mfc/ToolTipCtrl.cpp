@@ -14,8 +14,8 @@ BOOL CToolTipCtrl::Create(CWnd* parent, DWORD style)
         return FALSE;
     // A popup window is owned by the top-level window of the window it is made for.
     HWND owner = parent->m_hWnd;
-    while ((owner->style & WS_CHILD) && owner->parent)
-        owner = owner->parent;
+    while ((GetWindowLongW(owner, GWL_STYLE) & WS_CHILD) && ::GetParent(owner))
+        owner = ::GetParent(owner);
     platform::RegisterToolTipClass();
     HWND hwnd = CreateWindowExW(0, kToolTipClass, nullptr, WS_POPUP | style, 0, 0, 0, 0, owner, 0);
     return hwnd ? SubclassWindow(hwnd) : FALSE;

@@ -152,9 +152,9 @@ int AfxMessageBox(LPCWSTR text, UINT type, UINT)
         return messageBoxHandler()(request);
 
     CWnd* main = AfxGetMainWnd();
-    QWidget* parent = main && IsWindow(main->m_hWnd) && main->m_hWnd->widget && main->m_hWnd->widget->isVisible()
-        ? main->m_hWnd->widget
-        : nullptr;
+    QWidget* parent = main ? platform::WindowWidget(main->m_hWnd) : nullptr;
+    if (parent && !parent->isVisible())
+        parent = nullptr;
     QMessageBox box(iconFor(type), QString::fromStdWString(request.caption), QString::fromStdWString(request.text),
                     QMessageBox::Ok, parent);
     box.setTextFormat(Qt::PlainText);

@@ -45,6 +45,13 @@ bool entryMatches(const AFX_MSGMAP_ENTRY& entry, UINT message, UINT code, UINT i
     return true;
 }
 
+// The procedure a window goes back to when its framework object lets go of it: the one it had
+// before, or its class's own.
+LONG_PTR restoredProc(WNDPROC super, HWND hwnd)
+{
+    return super ? reinterpret_cast<LONG_PTR>(super) : static_cast<LONG_PTR>(GetClassLongPtrW(hwnd, GCLP_WNDPROC));
+}
+
 // The window manager knows nothing of the framework; it calls up only through these hooks, which are
 // in place before the first framework object can be attached to a window.
 void releaseHandle(HWND hwnd)
@@ -113,15 +120,15 @@ CWnd::~CWnd()
 {
     if (m_hWnd && IsWindow(m_hWnd) && FromHandlePermanent(m_hWnd) == this) {
         // The object goes before its window: the window keeps living with its class procedure.
-        m_hWnd->object = nullptr;
-        m_hWnd->wndProc = m_pfnSuper ? m_pfnSuper : m_hWnd->classProc;
+        platform::SetWindowObject(m_hWnd, nullptr);
+        SetWindowLongPtrW(m_hWnd, GWLP_WNDPROC, restoredProc(m_pfnSuper, m_hWnd));
     }
 }
 
 CWnd* CWnd::FromHandlePermanent(HWND hwnd)
 {
     // Only a CWnd attaches itself to a window record.
-    return IsWindow(hwnd) ? static_cast<CWnd*>(hwnd->object) : nullptr;
+    return static_cast<CWnd*>(platform::GetWindowObject(hwnd));
 }
 
 CWnd* CWnd::FromHandle(HWND hwnd)
@@ -149,15 +156,14 @@ CWnd* CWnd::FromHandle(HWND hwnd)
 
 BOOL CWnd::SubclassWindow(HWND hwnd)
 {
-    if (!IsWindow(hwnd) || m_hWnd || hwnd->object)
+    if (!IsWindow(hwnd) || m_hWnd || platform::GetWindowObject(hwnd))
         return FALSE;
     // The object is attached before PreSubclassWindow, which works on its window; the window's
     // messages reach the framework only after it, as in the framework's own subclassing.
     m_hWnd = hwnd;
-    hwnd->object = this;
+    platform::SetWindowObject(hwnd, this);
     PreSubclassWindow();
-    m_pfnSuper = hwnd->wndProc;
-    hwnd->wndProc = AfxWndProc;
+    m_pfnSuper = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&AfxWndProc)));
     return TRUE;
 }
 
@@ -165,9 +171,9 @@ HWND CWnd::Detach()
 {
     HWND hwnd = m_hWnd;
     if (IsWindow(hwnd) && FromHandlePermanent(hwnd) == this) {
-        hwnd->object = nullptr;
-        if (hwnd->wndProc == AfxWndProc)
-            hwnd->wndProc = m_pfnSuper ? m_pfnSuper : hwnd->classProc;
+        platform::SetWindowObject(hwnd, nullptr);
+        if (GetWindowLongPtrW(hwnd, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(&AfxWndProc))
+            SetWindowLongPtrW(hwnd, GWLP_WNDPROC, restoredProc(m_pfnSuper, hwnd));
     }
     m_hWnd = nullptr;
     return hwnd;
@@ -209,7 +215,7 @@ BOOL CWnd::CreateControl(const CLSID& clsid, LPCWSTR windowName, DWORD style, co
     if (FAILED(hr) || !hwnd)
         return FALSE;
     if (windowName)
-        hwnd->text = windowName;
+        platform::StoreWindowText(hwnd, windowName);
     site->m_hWnd = hwnd;
     m_pOwnedSite = std::move(site);
     m_pCtrlSite = m_pOwnedSite.get();
@@ -424,7 +430,7 @@ void CWnd::SetWindowText(LPCWSTR text)
 
 void CWnd::GetWindowText(CString& text) const
 {
-    text = IsWindow(m_hWnd) ? CString(m_hWnd->text) : CString();
+    text = IsWindow(m_hWnd) ? CString(platform::WindowText(m_hWnd)) : CString();
 }
 
 HICON CWnd::SetIcon(HICON icon, BOOL bigIcon)
@@ -444,13 +450,14 @@ HFONT CWnd::GetFont() const
 
 void CWnd::CenterWindow(CWnd* alternateOwner)
 {
-    if (!IsWindow(m_hWnd) || !m_hWnd->widget)
+    QWidget* widget = platform::WindowWidget(m_hWnd);
+    if (!widget)
         return;
-    QWidget* widget = m_hWnd->widget;
-    HWND owner = alternateOwner ? alternateOwner->m_hWnd : m_hWnd->owner;
+    HWND owner = alternateOwner ? alternateOwner->m_hWnd : GetWindow(m_hWnd, GW_OWNER);
+    const QWidget* ownerWidget = platform::WindowWidget(owner);
     QRect area;
-    if (IsWindow(owner) && owner->widget && owner->widget->isVisible() && !owner->widget->isMinimized())
-        area = owner->widget->frameGeometry();
+    if (ownerWidget && ownerWidget->isVisible() && !ownerWidget->isMinimized())
+        area = ownerWidget->frameGeometry();
     else if (QScreen* screen = widget->screen() ? widget->screen() : QGuiApplication::primaryScreen())
         area = screen->availableGeometry();
     if (area.isEmpty())
@@ -547,8 +554,10 @@ BOOL CWnd::OnSetCursor(CWnd*, UINT, UINT)
 LRESULT AfxWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     CWnd* wnd = CWnd::FromHandlePermanent(hwnd);
-    if (!wnd)
-        return IsWindow(hwnd) && hwnd->classProc ? hwnd->classProc(hwnd, message, wParam, lParam) : 0;
+    if (!wnd) {
+        const auto classProc = reinterpret_cast<WNDPROC>(GetClassLongPtrW(hwnd, GCLP_WNDPROC));
+        return classProc ? classProc(hwnd, message, wParam, lParam) : 0;
+    }
 
     g_messageStack.push_back({ hwnd, message, wParam, lParam });
     LRESULT result = 0;
@@ -568,12 +577,12 @@ LRESULT AfxWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 
 BOOL AfxPreTranslateMessage(MSG* msg)
 {
-    for (HWND hwnd = msg->hwnd; IsWindow(hwnd); hwnd = hwnd->parent) {
+    for (HWND hwnd = msg->hwnd; IsWindow(hwnd); hwnd = ::GetParent(hwnd)) {
         if (CWnd* wnd = CWnd::FromHandlePermanent(hwnd)) {
             if (wnd->PreTranslateMessage(msg))
                 return TRUE;
         }
-        if (!(hwnd->style & WS_CHILD))
+        if (!(GetWindowLongW(hwnd, GWL_STYLE) & WS_CHILD))
             break;
     }
     return FALSE;

@@ -1,4 +1,5 @@
-# Fails when a file of the lower storey (win32/) includes one of the upper storey (mfc/).
+# Fails when a file of the lower storey (win32/) includes one of the upper storey (mfc/), or when the
+# upper storey reaches into a window record's fields instead of calling the lower storey's functions.
 file(GLOB_RECURSE lower ${PLATFORM_DIR}/win32/*.h ${PLATFORM_DIR}/win32/*.cpp)
 set(offenders "")
 foreach(file ${lower})
@@ -13,3 +14,20 @@ if(offenders)
 endif()
 list(LENGTH lower count)
 message(STATUS "${count} files of the Win32 storey include nothing of the MFC storey")
+
+# A window record is reached through a handle (hwnd->, m_hWnd->) or by one of its own field names.
+set(recordFields "widget|ownWidget|parent|owner|style|exStyle|className|classStyle|classProc|wndProc|object|font|iconBig|iconSmall|systemMenu|paintDC|timers|userData|destroying")
+file(GLOB_RECURSE upper ${PLATFORM_DIR}/mfc/*.h ${PLATFORM_DIR}/mfc/*.cpp)
+set(reaching "")
+foreach(file ${upper})
+  file(STRINGS ${file} uses REGEX "[hH][wW]nd->|->(${recordFields})([^A-Za-z0-9_(]|$)")
+  if(uses)
+    list(APPEND reaching "${file}: ${uses}")
+  endif()
+endforeach()
+if(reaching)
+  list(JOIN reaching "\n" report)
+  message(FATAL_ERROR "The MFC storey reaches into window records:\n${report}")
+endif()
+list(LENGTH upper count)
+message(STATUS "${count} files of the MFC storey reach window records only through calls")

@@ -17,6 +17,7 @@ using BOOL = int;
 using INT_PTR = intptr_t;
 using UINT_PTR = uintptr_t;
 using LONG_PTR = intptr_t;
+using ULONG_PTR = uintptr_t;
 using WPARAM = uintptr_t;
 using LPARAM = intptr_t;
 using LRESULT = intptr_t;
@@ -214,6 +215,13 @@ constexpr DWORD BS_DEFPUSHBUTTON = 0x0001;
 constexpr int GWL_STYLE = -16;
 constexpr int GWL_EXSTYLE = -20;
 constexpr int GWL_ID = -12;
+// GetWindowLongPtr and GetClassLongPtr indices.
+constexpr int GWLP_WNDPROC = -4;
+constexpr int GWLP_USERDATA = -21;
+constexpr int GCLP_WNDPROC = -24;
+
+// GetWindow relations.
+constexpr UINT GW_OWNER = 4;
 
 // SetWindowPos flags.
 constexpr UINT SWP_NOSIZE = 0x0001;

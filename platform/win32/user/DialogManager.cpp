@@ -38,6 +38,9 @@ std::unordered_map<HWND, HFONT>& dialogFonts()
 void SetDialogFont(HWND dialog, HFONT font)
 {
     dialogFonts()[dialog] = font;
+    // The dialog answers WM_GETFONT with the font it was made with.
+    if (IsWindow(dialog))
+        dialog->font = font;
 }
 
 int DialogUnits::toPixelsX(int units) const

@@ -10,7 +10,8 @@ LRESULT DefDlgProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
 namespace platform {
 
-// Gives the dialog manager a font made for a dialog from its template; it is freed with the dialog.
+// Gives the dialog manager a font made for a dialog from its template; it is freed with the dialog,
+// and the dialog answers WM_GETFONT with it.
 void SetDialogFont(HWND dialog, HFONT font);
 
 } // namespace platform

@@ -81,6 +81,15 @@ void PointerLeftWindow(QWidget* window);
 HWND WindowFromWidget(const QWidget* widget);
 // The nearest window record at or above a widget.
 HWND WindowAtOrAbove(const QWidget* widget);
+// The widget that stands for a window, or nullptr.
+QWidget* WindowWidget(HWND hwnd);
+// The framework object attached to a window, or nullptr; attaching one sends no message.
+WindowObject* GetWindowObject(HWND hwnd);
+void SetWindowObject(HWND hwnd, WindowObject* object);
+// The window's text as stored, without a message (the text GetWindowTextW copies).
+std::wstring WindowText(HWND hwnd);
+// Stores a window's text without WM_SETTEXT, as its creation stores its initial text.
+void StoreWindowText(HWND hwnd, LPCWSTR text);
 // Children of a window, in creation order.
 std::vector<HWND> ChildWindows(HWND hwnd);
 // Installs the message pump's filter on the running application (once); through it, the events of
@@ -127,6 +136,14 @@ int GetWindowTextW(HWND hwnd, LPWSTR buffer, int maxCount);
 int GetWindowTextLengthW(HWND hwnd);
 LONG GetWindowLongW(HWND hwnd, int index);
 LONG SetWindowLongW(HWND hwnd, int index, LONG value);
+// GWLP_WNDPROC and GWLP_USERDATA, else what GetWindowLongW/SetWindowLongW give.
+LONG_PTR GetWindowLongPtrW(HWND hwnd, int index);
+LONG_PTR SetWindowLongPtrW(HWND hwnd, int index, LONG_PTR value);
+// GCLP_WNDPROC: the procedure of the window's class; other indices read as 0.
+ULONG_PTR GetClassLongPtrW(HWND hwnd, int index);
+int GetClassNameW(HWND hwnd, LPWSTR buffer, int maxCount);
+// GW_OWNER: the owner of a top-level window; other relations read as nullptr.
+HWND GetWindow(HWND hwnd, UINT relation);
 
 BOOL GetClientRect(HWND hwnd, RECT* rect);
 BOOL GetWindowRect(HWND hwnd, RECT* rect);

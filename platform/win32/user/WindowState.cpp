@@ -152,3 +152,90 @@ LONG SetWindowLongW(HWND hwnd, int index, LONG value)
     }
     return old;
 }
+
+LONG_PTR GetWindowLongPtrW(HWND hwnd, int index)
+{
+    if (!IsWindow(hwnd))
+        return 0;
+    switch (index) {
+    case GWLP_WNDPROC:
+        return reinterpret_cast<LONG_PTR>(hwnd->wndProc);
+    case GWLP_USERDATA:
+        return hwnd->userData;
+    default:
+        return GetWindowLongW(hwnd, index);
+    }
+}
+
+LONG_PTR SetWindowLongPtrW(HWND hwnd, int index, LONG_PTR value)
+{
+    if (!IsWindow(hwnd))
+        return 0;
+    const LONG_PTR old = GetWindowLongPtrW(hwnd, index);
+    switch (index) {
+    case GWLP_WNDPROC:
+        hwnd->wndProc = reinterpret_cast<WNDPROC>(value);
+        return old;
+    case GWLP_USERDATA:
+        hwnd->userData = value;
+        return old;
+    default:
+        return SetWindowLongW(hwnd, index, static_cast<LONG>(value));
+    }
+}
+
+ULONG_PTR GetClassLongPtrW(HWND hwnd, int index)
+{
+    if (!IsWindow(hwnd) || index != GCLP_WNDPROC)
+        return 0;
+    return reinterpret_cast<ULONG_PTR>(hwnd->classProc);
+}
+
+int GetClassNameW(HWND hwnd, LPWSTR buffer, int maxCount)
+{
+    if (!buffer || maxCount <= 0)
+        return 0;
+    buffer[0] = 0;
+    if (!IsWindow(hwnd))
+        return 0;
+    const int count = std::min<int>(static_cast<int>(hwnd->className.size()), maxCount - 1);
+    std::copy_n(hwnd->className.begin(), count, buffer);
+    buffer[count] = 0;
+    return count;
+}
+
+HWND GetWindow(HWND hwnd, UINT relation)
+{
+    return IsWindow(hwnd) && relation == GW_OWNER ? hwnd->owner : nullptr;
+}
+
+namespace platform {
+
+QWidget* WindowWidget(HWND hwnd)
+{
+    return IsWindow(hwnd) ? hwnd->widget : nullptr;
+}
+
+WindowObject* GetWindowObject(HWND hwnd)
+{
+    return IsWindow(hwnd) ? hwnd->object : nullptr;
+}
+
+void SetWindowObject(HWND hwnd, WindowObject* object)
+{
+    if (IsWindow(hwnd))
+        hwnd->object = object;
+}
+
+std::wstring WindowText(HWND hwnd)
+{
+    return IsWindow(hwnd) ? hwnd->text : std::wstring();
+}
+
+void StoreWindowText(HWND hwnd, LPCWSTR text)
+{
+    if (IsWindow(hwnd))
+        hwnd->text = text ? text : L"";
+}
+
+} // namespace platform
