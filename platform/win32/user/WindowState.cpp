@@ -7,6 +7,19 @@
 
 // A window's visibility, enabled state, family, focus, text and long values.
 
+namespace {
+
+// Copies as much of `text` as fits with its NUL into a caller's buffer of `maxCount` characters.
+int copyTruncated(const std::wstring& text, LPWSTR buffer, int maxCount)
+{
+    const int count = std::min<int>(static_cast<int>(text.size()), maxCount - 1);
+    std::copy_n(text.begin(), count, buffer);
+    buffer[count] = 0;
+    return count;
+}
+
+} // namespace
+
 BOOL ShowWindow(HWND hwnd, int command)
 {
     if (!IsWindow(hwnd) || !hwnd->widget)
@@ -105,10 +118,7 @@ int GetWindowTextW(HWND hwnd, LPWSTR buffer, int maxCount)
     buffer[0] = 0;
     if (!IsWindow(hwnd))
         return 0;
-    const int count = std::min<int>(static_cast<int>(hwnd->text.size()), maxCount - 1);
-    std::copy_n(hwnd->text.begin(), count, buffer);
-    buffer[count] = 0;
-    return count;
+    return copyTruncated(hwnd->text, buffer, maxCount);
 }
 
 int GetWindowTextLengthW(HWND hwnd)
@@ -198,10 +208,7 @@ int GetClassNameW(HWND hwnd, LPWSTR buffer, int maxCount)
     buffer[0] = 0;
     if (!IsWindow(hwnd))
         return 0;
-    const int count = std::min<int>(static_cast<int>(hwnd->className.size()), maxCount - 1);
-    std::copy_n(hwnd->className.begin(), count, buffer);
-    buffer[count] = 0;
-    return count;
+    return copyTruncated(hwnd->className, buffer, maxCount);
 }
 
 HWND GetWindow(HWND hwnd, UINT relation)
