@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -63,6 +64,80 @@ TEST(WindowClass, TheTooltipRegistersItsOwnClass)
     EXPECT_EQ(hwnd->classStyle, static_cast<UINT>(CS_DBLCLKS));
     EXPECT_EQ(roleOf(hwnd), QAccessible::ToolTip);
     DestroyWindow(hwnd);
+}
+
+
+LRESULT replacementProc(HWND, UINT message, WPARAM, LPARAM)
+{
+    return message == kProbe ? 7 : 0;
+}
+
+struct AttachedObject : platform::WindowObject { };
+
+TEST(WindowClass, AProcedureReplacedThroughTheLongPtrCallsLeavesTheClassAlone)
+{
+    platform::RegisterSystemClass(kTestClass, {recordingProc, 0, QAccessible::Client});
+    HWND owner = CreateWindowExW(0, kTestClass, L"owner", WS_POPUP, 0, 0, 10, 10, nullptr, 0);
+    HWND hwnd = CreateWindowExW(0, kTestClass, L"probe", WS_POPUP, 0, 0, 10, 10, owner, 0);
+    ASSERT_NE(hwnd, nullptr);
+    const auto asLong = [](WNDPROC proc) { return reinterpret_cast<LONG_PTR>(proc); };
+    EXPECT_EQ(GetWindowLongPtrW(hwnd, GWLP_WNDPROC), asLong(recordingProc));
+
+    EXPECT_EQ(SetWindowLongPtrW(hwnd, GWLP_WNDPROC, asLong(replacementProc)), asLong(recordingProc));
+    EXPECT_EQ(SendMessageW(hwnd, kProbe, 0, 0), 7);
+    EXPECT_EQ(GetClassLongPtrW(hwnd, GCLP_WNDPROC), static_cast<ULONG_PTR>(asLong(recordingProc)));
+    SetWindowLongPtrW(hwnd, GWLP_WNDPROC, asLong(recordingProc));
+    EXPECT_EQ(SendMessageW(hwnd, kProbe, 0, 0), 42);
+
+    // The index of a plain long still reaches it through the pointer-sized calls.
+    EXPECT_EQ(GetWindowLongPtrW(hwnd, GWL_STYLE), GetWindowLongW(hwnd, GWL_STYLE));
+    EXPECT_EQ(SetWindowLongPtrW(hwnd, GWLP_USERDATA, 1234), 0);
+    EXPECT_EQ(GetWindowLongPtrW(hwnd, GWLP_USERDATA), 1234);
+    EXPECT_EQ(GetWindow(hwnd, GW_OWNER), owner);
+    EXPECT_EQ(GetWindow(owner, GW_OWNER), nullptr);
+
+    // A framework object is attached without a message to the window.
+    AttachedObject object;
+    received().clear();
+    platform::SetWindowObject(hwnd, &object);
+    EXPECT_EQ(platform::GetWindowObject(hwnd), &object);
+    EXPECT_TRUE(received().empty());
+
+    DestroyWindow(hwnd);
+    DestroyWindow(owner);
+    EXPECT_EQ(GetWindowLongPtrW(hwnd, GWLP_WNDPROC), 0);
+    EXPECT_EQ(GetClassLongPtrW(hwnd, GCLP_WNDPROC), 0U);
+    EXPECT_EQ(platform::GetWindowObject(hwnd), nullptr);
+    EXPECT_EQ(platform::WindowWidget(hwnd), nullptr);
+}
+
+TEST(WindowClass, TheClassNameIsCutToTheBufferWithItsNul)
+{
+    platform::RegisterSystemClass(kTestClass, {recordingProc, 0, QAccessible::Client});
+    HWND hwnd = CreateWindowExW(0, kTestClass, nullptr, WS_POPUP, 0, 0, 10, 10, nullptr, 0);
+    ASSERT_NE(hwnd, nullptr);
+    const struct {
+        int size;
+        int copied;
+        std::wstring text;
+    } cases[] = {
+        { 1, 0, L"" },
+        { 4, 3, L"Lay" },
+        { 15, 14, L"LayerTestClass" },
+        { 64, 14, L"LayerTestClass" },
+    };
+    for (const auto& each : cases) {
+        std::vector<wchar_t> buffer(static_cast<size_t>(each.size), L'x');
+        EXPECT_EQ(GetClassNameW(hwnd, buffer.data(), each.size), each.copied) << each.size;
+        EXPECT_EQ(std::wstring(buffer.data()), each.text) << each.size;
+    }
+    wchar_t untouched = L'x';
+    EXPECT_EQ(GetClassNameW(hwnd, &untouched, 0), 0);
+    EXPECT_EQ(untouched, L'x');
+    DestroyWindow(hwnd);
+    wchar_t gone[8] = L"x";
+    EXPECT_EQ(GetClassNameW(hwnd, gone, 8), 0);
+    EXPECT_EQ(gone[0], L'\0');
 }
 
 } // namespace
