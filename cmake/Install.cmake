@@ -98,6 +98,7 @@ file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/VorandelGaugeConfig.cmake.in @ONLY C
 @PACKAGE_INIT@
 include(CMakeFindDependencyMacro)
 find_dependency(Qt6 COMPONENTS Core Gui Widgets)
+find_dependency(ZLIB)
 @quick_dependency@
 include("${CMAKE_CURRENT_LIST_DIR}/VorandelGaugeTargets.cmake")
 check_required_components(VorandelGauge)
@@ -140,6 +141,7 @@ Name: gaugecore
 Description: The Vorandel circular gauge control for Qt 6 Widgets: renderer and gaugectl::GaugeWidget
 Version: @PROJECT_VERSION@
 Requires: gaugeformat = @PROJECT_VERSION@, Qt6Widgets
+Requires.private: zlib
 Libs: -L${libdir} -lgaugecore
 Cflags: -I${includedir}@pc_static_core@
 ]])

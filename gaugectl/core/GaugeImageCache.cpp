@@ -1,5 +1,6 @@
 #include "gaugectl/core/GaugeImageCache.h"
 
+#include "gaugectl/core/GaugeDiskCache.h"
 #include "gaugectl/core/Painting.h"
 
 #include <QPainter>
@@ -149,6 +150,13 @@ void drawStaticText(const GaugeRenderer& renderer, Images& images, const QSize& 
     renderer.paintStatic(painter, QSizeF(size), GaugeRenderer::StaticPart::FromText);
 }
 
+// Writes images to disk on the thread pool, off the thread that shows them.
+void storeLater(const std::shared_ptr<const GaugeDiskCache>& disk, const QByteArray& key, const Images& images)
+{
+    if (disk)
+        QThreadPool::globalInstance()->start([disk, key, images] { disk->store(key, images); });
+}
+
 } // namespace
 
 // One background drawing of the images, in two steps: first what needs no fonts, then the text.
@@ -158,8 +166,11 @@ struct GaugeImageCache::Preparation {
     enum class Step { Queued, DrawingBase, BaseDrawn, DrawingText, Done };
 
     std::shared_ptr<const GaugeRenderer> renderer;
+    std::shared_ptr<const GaugeDiskCache> disk;
+    QByteArray key;   // the images' name in disk
     QSize size;
     double dpr = 0.0;
+    bool fromDisk = false;   // set before Done, read after
     std::mutex mutex;
     std::condition_variable stepped;
     Step step = Step::Queued;
@@ -172,8 +183,17 @@ struct GaugeImageCache::Preparation {
     {
         if (!claim(Step::Queued, Step::DrawingBase))
             return false;
+        if (disk) {
+            if (auto kept = disk->load(key)) {
+                fromDisk = true;
+                finish(std::move(*kept), Step::Done);
+                return false;
+            }
+        }
         Images base = drawImages(*renderer, size, dpr, GaugeRenderer::StaticPart::BeneathText);
         const bool text = renderer->hasStaticText();
+        if (!text && disk)
+            disk->store(key, base);
         finish(std::move(base), text ? Step::BaseDrawn : Step::Done);
         return text;
     }
@@ -185,6 +205,8 @@ struct GaugeImageCache::Preparation {
             return;
         Images drawn = takeImages();
         drawStaticText(*renderer, drawn, size);
+        if (disk)
+            disk->store(key, drawn);
         finish(std::move(drawn), Step::Done);
     }
 
@@ -195,7 +217,15 @@ struct GaugeImageCache::Preparation {
         if (step == Step::Queued) {
             step = Step::Done;
             lock.unlock();
-            return drawImages(*renderer, size, dpr, GaugeRenderer::StaticPart::All);
+            if (disk) {
+                if (auto kept = disk->load(key)) {
+                    fromDisk = true;
+                    return std::move(*kept);
+                }
+            }
+            Images drawn = drawImages(*renderer, size, dpr, GaugeRenderer::StaticPart::All);
+            storeLater(disk, key, drawn);
+            return drawn;
         }
         stepped.wait(lock, [this] { return step != Step::DrawingBase; });
         if (step == Step::BaseDrawn) {
@@ -203,6 +233,7 @@ struct GaugeImageCache::Preparation {
             Images drawn = std::move(images);
             lock.unlock();
             drawStaticText(*renderer, drawn, size);
+            storeLater(disk, key, drawn);
             return drawn;
         }
         stepped.wait(lock, [this] { return step == Step::Done; });
@@ -303,9 +334,18 @@ private:
     int m_drainers = 0;
 };
 
-GaugeImageCache::GaugeImageCache() = default;
+GaugeImageCache::GaugeImageCache()
+    : m_disk(GaugeDiskCache::standard())
+{
+}
 
 GaugeImageCache::~GaugeImageCache() = default;
+
+void GaugeImageCache::setDiskCache(std::shared_ptr<const GaugeDiskCache> disk)
+{
+    m_disk = std::move(disk);
+    m_preparation.reset();
+}
 
 void GaugeImageCache::setRenderer(std::shared_ptr<const GaugeRenderer> renderer)
 {
@@ -328,6 +368,9 @@ void GaugeImageCache::prepare(const QSize& size, double dpr)
         return;
     m_preparation = std::make_shared<Preparation>();
     m_preparation->renderer = m_renderer;
+    m_preparation->disk = m_disk;
+    if (m_disk)
+        m_preparation->key = GaugeDiskCache::key(*m_renderer, size, dpr);
     m_preparation->size = size;
     m_preparation->dpr = dpr;
     PreparationQueue::instance().addBase(m_preparation);
@@ -337,10 +380,20 @@ void GaugeImageCache::ensure(const QSize& size, double dpr)
 {
     if (isCurrent(size, dpr))
         return;
-    if (m_preparation && m_preparation->isFor(size, dpr))
+    if (m_preparation && m_preparation->isFor(size, dpr)) {
         m_images = m_preparation->take();
-    else
-        m_images = drawImages(*m_renderer, size, dpr, GaugeRenderer::StaticPart::All);
+        m_diskReads += m_preparation->fromDisk ? 1 : 0;
+    } else {
+        const QByteArray key = m_disk ? GaugeDiskCache::key(*m_renderer, size, dpr) : QByteArray();
+        std::optional<Images> kept = m_disk ? m_disk->load(key) : std::nullopt;
+        if (kept) {
+            m_images = std::move(*kept);
+            ++m_diskReads;
+        } else {
+            m_images = drawImages(*m_renderer, size, dpr, GaugeRenderer::StaticPart::All);
+            storeLater(m_disk, key, m_images);
+        }
+    }
     m_preparation.reset();
     m_size = size;
     m_dpr = dpr;

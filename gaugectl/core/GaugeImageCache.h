@@ -9,6 +9,9 @@
 // fraction of a device pixel, share the turned images. Nothing here needs a widget, so a scene-graph item can upload the same images
 // as textures and turn the needle's node instead.
 //
+// Where a disk cache is set (by default the standard one, see GaugeDiskCache), images are read from
+// it instead of drawn, and images drawn are written to it on the thread pool.
+//
 // prepare() draws the images on Qt's global thread pool ahead of their first use, so that a window
 // of many gauges draws them on all cores while it is still being set up; ensure() takes them over,
 // or draws itself what no pool thread has begun. The cache itself belongs to one thread.
@@ -28,6 +31,8 @@
 #include <utility>
 
 namespace gaugectl {
+
+class GaugeDiskCache;
 
 class GAUGECORE_EXPORT GaugeImageCache {
 public:
@@ -71,6 +76,10 @@ public:
     void setRenderer(std::shared_ptr<const GaugeRenderer> renderer);
     const std::shared_ptr<const GaugeRenderer>& renderer() const { return m_renderer; }
 
+    // Reads and keeps the images in disk from now on; none keeps them in memory only.
+    void setDiskCache(std::shared_ptr<const GaugeDiskCache> disk);
+    const std::shared_ptr<const GaugeDiskCache>& diskCache() const { return m_disk; }
+
     // Starts drawing the images for size and dpr on Qt's global thread pool, unless they are
     // current or already under way. Nothing without a renderer or at an empty size.
     void prepare(const QSize& size, double dpr);
@@ -82,6 +91,8 @@ public:
     const Images& images() const { return m_images; }
     // How many times the images have been made current by drawing or taking them over.
     int buildCount() const { return m_builds; }
+    // How many of those times they were read from the disk cache.
+    int diskReadCount() const { return m_diskReads; }
 
     // The needle turned to angle (degrees clockwise from straight down) at the size and ratio of the
     // current images, turning it now where it is not kept. Needs current images.
@@ -111,6 +122,8 @@ private:
     double m_dpr = 0.0;
     bool m_valid = false;
     int m_builds = 0;
+    int m_diskReads = 0;
+    std::shared_ptr<const GaugeDiskCache> m_disk;
     std::shared_ptr<Preparation> m_preparation;
     mutable std::optional<NeedlePlacement> m_placement;
     std::pair<uint64_t, uint64_t> m_needleDesign{};   // a digest of the needle's images and placement
