@@ -31,7 +31,11 @@ namespace gaugectl {
 
 namespace {
 
-Q_LOGGING_CATEGORY(lcDiskCache, "vorandel.gauge.cache")
+const QLoggingCategory& lcDiskCache()
+{
+    static const QLoggingCategory category("vorandel.gauge.cache");
+    return category;
+}
 
 // The layout of a file, bumped whenever it changes:
 //   8 bytes   magic "VGIMAGES"

@@ -29,7 +29,7 @@ class GaugeRenderer;
 
 class GAUGECORE_EXPORT GaugeDiskCache {
 public:
-    static constexpr int64_t kDefaultBudget = 64 * 1024 * 1024;
+    static constexpr int64_t kDefaultBudget = int64_t{64} * 1024 * 1024;
 
     // A cache in directory, made when first written to, holding at most budget bytes.
     explicit GaugeDiskCache(QString directory, int64_t budget = kDefaultBudget);

@@ -65,7 +65,7 @@ public:
     };
     // The most memory the turned needles kept on one thread hold: every angle the panel's 24
     // gauges take at half steps of their scales, 6 MB at ratio 1, stays.
-    static constexpr int64_t kTurnedNeedleBudget = 8 * 1024 * 1024;
+    static constexpr int64_t kTurnedNeedleBudget = int64_t{8} * 1024 * 1024;
 
     GaugeImageCache();
     ~GaugeImageCache();

@@ -173,6 +173,7 @@ TEST_F(GaugeDiskCacheTest, WritersAndReadersAtOnceSeeWholeFilesOnly)
     std::atomic<int> torn{0};
     std::atomic<int> failed{0};
     std::vector<std::thread> threads;
+    threads.reserve(4);
     for (int t = 0; t < 4; ++t) {
         threads.emplace_back([&] {
             for (int i = 0; i < 20; ++i) {

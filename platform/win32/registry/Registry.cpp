@@ -98,7 +98,8 @@ std::string contentTypeForExtension(const std::wstring& extension)
     if (!platform::gio::Load())
         return {};
     gboolean uncertain = FALSE;
-    char* guessed = GIO_FUNCTION(g_content_type_guess)(("file" + ext).c_str(), nullptr, 0, &uncertain);
+    const std::string name = "file" + ext;
+    char* guessed = GIO_FUNCTION(g_content_type_guess)(name.c_str(), nullptr, 0, &uncertain);
     std::string type = guessed && !uncertain ? guessed : "";
     g_free(guessed);
     return type;
@@ -193,6 +194,9 @@ private:
     {
         if (!platform::gio::Load())
             return nullptr;
+        // cppcheck reads the call through the loader as returning an integer or its argument; it
+        // returns a new entry.
+        // cppcheck-suppress [returnDanglingLifetime, CastIntegerToAddressAtReturn]
         return GIO_FUNCTION(g_desktop_app_info_new)(platform::ToUtf8(id).c_str());
     }
 
