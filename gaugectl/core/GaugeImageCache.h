@@ -64,8 +64,8 @@ public:
         QPointF origin;   // its top left, logical, on a device pixel
     };
     // The most memory the turned needles kept on one thread hold: every angle the panel's 24
-    // gauges take at half steps of their scales, 6 MB at ratio 1, stays.
-    static constexpr int64_t kTurnedNeedleBudget = int64_t{8} * 1024 * 1024;
+    // gauges take at half steps of their scales, 11 MB at ratio 1, stays.
+    static constexpr int64_t kTurnedNeedleBudget = int64_t{12} * 1024 * 1024;
 
     GaugeImageCache();
     ~GaugeImageCache();
