@@ -7,7 +7,8 @@
 // Under callgrind it also marks what the instruction benchmark counts: with VORANDEL_CALLGRIND_TICKS
 // set to N, the counts are dumped at the first paint ("first-paint"), zeroed, and dumped again
 // ("ticks") after the next N timer events of the program's own timers, before the window is asked to
-// close. VORANDEL_CALLGRIND_STAND_IN_TICK gives a program without a timer of its own (the minimal
+// close; with VORANDEL_CALLGRIND_WARMUP_TICKS set to W, the counts are zeroed again after the first
+// W of them, so that the N measured are the steady state. VORANDEL_CALLGRIND_STAND_IN_TICK gives a program without a timer of its own (the minimal
 // dialog) a 100 ms timer that does nothing, so that both sit through the same number of wake-ups.
 
 #include <QBasicTimer>
@@ -29,7 +30,8 @@ namespace {
 
 class FirstPaintProbe final : public QObject {
 public:
-    FirstPaintProbe(bool quit, int ticks, QObject* parent) : QObject(parent), m_quit(quit), m_ticks(ticks) { }
+    FirstPaintProbe(bool quit, int ticks, int warmUp, QObject* parent)
+        : QObject(parent), m_quit(quit), m_ticks(ticks), m_warmUp(warmUp) { }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override
@@ -60,7 +62,10 @@ protected:
 private:
     void countTick()
     {
-        if (++m_counted != m_ticks)
+        ++m_counted;
+        if (m_counted == m_warmUp)
+            CALLGRIND_ZERO_STATS;
+        if (m_counted != m_warmUp + m_ticks)
             return;
         CALLGRIND_DUMP_STATS_AT("ticks");
         m_standIn.stop();
@@ -70,6 +75,7 @@ private:
 
     bool m_quit;
     int m_ticks;
+    int m_warmUp;
     int m_counted = 0;
     QWidget* m_window = nullptr;
     QObject m_idle;            // receives the stand-in tick's timer events, and ignores them
@@ -82,6 +88,7 @@ void installProbe()
     if (application && qEnvironmentVariableIsSet("VORANDEL_REPORT_FIRST_PAINT"))
         application->installEventFilter(new FirstPaintProbe(qgetenv("VORANDEL_REPORT_FIRST_PAINT") == "quit",
                                                             qEnvironmentVariableIntValue("VORANDEL_CALLGRIND_TICKS"),
+                                                            qEnvironmentVariableIntValue("VORANDEL_CALLGRIND_WARMUP_TICKS"),
                                                             application));
 }
 

@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
 """Instructions counted by callgrind, the panel against the minimal dialog in the same run.
 
-Usage: instruction_bench.py PROGRAM MINIMAL_DIALOG FIRST_PAINT_PROBE [TICKS=100]
+Usage: instruction_bench.py PROGRAM MINIMAL_DIALOG FIRST_PAINT_PROBE [TICKS=100 [WARMUP=0]]
 
 Each program runs under valgrind's callgrind on Qt's offscreen platform (unless QT_QPA_PLATFORM
 names another) with the first-paint probe preloaded, which dumps the counts at the first paint and
-again after TICKS ticks of the 100 ms timer (the minimal dialog gets a timer that does nothing).
+again after TICKS ticks of the 100 ms timer (the minimal dialog gets a timer that does nothing),
+counted after WARMUP ticks, in which the panel turns its needles to the angles it keeps.
 The panel runs twice with a private, empty cache directory: cold, then warm with the images the
 first run kept. Counts are a stable figure where wall times on a shared machine are not; they
 leave out the X server and the kernel.
@@ -28,13 +29,14 @@ def totals(path):
     return 0
 
 
-def run(program, probe, ticks, workdir, tag, cache_home, stand_in):
+def run(program, probe, ticks, warmup, workdir, tag, cache_home, stand_in):
     out = os.path.join(workdir, "callgrind." + tag)
     env = dict(os.environ)
     env.setdefault("QT_QPA_PLATFORM", "offscreen")
     env["LD_PRELOAD"] = probe
     env["VORANDEL_REPORT_FIRST_PAINT"] = "quit"
     env["VORANDEL_CALLGRIND_TICKS"] = str(ticks)
+    env["VORANDEL_CALLGRIND_WARMUP_TICKS"] = str(warmup)
     env["XDG_CACHE_HOME"] = cache_home
     if stand_in:
         env["VORANDEL_CALLGRIND_STAND_IN_TICK"] = "1"
@@ -68,12 +70,13 @@ def main():
         sys.exit(__doc__)
     program, minimal, probe = sys.argv[1:4]
     ticks = int(sys.argv[4]) if len(sys.argv) > 4 else 100
+    warmup = int(sys.argv[5]) if len(sys.argv) > 5 else 0
     with tempfile.TemporaryDirectory() as workdir:
         cache = os.path.join(workdir, "cache")
         os.mkdir(cache)
-        bare = run(minimal, probe, ticks, workdir, "minimal", cache, True)
-        cold = run(program, probe, ticks, workdir, "cold", cache, False)
-        warm = run(program, probe, ticks, workdir, "warm", cache, False)
+        bare = run(minimal, probe, ticks, warmup, workdir, "minimal", cache, True)
+        cold = run(program, probe, ticks, 0, workdir, "cold", cache, False)
+        warm = run(program, probe, ticks, warmup, workdir, "warm", cache, False)
 
     def m(n):
         return f"{n / 1e6:8.1f} M"
@@ -83,7 +86,7 @@ def main():
     for name, r in (("panel, cold", cold), ("panel, warm", warm)):
         print(f"  {name:14}  {m(r['paint_all'])} ({m(r['paint_main'])})   "
               f"ratio {r['paint_all'] / bare['paint_all']:.2f} ({r['paint_main'] / bare['paint_main']:.2f})")
-    print(f"{ticks} ticks of 100 ms, main thread")
+    print(f"{ticks} ticks of 100 ms after {warmup}, main thread")
     print(f"  minimal dialog  {m(bare['ticks_main'])}")
     per_tick = (warm["ticks_main"] - bare["ticks_main"]) / ticks
     print(f"  panel           {m(warm['ticks_main'])}   ratio {warm['ticks_main'] / max(bare['ticks_main'], 1):.1f}")
