@@ -63,9 +63,10 @@ public:
         QImage image;     // at the images' ratio; null where the needle leaves no ink
         QPointF origin;   // its top left, logical, on a device pixel
     };
-    // The most memory the turned needles kept on one thread hold: every angle the panel's 24
-    // gauges take at half steps of their scales, 11 MB at ratio 1, stays.
-    static constexpr int64_t kTurnedNeedleBudget = int64_t{12} * 1024 * 1024;
+    // The most memory the turned needles kept on one thread hold. Gauges that show the same angle
+    // in one tick share it, and a needle that turns back finds its last angles; keeping every
+    // angle a walk over the panel's scales visits would take tens of megabytes.
+    static constexpr int64_t kTurnedNeedleBudget = int64_t{1} * 1024 * 1024;
 
     GaugeImageCache();
     ~GaugeImageCache();
