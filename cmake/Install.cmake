@@ -172,5 +172,5 @@ if(NOT VORANDEL_SANITIZE)
   add_test(NAME install_tree
     COMMAND bash ${PROJECT_SOURCE_DIR}/tests/e2e/about_install.sh ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR}
             ${VORANDEL_APP_ID} ${icon_sizes} $<IF:$<BOOL:${VORANDEL_GAUGE_SHARED}>,shared,static>)
-  set_tests_properties(install_tree PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77)
+  set_tests_properties(install_tree PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77 ENVIRONMENT "XDG_CACHE_HOME=${VORANDEL_TEST_CACHE_HOME}")
 endif()
