@@ -109,6 +109,7 @@ file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/VorandelGaugeConfig.cmake.in @ONLY C
 @PACKAGE_INIT@
 include(CMakeFindDependencyMacro)
 find_dependency(Qt6 COMPONENTS Core Gui Widgets)
+find_dependency(ZLIB)
 @quick_dependency@
 include("${CMAKE_CURRENT_LIST_DIR}/VorandelGaugeTargets.cmake")
 check_required_components(VorandelGauge)
@@ -152,6 +153,7 @@ Name: gaugecore
 Description: The Vorandel circular gauge control for Qt 6 Widgets: renderer and gaugectl::GaugeWidget
 Version: @PROJECT_VERSION@
 Requires: gaugeformat = @PROJECT_VERSION@, Qt6Widgets
+Requires.private: zlib
 Libs: -L${libdir} -lgaugecore
 Cflags: -I${includedir}@pc_static_core@
 ]])
@@ -183,5 +185,5 @@ if(NOT VORANDEL_SANITIZE)
     COMMAND bash ${PROJECT_SOURCE_DIR}/tests/e2e/about_install.sh ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR}
             ${VORANDEL_APP_ID} ${icon_sizes} $<IF:$<BOOL:${VORANDEL_GAUGE_SHARED}>,shared,static>)
   set_tests_properties(install_tree PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77
-                       ENVIRONMENT "QMLLINT=${QT6_INSTALL_PREFIX}/${QT6_INSTALL_BINS}/qmllint")
+                       ENVIRONMENT "QMLLINT=${QT6_INSTALL_PREFIX}/${QT6_INSTALL_BINS}/qmllint;XDG_CACHE_HOME=${VORANDEL_TEST_CACHE_HOME}")
 endif()

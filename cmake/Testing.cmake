@@ -1,6 +1,10 @@
 include(GoogleTest)
 find_package(GTest REQUIRED)
 
+# The cache home of the tests that run the program, so that none writes into the user's own cache
+# (the gauge images kept on disk among it); the Qt tests' main makes one of its own.
+set(VORANDEL_TEST_CACHE_HOME ${PROJECT_BINARY_DIR}/test-cache-home)
+
 # vorandel_gtest(NAME name SOURCES ... LIBS ... [QT]): one GoogleTest executable registered with CTest.
 # QT runs it on Qt's offscreen platform, with a main that makes the QApplication and installs the
 # layer's message pump.

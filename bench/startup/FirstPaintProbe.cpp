@@ -3,7 +3,15 @@
 // QCoreApplication as it is constructed; with VORANDEL_REPORT_FIRST_PAINT set, the first paint of
 // a top-level window is reported on standard output as "first-paint", and with the value "quit"
 // the window is then asked to close, as its close button would.
+//
+// Under callgrind it also marks what the instruction benchmark counts: with VORANDEL_CALLGRIND_TICKS
+// set to N, the counts are dumped at the first paint ("first-paint"), zeroed, and dumped again
+// ("ticks") after the next N timer events of the program's own timers, before the window is asked to
+// close; with VORANDEL_CALLGRIND_WARMUP_TICKS set to W, the counts are zeroed again after the first
+// W of them, so that the N measured are the steady state. VORANDEL_CALLGRIND_STAND_IN_TICK gives a program without a timer of its own (the minimal
+// dialog) a 100 ms timer that does nothing, so that both sit through the same number of wake-ups.
 
+#include <QBasicTimer>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QTimer>
@@ -11,40 +19,77 @@
 
 #include <cstdio>
 
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_DUMP_STATS_AT(name)
+#define CALLGRIND_ZERO_STATS
+#endif
+
 namespace {
 
 class FirstPaintProbe final : public QObject {
 public:
-    FirstPaintProbe(bool quit, QObject* parent) : QObject(parent), m_quit(quit) { }
+    FirstPaintProbe(bool quit, int ticks, int warmUp, QObject* parent)
+        : QObject(parent), m_quit(quit), m_ticks(ticks), m_warmUp(warmUp) { }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override
     {
-        if (m_done || e->type() != QEvent::Paint || !watched->isWidgetType() || !static_cast<QWidget*>(watched)->isWindow())
+        if (m_window && e->type() == QEvent::Timer && m_ticks > 0) {
+            countTick();
             return false;
-        m_done = true;
-        auto* window = static_cast<QWidget*>(watched);
+        }
+        if (m_window || e->type() != QEvent::Paint || !watched->isWidgetType() || !static_cast<QWidget*>(watched)->isWindow())
+            return false;
+        m_window = static_cast<QWidget*>(watched);
         // Reported once the paint and its children's are through.
-        QTimer::singleShot(0, this, [this, window] {
+        QTimer::singleShot(0, this, [this] {
             (void)std::fputs("first-paint\n", stdout);
             (void)std::fflush(stdout);
-            if (m_quit)
-                window->close();
+            if (m_ticks > 0) {
+                CALLGRIND_DUMP_STATS_AT("first-paint");
+                CALLGRIND_ZERO_STATS;
+                if (qEnvironmentVariableIsSet("VORANDEL_CALLGRIND_STAND_IN_TICK"))
+                    m_standIn.start(100, &m_idle);
+            } else if (m_quit) {
+                m_window->close();
+            }
         });
         return false;
     }
 
 private:
+    void countTick()
+    {
+        ++m_counted;
+        if (m_counted == m_warmUp)
+            CALLGRIND_ZERO_STATS;
+        if (m_counted != m_warmUp + m_ticks)
+            return;
+        CALLGRIND_DUMP_STATS_AT("ticks");
+        m_standIn.stop();
+        if (m_quit)
+            QTimer::singleShot(0, m_window, &QWidget::close);
+    }
+
     bool m_quit;
-    bool m_done = false;
+    int m_ticks;
+    int m_warmUp;
+    int m_counted = 0;
+    QWidget* m_window = nullptr;
+    QObject m_idle;            // receives the stand-in tick's timer events, and ignores them
+    QBasicTimer m_standIn;
 };
 
 void installProbe()
 {
     QCoreApplication* application = QCoreApplication::instance();
     if (application && qEnvironmentVariableIsSet("VORANDEL_REPORT_FIRST_PAINT"))
-        application->installEventFilter(
-            new FirstPaintProbe(qgetenv("VORANDEL_REPORT_FIRST_PAINT") == "quit", application));
+        application->installEventFilter(new FirstPaintProbe(qgetenv("VORANDEL_REPORT_FIRST_PAINT") == "quit",
+                                                            qEnvironmentVariableIntValue("VORANDEL_CALLGRIND_TICKS"),
+                                                            qEnvironmentVariableIntValue("VORANDEL_CALLGRIND_WARMUP_TICKS"),
+                                                            application));
 }
 
 } // namespace

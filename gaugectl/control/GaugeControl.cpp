@@ -186,6 +186,9 @@ HRESULT GaugeControl::CreateControlWindow(HWND parent, const RECT& rect, int id,
     // Assistive technology tells the gauges apart by their control ids.
     widget->setAccessibleName(QStringLiteral("Gauge %1").arg(id));
     widget->setGeometry(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+    // Where its look is clear the gauge shows the dialog's face colour, which the dialog's erase
+    // would lay beneath it; laying it itself spares the dialog a repaint beneath every needle move.
+    widget->setAutoFillBackground(true);
     // Its images are drawn on another core while the window around it is still being set up.
     widget->prepareCache();
     *out = platform::AttachForeignWidget(widget, parent, id, style);

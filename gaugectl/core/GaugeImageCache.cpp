@@ -1,12 +1,20 @@
 #include "gaugectl/core/GaugeImageCache.h"
 
+#include "gaugectl/core/GaugeDiskCache.h"
 #include "gaugectl/core/Painting.h"
 
 #include <QPainter>
 #include <QThread>
 #include <QThreadPool>
 
+#include <QCryptographicHash>
+
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <list>
+#include <unordered_map>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -17,6 +25,85 @@ namespace gaugectl {
 namespace {
 
 using Images = GaugeImageCache::Images;
+
+// Qt's raster engine hands a blend of more than about 96 spans to its thread pool, which on a
+// busy machine with few cores costs far more than it saves for a needle; a turned image blitted
+// without antialiasing gives one span per device row, so it is blitted in bands of this many rows.
+constexpr int kRowsPerBlend = 64;
+
+// Draws image, whose top left lies at origin in the needle's frame, turned by angle about pivot.
+void drawTurned(QPainter& painter, const QImage& image, const QPointF& origin, const QPointF& pivot, double angle)
+{
+    QTransform turn;
+    turn.translate(pivot.x(), pivot.y());
+    turn.rotate(angle);
+    const QRectF logical(origin, QSizeF(image.size()) / image.devicePixelRatio());
+    const QRectF covered = turn.mapRect(logical);
+    const double dpr = paint::devicePixelRatio(painter);
+    const double band = kRowsPerBlend / dpr;
+    // The image's own edges are antialiased and transparent, so its outline needs none: filtered
+    // sampling gives smooth edges, and the blit stays one span per row.
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    const QTransform base = painter.transform();
+    const int bands = std::max(1, static_cast<int>(std::ceil(covered.height() / band)));
+    for (int i = 0; i < bands; ++i) {
+        const double top = covered.top() + i * band;
+        const bool banded = covered.height() > band;
+        if (banded) {
+            painter.save();
+            painter.setClipRect(QRectF(covered.left() - 1, top, covered.width() + 2, band), Qt::IntersectClip);
+        }
+        painter.setTransform(turn * base);
+        painter.drawImage(origin, image);
+        painter.setTransform(base);
+        if (banded)
+            painter.restore();
+    }
+}
+
+// Tells needles apart by everything that shapes their turned images but the pivot and the angle.
+std::pair<uint64_t, uint64_t> designOf(const Images& images, const QPointF& shadowOffset, double dpr)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    for (const QImage* image : {&images.needle, &images.needleShadow}) {
+        const std::array<int, 2> size{image->width(), image->height()};
+        hash.addData(QByteArrayView(reinterpret_cast<const char*>(size.data()), sizeof size));
+        hash.addData(QByteArrayView(reinterpret_cast<const char*>(image->constBits()), image->sizeInBytes()));
+    }
+    const std::array<double, 5> place{images.needleOrigin.x(), images.needleOrigin.y(), shadowOffset.x(), shadowOffset.y(), dpr};
+    hash.addData(QByteArrayView(reinterpret_cast<const char*>(place.data()), sizeof place));
+    const QByteArray digest = hash.result();
+    std::pair<uint64_t, uint64_t> design;
+    std::memcpy(&design.first, digest.constData(), sizeof design.first);
+    std::memcpy(&design.second, digest.constData() + sizeof design.first, sizeof design.second);
+    return design;
+}
+
+// The smallest rectangle of image outside which every pixel is fully transparent; empty where all are.
+QRect inkBounds(const QImage& image)
+{
+    int top = image.height();
+    int bottom = -1;
+    int left = image.width();
+    int right = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        int first = 0;
+        while (first < image.width() && qAlpha(row[first]) == 0)
+            ++first;
+        if (first == image.width())
+            continue;
+        int last = image.width() - 1;
+        while (qAlpha(row[last]) == 0)
+            --last;
+        top = std::min(top, y);
+        bottom = y;
+        left = std::min(left, first);
+        right = std::max(right, last);
+    }
+    return bottom < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
 
 // The images with the static layers in full or only beneath the text; drawStaticText adds the rest.
 Images drawImages(const GaugeRenderer& renderer, const QSize& size, double dpr, GaugeRenderer::StaticPart part)
@@ -63,6 +150,13 @@ void drawStaticText(const GaugeRenderer& renderer, Images& images, const QSize& 
     renderer.paintStatic(painter, QSizeF(size), GaugeRenderer::StaticPart::FromText);
 }
 
+// Writes images to disk on the thread pool, off the thread that shows them.
+void storeLater(const std::shared_ptr<const GaugeDiskCache>& disk, const QByteArray& key, const Images& images)
+{
+    if (disk)
+        QThreadPool::globalInstance()->start([disk, key, images] { disk->store(key, images); });
+}
+
 } // namespace
 
 // One background drawing of the images, in two steps: first what needs no fonts, then the text.
@@ -72,8 +166,11 @@ struct GaugeImageCache::Preparation {
     enum class Step { Queued, DrawingBase, BaseDrawn, DrawingText, Done };
 
     std::shared_ptr<const GaugeRenderer> renderer;
+    std::shared_ptr<const GaugeDiskCache> disk;
+    QByteArray key;   // the images' name in disk
     QSize size;
     double dpr = 0.0;
+    bool fromDisk = false;   // set before Done, read after
     std::mutex mutex;
     std::condition_variable stepped;
     Step step = Step::Queued;
@@ -86,8 +183,17 @@ struct GaugeImageCache::Preparation {
     {
         if (!claim(Step::Queued, Step::DrawingBase))
             return false;
+        if (disk) {
+            if (auto kept = disk->load(key)) {
+                fromDisk = true;
+                finish(std::move(*kept), Step::Done);
+                return false;
+            }
+        }
         Images base = drawImages(*renderer, size, dpr, GaugeRenderer::StaticPart::BeneathText);
         const bool text = renderer->hasStaticText();
+        if (!text && disk)
+            disk->store(key, base);
         finish(std::move(base), text ? Step::BaseDrawn : Step::Done);
         return text;
     }
@@ -99,6 +205,8 @@ struct GaugeImageCache::Preparation {
             return;
         Images drawn = takeImages();
         drawStaticText(*renderer, drawn, size);
+        if (disk)
+            disk->store(key, drawn);
         finish(std::move(drawn), Step::Done);
     }
 
@@ -109,7 +217,15 @@ struct GaugeImageCache::Preparation {
         if (step == Step::Queued) {
             step = Step::Done;
             lock.unlock();
-            return drawImages(*renderer, size, dpr, GaugeRenderer::StaticPart::All);
+            if (disk) {
+                if (auto kept = disk->load(key)) {
+                    fromDisk = true;
+                    return std::move(*kept);
+                }
+            }
+            Images drawn = drawImages(*renderer, size, dpr, GaugeRenderer::StaticPart::All);
+            storeLater(disk, key, drawn);
+            return drawn;
         }
         stepped.wait(lock, [this] { return step != Step::DrawingBase; });
         if (step == Step::BaseDrawn) {
@@ -117,6 +233,7 @@ struct GaugeImageCache::Preparation {
             Images drawn = std::move(images);
             lock.unlock();
             drawStaticText(*renderer, drawn, size);
+            storeLater(disk, key, drawn);
             return drawn;
         }
         stepped.wait(lock, [this] { return step == Step::Done; });
@@ -217,9 +334,18 @@ private:
     int m_drainers = 0;
 };
 
-GaugeImageCache::GaugeImageCache() = default;
+GaugeImageCache::GaugeImageCache()
+    : m_disk(GaugeDiskCache::standard())
+{
+}
 
 GaugeImageCache::~GaugeImageCache() = default;
+
+void GaugeImageCache::setDiskCache(std::shared_ptr<const GaugeDiskCache> disk)
+{
+    m_disk = std::move(disk);
+    m_preparation.reset();
+}
 
 void GaugeImageCache::setRenderer(std::shared_ptr<const GaugeRenderer> renderer)
 {
@@ -242,6 +368,9 @@ void GaugeImageCache::prepare(const QSize& size, double dpr)
         return;
     m_preparation = std::make_shared<Preparation>();
     m_preparation->renderer = m_renderer;
+    m_preparation->disk = m_disk;
+    if (m_disk)
+        m_preparation->key = GaugeDiskCache::key(*m_renderer, size, dpr);
     m_preparation->size = size;
     m_preparation->dpr = dpr;
     PreparationQueue::instance().addBase(m_preparation);
@@ -251,15 +380,136 @@ void GaugeImageCache::ensure(const QSize& size, double dpr)
 {
     if (isCurrent(size, dpr))
         return;
-    if (m_preparation && m_preparation->isFor(size, dpr))
+    if (m_preparation && m_preparation->isFor(size, dpr)) {
         m_images = m_preparation->take();
-    else
-        m_images = drawImages(*m_renderer, size, dpr, GaugeRenderer::StaticPart::All);
+        m_diskReads += m_preparation->fromDisk ? 1 : 0;
+    } else {
+        const QByteArray key = m_disk ? GaugeDiskCache::key(*m_renderer, size, dpr) : QByteArray();
+        std::optional<Images> kept = m_disk ? m_disk->load(key) : std::nullopt;
+        if (kept) {
+            m_images = std::move(*kept);
+            ++m_diskReads;
+        } else {
+            m_images = drawImages(*m_renderer, size, dpr, GaugeRenderer::StaticPart::All);
+            storeLater(m_disk, key, m_images);
+        }
+    }
     m_preparation.reset();
     m_size = size;
     m_dpr = dpr;
     m_valid = true;
     ++m_builds;
+    m_needleDesign = designOf(m_images, needlePlacement(size).shadowOffset, dpr);
+}
+
+void GaugeImageCache::paintTurnedNeedle(QPainter& painter, double angle) const
+{
+    const NeedlePlacement& n = needlePlacement(m_size);
+    painter.save();
+    drawTurned(painter, m_images.needleShadow, m_images.needleOrigin, n.pivot() + n.shadowOffset, angle);
+    drawTurned(painter, m_images.needle, m_images.needleOrigin, n.pivot(), angle);
+    painter.restore();
+}
+
+// The turned needles of one thread, the least recently used given up first beyond the budget. A
+// needle is known by its design (its images and the shadow's offset), the fraction of a device
+// pixel its pivot lies on, and the angle; its image is placed from the pivot's whole device pixel.
+class GaugeImageCache::TurnedNeedleStore {
+public:
+    struct Key {
+        std::pair<uint64_t, uint64_t> design;
+        double phaseX, phaseY, angle;
+        bool operator==(const Key&) const = default;
+    };
+    struct Kept {
+        QImage image;
+        QPoint offset;   // device pixels from the pivot's whole device pixel
+    };
+
+    static TurnedNeedleStore& instance()
+    {
+        thread_local TurnedNeedleStore store;
+        return store;
+    }
+
+    const Kept* find(const Key& key)
+    {
+        const auto kept = m_index.find(key);
+        if (kept == m_index.end())
+            return nullptr;
+        m_order.splice(m_order.begin(), m_order, kept->second);
+        return &kept->second->second;
+    }
+
+    const Kept& add(const Key& key, Kept kept)
+    {
+        const int64_t bytes = kept.image.sizeInBytes();
+        while (!m_order.empty() && m_bytes + bytes > kTurnedNeedleBudget) {
+            m_bytes -= m_order.back().second.image.sizeInBytes();
+            m_index.erase(m_order.back().first);
+            m_order.pop_back();
+        }
+        m_bytes += bytes;
+        m_order.emplace_front(key, std::move(kept));
+        m_index.emplace(key, m_order.begin());
+        return m_order.front().second;
+    }
+
+    int64_t bytes() const { return m_bytes; }
+
+private:
+    struct Hash {
+        size_t operator()(const Key& k) const
+        {
+            return qHashMulti(0, k.design.first, k.design.second, k.phaseX, k.phaseY, k.angle);
+        }
+    };
+    using Order = std::list<std::pair<Key, Kept>>;
+    Order m_order;   // most recently used first
+    std::unordered_map<Key, Order::iterator, Hash> m_index;
+    int64_t m_bytes = 0;
+};
+
+int64_t GaugeImageCache::turnedNeedleBytes()
+{
+    return TurnedNeedleStore::instance().bytes();
+}
+
+GaugeImageCache::TurnedNeedle GaugeImageCache::turnedNeedle(double angle)
+{
+    const NeedlePlacement& n = needlePlacement(m_size);
+    const QPointF pivot = n.pivot() * m_dpr;
+    const QPoint whole(static_cast<int>(std::floor(pivot.x())), static_cast<int>(std::floor(pivot.y())));
+    const TurnedNeedleStore::Key key{m_needleDesign, pivot.x() - whole.x(), pivot.y() - whole.y(), angle};
+    TurnedNeedleStore& store = TurnedNeedleStore::instance();
+    const TurnedNeedleStore::Kept* kept = store.find(key);
+    if (!kept) {
+        // Drawn over everything the turned upright images can reach, a device pixel beyond for the
+        // filtered edge, then cropped to the ink.
+        QTransform turn;
+        turn.translate(n.pivot().x(), n.pivot().y());
+        turn.rotate(angle);
+        const QRectF upright(m_images.needleOrigin, QSizeF(m_images.needle.size()) / m_dpr);
+        const QRectF body = turn.mapRect(upright);
+        const QRect canvas = paint::deviceCover(body | body.translated(n.shadowOffset), m_dpr).adjusted(-1, -1, 1, 1);
+        QImage drawn(canvas.size(), QImage::Format_ARGB32_Premultiplied);
+        drawn.fill(Qt::transparent);
+        drawn.setDevicePixelRatio(m_dpr);
+        {
+            QPainter painter(&drawn);
+            painter.translate(-QPointF(canvas.topLeft()) / m_dpr);
+            paintTurnedNeedle(painter, angle);
+        }
+        const QRect ink = inkBounds(drawn);
+        TurnedNeedleStore::Kept made;
+        if (!ink.isEmpty()) {
+            made.image = drawn.copy(ink);
+            made.image.setDevicePixelRatio(m_dpr);
+            made.offset = canvas.topLeft() + ink.topLeft() - whole;
+        }
+        kept = &store.add(key, std::move(made));
+    }
+    return TurnedNeedle{kept->image, QPointF(whole + kept->offset) / m_dpr};
 }
 
 const GaugeImageCache::NeedlePlacement& GaugeImageCache::needlePlacement(const QSize& size) const

@@ -2,9 +2,15 @@
 
 // The images of a gauge that do not change with its value, at one logical size and device pixel
 // ratio: the static layers (background to labels), the needle upright and its shadow apart, in
-// the needle's own frame, and the cap. A view blits the static layers, turns the needle's images
-// to the value about the pivot and lays the cap over them; nothing here needs a widget, so a
-// scene-graph item can upload the same images as textures and turn the needle's node instead.
+// the needle's own frame, and the cap. A view blits the static layers, the needle turned to the
+// value and the cap over them. Turning an image smoothly costs far more than blitting it, so the
+// needle, shadow included, is turned once for each angle in use and kept, within a fixed budget of
+// memory for all the caches of a thread; gauges whose needles are drawn alike, on the same
+// fraction of a device pixel, share the turned images. Nothing here needs a widget, so a scene-graph item can upload the same images
+// as textures and turn the needle's node instead.
+//
+// Where a disk cache is set (by default the standard one, see GaugeDiskCache), images are read from
+// it instead of drawn, and images drawn are written to it on the thread pool.
 //
 // prepare() draws the images on Qt's global thread pool ahead of their first use, so that a window
 // of many gauges draws them on all cores while it is still being set up; ensure() takes them over,
@@ -19,10 +25,14 @@
 #include <QRectF>
 #include <QSize>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace gaugectl {
+
+class GaugeDiskCache;
 
 class GAUGECORE_EXPORT GaugeImageCache {
 public:
@@ -47,6 +57,17 @@ public:
         double angle(double value) const { return geometry.angleOf(geometry.clampToScale(value)); }
     };
 
+    // The needle with its shadow at one angle, as paintTurnedNeedle() draws it on a transparent
+    // ground, cropped to its ink.
+    struct TurnedNeedle {
+        QImage image;     // at the images' ratio; null where the needle leaves no ink
+        QPointF origin;   // its top left, logical, on a device pixel
+    };
+    // The most memory the turned needles kept on one thread hold. Gauges that show the same angle
+    // in one tick share it, and a needle that turns back finds its last angles; keeping every
+    // angle a walk over the panel's scales visits would take tens of megabytes.
+    static constexpr int64_t kTurnedNeedleBudget = int64_t{1} * 1024 * 1024;
+
     GaugeImageCache();
     ~GaugeImageCache();
     GaugeImageCache(const GaugeImageCache&) = delete;
@@ -55,6 +76,10 @@ public:
     // Draws from renderer from now on; every image and preparation of the one before is dropped.
     void setRenderer(std::shared_ptr<const GaugeRenderer> renderer);
     const std::shared_ptr<const GaugeRenderer>& renderer() const { return m_renderer; }
+
+    // Reads and keeps the images in disk from now on; none keeps them in memory only.
+    void setDiskCache(std::shared_ptr<const GaugeDiskCache> disk);
+    const std::shared_ptr<const GaugeDiskCache>& diskCache() const { return m_disk; }
 
     // Starts drawing the images for size and dpr on Qt's global thread pool, unless they are
     // current or already under way. Nothing without a renderer or at an empty size.
@@ -67,6 +92,18 @@ public:
     const Images& images() const { return m_images; }
     // How many times the images have been made current by drawing or taking them over.
     int buildCount() const { return m_builds; }
+    // How many of those times they were read from the disk cache.
+    int diskReadCount() const { return m_diskReads; }
+
+    // The needle turned to angle (degrees clockwise from straight down) at the size and ratio of the
+    // current images, turning it now where it is not kept. Needs current images.
+    TurnedNeedle turnedNeedle(double angle);
+    // Draws the shadow and the needle of the current images turned to angle about the pivot, with
+    // a smooth transform. turnedNeedle() keeps what this draws.
+    void paintTurnedNeedle(QPainter& painter, double angle) const;
+    // What the turned needles kept on this thread hold, in bytes; never above kTurnedNeedleBudget
+    // once a new angle has been turned.
+    static int64_t turnedNeedleBytes();
 
     // The needle's placement at size. Needs a renderer.
     const NeedlePlacement& needlePlacement(const QSize& size) const;
@@ -75,6 +112,8 @@ public:
     QRectF needleBounds(const QSize& size, double value) const;
 
 private:
+    class TurnedNeedleStore;
+
     struct Preparation;
     class PreparationQueue;
 
@@ -84,8 +123,11 @@ private:
     double m_dpr = 0.0;
     bool m_valid = false;
     int m_builds = 0;
+    int m_diskReads = 0;
+    std::shared_ptr<const GaugeDiskCache> m_disk;
     std::shared_ptr<Preparation> m_preparation;
     mutable std::optional<NeedlePlacement> m_placement;
+    std::pair<uint64_t, uint64_t> m_needleDesign{};   // a digest of the needle's images and placement
 };
 
 } // namespace gaugectl

@@ -13,46 +13,6 @@
 
 namespace gaugectl {
 
-namespace {
-
-// Qt's raster engine hands a blend of more than about 96 spans to its thread pool, which on a
-// busy machine with few cores costs far more than it saves for a needle; a turned image blitted
-// without antialiasing gives one span per device row, so it is blitted in bands of this many rows.
-constexpr int kRowsPerBlend = 64;
-
-// Draws image, whose top left lies at origin in the needle's frame, turned by angle about pivot.
-void drawTurned(QPainter& painter, const QImage& image, const QPointF& origin, const QPointF& pivot, double angle)
-{
-    QTransform turn;
-    turn.translate(pivot.x(), pivot.y());
-    turn.rotate(angle);
-    const QRectF logical(origin, QSizeF(image.size()) / image.devicePixelRatio());
-    const QRectF covered = turn.mapRect(logical);
-    const double dpr = paint::devicePixelRatio(painter);
-    const double band = kRowsPerBlend / dpr;
-    // The image's own edges are antialiased and transparent, so its outline needs none: filtered
-    // sampling gives smooth edges, and the blit stays one span per row.
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    const QTransform base = painter.transform();
-    const int bands = std::max(1, static_cast<int>(std::ceil(covered.height() / band)));
-    for (int i = 0; i < bands; ++i) {
-        const double top = covered.top() + i * band;
-        const bool banded = covered.height() > band;
-        if (banded) {
-            painter.save();
-            painter.setClipRect(QRectF(covered.left() - 1, top, covered.width() + 2, band), Qt::IntersectClip);
-        }
-        painter.setTransform(turn * base);
-        painter.drawImage(origin, image);
-        painter.setTransform(base);
-        if (banded)
-            painter.restore();
-    }
-}
-
-} // namespace
-
 GaugeWidget::GaugeWidget(QWidget* parent)
     : QWidget(parent)
 {
@@ -153,10 +113,9 @@ void GaugeWidget::paintGauge(QPainter& painter, const QRect& exposed)
         painter.save();
         if (!QRectF(area).contains(needle))
             painter.setClipRect(area, Qt::IntersectClip);
-        const GaugeImageCache::NeedlePlacement& n = m_cache.needlePlacement(size());
-        const double angle = n.angle(m_value);
-        drawTurned(painter, images.needleShadow, images.needleOrigin, n.pivot() + n.shadowOffset, angle);
-        drawTurned(painter, images.needle, images.needleOrigin, n.pivot(), angle);
+        const GaugeImageCache::TurnedNeedle turned = m_cache.turnedNeedle(m_cache.needlePlacement(size()).angle(m_value));
+        if (!turned.image.isNull())
+            painter.drawImage(turned.origin, turned.image);
         painter.restore();
     }
 

@@ -133,4 +133,71 @@ TEST_F(GaugeImageCacheTest, ANewRendererDropsTheImagesAndThePlacement)
     EXPECT_LT(differingFraction(compose(cache, kSize, 1.0, 50), renderGauge(panelState(1009), QSizeF(kSize), 1.0, 50), 64), 0.002);
 }
 
+// A needle blitted from its turned image differs from the needle turned straight onto the face by
+// no more than this in any channel: the image holds the shadow and the needle laid over a clear
+// ground, which rounds once more than laying them over the face.
+constexpr int kTurnedNeedleBound = 2;
+
+TEST_F(GaugeImageCacheTest, TurnedNeedleIsTheSmoothTurnWithinTheBound)
+{
+    // Full dials, a quarter, a half arc; at the ends of the scale, across it and between steps.
+    const double values[] = {0.0, 0.5, 12.25, 25.0, 37.5, 50.0, 63.7, 75.0, 88.8, 99.5, 100.0};
+    for (const int id : {1000, 1004, 1009, 1018, 1021}) {
+        for (const double dpr : {1.0, 1.5, 2.0}) {
+            GaugeImageCache cache;
+            cache.setRenderer(renderer(id));
+            cache.ensure(kSize, dpr);
+            const QImage& face = cache.images().staticLayers;
+            for (const double value : values) {
+                const double angle = cache.needlePlacement(kSize).angle(value);
+                const QImage smooth = renderImage(QSizeF(kSize), dpr, [&](QPainter& p) {
+                    p.drawImage(QPointF(0, 0), face);
+                    cache.paintTurnedNeedle(p, angle);
+                });
+                const GaugeImageCache::TurnedNeedle turned = cache.turnedNeedle(angle);
+                ASSERT_FALSE(turned.image.isNull()) << id;
+                // On whole device pixels, so that the blit needs no filtering.
+                EXPECT_EQ(turned.origin * dpr, (turned.origin * dpr).toPoint()) << id;
+                const QImage prepared = renderImage(QSizeF(kSize), dpr, [&](QPainter& p) {
+                    p.drawImage(QPointF(0, 0), face);
+                    p.drawImage(turned.origin, turned.image);
+                });
+                EXPECT_EQ(differingFraction(prepared, smooth, kTurnedNeedleBound), 0.0)
+                    << id << " dpr " << dpr << " angle " << angle;
+                EXPECT_NE(prepared, face) << id << " angle " << angle;   // the needle is there
+            }
+        }
+    }
+}
+
+TEST_F(GaugeImageCacheTest, TurnedNeedlesAreSharedByLikeGaugesAndKeptWithinTheBudget)
+{
+    // Two full dials with the same needle share its turned images; a quarter's needle is another.
+    GaugeImageCache full;
+    full.setRenderer(renderer(1000));
+    full.ensure(kSize, 2.0);
+    GaugeImageCache alike;
+    alike.setRenderer(renderer(1001));
+    alike.ensure(kSize, 2.0);
+    GaugeImageCache quarter;
+    quarter.setRenderer(renderer(1009));
+    quarter.ensure(kSize, 2.0);
+    const qint64 first = full.turnedNeedle(100.0).image.cacheKey();
+    EXPECT_EQ(full.turnedNeedle(100.0).image.cacheKey(), first);    // kept, not turned again
+    EXPECT_EQ(alike.turnedNeedle(100.0).image.cacheKey(), first);   // shared
+    EXPECT_NE(quarter.turnedNeedle(100.0).image.cacheKey(), first);
+    EXPECT_EQ(full.turnedNeedle(100.0).origin, alike.turnedNeedle(100.0).origin);
+
+    // Turning the needle round in tenths of a degree at ratio 2 goes beyond the budget; what is
+    // kept stays within it, and the angle used last is among it.
+    for (int step = 0; step < 3600; ++step) {
+        full.turnedNeedle(step / 10.0);
+        ASSERT_LE(GaugeImageCache::turnedNeedleBytes(), GaugeImageCache::kTurnedNeedleBudget) << step;
+    }
+    EXPECT_GT(GaugeImageCache::turnedNeedleBytes(), GaugeImageCache::kTurnedNeedleBudget / 2);
+    const qint64 last = full.turnedNeedle(359.9).image.cacheKey();
+    EXPECT_EQ(alike.turnedNeedle(359.9).image.cacheKey(), last);
+    EXPECT_NE(full.turnedNeedle(100.0).image.cacheKey(), first);   // given up long since
+}
+
 } // namespace

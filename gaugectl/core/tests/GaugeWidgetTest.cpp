@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <QApplication>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QTest>
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -126,6 +128,53 @@ TEST_F(GaugeWidgetTest, RepaintingTheNeedleRegionAloneGivesTheNewGauge)
         // Clipped and unclipped antialiasing may round a channel differently by one or two.
         EXPECT_EQ(differingFraction(image, paintWidget(widget, dpr), 2), 0.0) << "dpr " << dpr;
         EXPECT_LT(dirty.width() * dirty.height(), 132 * 127 * 3 / 4);
+    }
+}
+
+// Records the regions of the paint events that reach the watched widgets.
+class PaintRecorder : public QObject {
+public:
+    std::map<QObject*, QRegion> painted;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted[watched] += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+};
+
+TEST_F(GaugeWidgetTest, OneTickRepaintsOnlyTheSweptAreasAndNothingBeneathACoveringGauge)
+{
+    // No look of the panel covers every pixel of its rectangle, so the parent repaints beneath a
+    // needle move; filled with its background first, as a control container has it, the gauge
+    // covers its rectangle and the parent is left alone.
+    struct Case {
+        int id;
+        bool covers;
+    };
+    for (const Case c : {Case{1000, false}, Case{1012, false}, Case{1000, true}}) {
+        QWidget parent;
+        parent.resize(300, 200);
+        auto* gauge = new GaugeWidget(&parent);
+        gauge->setAutoFillBackground(c.covers);
+        ASSERT_TRUE(gauge->load(stream(c.id)));
+        gauge->setGeometry(20, 30, 132, 127);
+        gauge->setNeedleValue("Needle1", 20);
+        parent.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent));
+        QTest::qWait(20);
+
+        PaintRecorder recorder;
+        parent.installEventFilter(&recorder);
+        gauge->installEventFilter(&recorder);
+        const QRect before = gauge->needleRect(20);
+        gauge->setNeedleValue("Needle1", 27.5);
+        const QRect swept = before.united(gauge->needleRect(27.5));
+        QTest::qWait(20);
+        EXPECT_EQ(recorder.painted[gauge], QRegion(swept)) << c.id;
+        EXPECT_EQ(recorder.painted.count(&parent) != 0, !c.covers) << c.id;
     }
 }
 

@@ -6,10 +6,9 @@
 
 #include "platform/win32/kernel/CodePage.h"
 #include "platform/win32/shell/DesktopExec.h"
+#include "platform/win32/shell/Gio.h"
 #include "platform/win32/shell/Shell.h"
 
-#include <gio/gdesktopappinfo.h>
-#include <gio/gio.h>
 
 #include <algorithm>
 #include <cwctype>
@@ -96,8 +95,11 @@ std::string contentTypeForExtension(const std::wstring& extension)
     const std::string ext = platform::ToUtf8(extension);
     if (g_ascii_strcasecmp(ext.c_str(), ".htm") == 0 || g_ascii_strcasecmp(ext.c_str(), ".html") == 0)
         return "text/html";
+    if (!platform::gio::Load())
+        return {};
     gboolean uncertain = FALSE;
-    char* guessed = g_content_type_guess(("file" + ext).c_str(), nullptr, 0, &uncertain);
+    const std::string name = "file" + ext;
+    char* guessed = GIO_FUNCTION(g_content_type_guess)(name.c_str(), nullptr, 0, &uncertain);
     std::string type = guessed && !uncertain ? guessed : "";
     g_free(guessed);
     return type;
@@ -118,19 +120,19 @@ std::string terminalEmulator()
 // A desktop entry's command line, for the registry's "shell\\open\\command" value.
 std::wstring commandLineFromExec(GDesktopAppInfo* app)
 {
-    const char* exec = g_app_info_get_commandline(G_APP_INFO(app));
+    const char* exec = GIO_FUNCTION(g_app_info_get_commandline)(reinterpret_cast<GAppInfo*>(app));
     if (!exec)
         return {};
     platform::DesktopEntryFields fields;
-    if (const char* name = g_app_info_get_name(G_APP_INFO(app)))
+    if (const char* name = GIO_FUNCTION(g_app_info_get_name)(reinterpret_cast<GAppInfo*>(app)))
         fields.name = name;
-    if (const char* file = g_desktop_app_info_get_filename(app))
+    if (const char* file = GIO_FUNCTION(g_desktop_app_info_get_filename)(app))
         fields.file = file;
-    if (char* icon = g_desktop_app_info_get_string(app, "Icon")) {
+    if (char* icon = GIO_FUNCTION(g_desktop_app_info_get_string)(app, "Icon")) {
         fields.icon = icon;
         g_free(icon);
     }
-    fields.wantsTerminal = g_desktop_app_info_get_boolean(app, G_KEY_FILE_DESKTOP_KEY_TERMINAL);
+    fields.wantsTerminal = GIO_FUNCTION(g_desktop_app_info_get_boolean)(app, G_KEY_FILE_DESKTOP_KEY_TERMINAL);
     if (fields.wantsTerminal)
         fields.terminal = terminalEmulator();
     return platform::FromUtf8(platform::CommandLineFromExec(exec, fields));
@@ -190,18 +192,23 @@ private:
 
     static GDesktopAppInfo* application(const std::wstring& id)
     {
-        return g_desktop_app_info_new(platform::ToUtf8(id).c_str());
+        if (!platform::gio::Load())
+            return nullptr;
+        // cppcheck reads the call through the loader as returning an integer or its argument; it
+        // returns a new entry.
+        // cppcheck-suppress [returnDanglingLifetime, CastIntegerToAddressAtReturn]
+        return GIO_FUNCTION(g_desktop_app_info_new)(platform::ToUtf8(id).c_str());
     }
 
     static std::wstring defaultApplication(const std::wstring& extension)
     {
         const std::string type = contentTypeForExtension(extension);
-        if (type.empty())
+        if (type.empty() || !platform::gio::Load())
             return {};
-        GAppInfo* app = g_app_info_get_default_for_type(type.c_str(), FALSE);
+        GAppInfo* app = GIO_FUNCTION(g_app_info_get_default_for_type)(type.c_str(), FALSE);
         if (!app)
             return {};
-        const char* id = g_app_info_get_id(app);
+        const char* id = GIO_FUNCTION(g_app_info_get_id)(app);
         std::wstring result = id ? platform::FromUtf8(id) : std::wstring();
         g_object_unref(app);
         return result;

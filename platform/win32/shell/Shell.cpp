@@ -4,8 +4,8 @@
 #include "platform/win32/shell/Shell.h"
 
 #include "platform/win32/kernel/CodePage.h"
+#include "platform/win32/shell/Gio.h"
 
-#include <gio/gio.h>
 
 #include <cerrno>
 #include <csignal>
@@ -93,7 +93,7 @@ UINT shellCodeForError(const GError* error)
             return SE_ERR_ASSOCINCOMPLETE;
         }
     }
-    if (error->domain == G_IO_ERROR) {
+    if (error->domain == GIO_FUNCTION(g_io_error_quark)()) {
         switch (error->code) {
         case G_IO_ERROR_NOT_FOUND:
             return SE_ERR_FNF;
@@ -112,7 +112,7 @@ UINT shellCodeForError(const GError* error)
             return SE_ERR_ASSOCINCOMPLETE;
         }
     }
-    if (error->domain == G_DBUS_ERROR) {
+    if (error->domain == GIO_FUNCTION(g_dbus_error_quark)()) {
         // D-Bus activation takes the place of the DDE conversation that opens a document on Windows.
         if (error->code == G_DBUS_ERROR_TIMEOUT || error->code == G_DBUS_ERROR_TIMED_OUT || error->code == G_DBUS_ERROR_NO_REPLY)
             return SE_ERR_DDETIMEOUT;
@@ -124,9 +124,9 @@ UINT shellCodeForError(const GError* error)
 // The code for a file that cannot be looked at: missing file, missing folder, or no permission.
 UINT shellCodeForFile(GFile* file, const GError* error)
 {
-    if (error && error->domain == G_IO_ERROR && error->code == G_IO_ERROR_NOT_FOUND) {
-        GFile* parent = g_file_get_parent(file);
-        const bool folderExists = !parent || g_file_query_file_type(parent, G_FILE_QUERY_INFO_NONE, nullptr) == G_FILE_TYPE_DIRECTORY;
+    if (error && error->domain == GIO_FUNCTION(g_io_error_quark)() && error->code == G_IO_ERROR_NOT_FOUND) {
+        GFile* parent = GIO_FUNCTION(g_file_get_parent)(file);
+        const bool folderExists = !parent || GIO_FUNCTION(g_file_query_file_type)(parent, G_FILE_QUERY_INFO_NONE, nullptr) == G_FILE_TYPE_DIRECTORY;
         if (parent)
             g_object_unref(parent);
         return folderExists ? SE_ERR_FNF : SE_ERR_PNF;
@@ -138,7 +138,7 @@ UINT launch(GAppInfo* app, const std::string& uri)
 {
     GList uris = { const_cast<char*>(uri.c_str()), nullptr, nullptr };
     GError* error = nullptr;
-    const bool launched = g_app_info_launch_uris(app, &uris, nullptr, &error);
+    const bool launched = GIO_FUNCTION(g_app_info_launch_uris)(app, &uris, nullptr, &error);
     const UINT code = launched ? kShellSuccess : shellCodeForError(error);
     if (error)
         g_error_free(error);
@@ -147,11 +147,13 @@ UINT launch(GAppInfo* app, const std::string& uri)
 
 UINT openUri(const std::string& uri)
 {
+    if (!platform::gio::Load())
+        return SE_ERR_NOASSOC;
     char* scheme = g_uri_parse_scheme(uri.c_str());
     if (!scheme)
         return SE_ERR_FNF;
     char* lowered = g_ascii_strdown(scheme, -1);
-    GAppInfo* app = g_app_info_get_default_for_uri_scheme(lowered);
+    GAppInfo* app = GIO_FUNCTION(g_app_info_get_default_for_uri_scheme)(lowered);
     g_free(lowered);
     g_free(scheme);
     if (!app)
@@ -163,27 +165,29 @@ UINT openUri(const std::string& uri)
 
 UINT openPath(const std::string& path, const std::wstring& directory)
 {
+    if (!platform::gio::Load())
+        return SE_ERR_NOASSOC;
     std::string full = path;
     if (!g_path_is_absolute(path.c_str()) && !directory.empty()) {
         char* joined = g_build_filename(platform::ToUtf8(directory).c_str(), path.c_str(), nullptr);
         full = joined;
         g_free(joined);
     }
-    GFile* file = g_file_new_for_path(full.c_str());
+    GFile* file = GIO_FUNCTION(g_file_new_for_path)(full.c_str());
     GError* error = nullptr;
-    GFileInfo* info = g_file_query_info(file, G_FILE_ATTRIBUTE_STANDARD_CONTENT_TYPE, G_FILE_QUERY_INFO_NONE, nullptr, &error);
+    GFileInfo* info = GIO_FUNCTION(g_file_query_info)(file, G_FILE_ATTRIBUTE_STANDARD_CONTENT_TYPE, G_FILE_QUERY_INFO_NONE, nullptr, &error);
     if (!info) {
         const UINT code = shellCodeForFile(file, error);
         g_error_free(error);
         g_object_unref(file);
         return code;
     }
-    const char* contentType = g_file_info_get_content_type(info);
-    GAppInfo* app = contentType ? g_app_info_get_default_for_type(contentType, FALSE) : nullptr;
+    const char* contentType = GIO_FUNCTION(g_file_info_get_content_type)(info);
+    GAppInfo* app = contentType ? GIO_FUNCTION(g_app_info_get_default_for_type)(contentType, FALSE) : nullptr;
     g_object_unref(info);
     UINT code = SE_ERR_NOASSOC;
     if (app) {
-        char* uri = g_file_get_uri(file);
+        char* uri = GIO_FUNCTION(g_file_get_uri)(file);
         code = launch(app, uri);
         g_free(uri);
         g_object_unref(app);
