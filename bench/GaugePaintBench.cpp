@@ -68,11 +68,11 @@ struct Panel {
 
     Panel()
     {
-        for (int i = 0; i < looks::kPanelGaugeCount; ++i) {
-            const gaugefmt::GaugeState state = looks::panelGaugeState(i);
+        for (int i = 0; i < res::looks::kPanelGaugeCount; ++i) {
+            const gaugectl::format::GaugeState state = res::looks::panelGaugeState(i);
             renderers.push_back(std::make_unique<gaugectl::GaugeRenderer>(state));
             auto widget = std::make_unique<gaugectl::GaugeWidget>();
-            if (!widget->load(gaugefmt::writeGaugeState(state)))
+            if (!widget->load(gaugectl::format::writeGaugeState(state)))
                 std::abort();
             widget->resize(kGaugeSize);
             widgets.push_back(std::move(widget));
@@ -102,7 +102,7 @@ void uncached(benchmark::State& state, double dpr)
     for (auto _ : state) {
         QPainter painter(&image);
         const double value = walk.next();
-        for (int i = 0; i < looks::kPanelGaugeCount; ++i) {
+        for (int i = 0; i < res::looks::kPanelGaugeCount; ++i) {
             painter.save();
             painter.translate(cellOrigin(i));
             painter.fillRect(QRect(QPoint(0, 0), kGaugeSize), kPanelColour);
@@ -121,7 +121,7 @@ void tick(benchmark::State& state, double dpr)
     {
         // The first paint builds the caches; ticks then reuse them.
         QPainter painter(&image);
-        for (int i = 0; i < looks::kPanelGaugeCount; ++i) {
+        for (int i = 0; i < res::looks::kPanelGaugeCount; ++i) {
             painter.save();
             painter.translate(cellOrigin(i));
             p.widgets[i]->paintGauge(painter, p.widgets[i]->rect());
@@ -133,7 +133,7 @@ void tick(benchmark::State& state, double dpr)
     for (auto _ : state) {
         QPainter painter(&image);
         const double value = walk.next();
-        for (int i = 0; i < looks::kPanelGaugeCount; ++i) {
+        for (int i = 0; i < res::looks::kPanelGaugeCount; ++i) {
             gaugectl::GaugeWidget& w = *p.widgets[i];
             const QRect dirty = w.needleRect(w.needleValue()).united(w.needleRect(value));
             w.setNeedleValue("Needle1", value);
@@ -166,7 +166,7 @@ void floor(benchmark::State& state, double dpr)
     QImage image = panelImage(dpr);
     for (auto _ : state) {
         QPainter painter(&image);
-        for (int i = 0; i < looks::kPanelGaugeCount; ++i)
+        for (int i = 0; i < res::looks::kPanelGaugeCount; ++i)
             painter.drawImage(cellOrigin(i), cached[i]);
         painter.end();
         benchmark::DoNotOptimize(image.constBits());

@@ -43,9 +43,9 @@ private:
     int m_phase = 0;
 };
 
-const gaugefmt::GaugeState& look()
+const gaugectl::format::GaugeState& look()
 {
-    static const gaugefmt::GaugeState state = looks::panelGaugeState(0);
+    static const gaugectl::format::GaugeState state = res::looks::panelGaugeState(0);
     return state;
 }
 
@@ -83,7 +83,7 @@ void item(benchmark::State& state, double dpr)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("gauge.stream"));
     QFile file(path);
-    const std::vector<uint8_t> stream = gaugefmt::writeGaugeState(look());
+    const std::vector<uint8_t> stream = gaugectl::format::writeGaugeState(look());
     if (!file.open(QIODevice::WriteOnly)
         || file.write(reinterpret_cast<const char*>(stream.data()), static_cast<qint64>(stream.size())) != static_cast<qint64>(stream.size())) {
         state.SkipWithError("cannot write the look");

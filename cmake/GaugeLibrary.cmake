@@ -20,15 +20,16 @@ else()
 endif()
 
 # vorandel_gauge_library(target header): makes target one of the installed gauge libraries. Its
-# version is the project's and its SONAME the major version (libgaugecore.so.1 -> libgaugecore.so.1.0.0);
+# version is VORANDEL_GAUGE_LIBRARY_VERSION, its SONAME the major
+# version (libgaugecore.so.2 -> libgaugecore.so.2.0.0);
 # every symbol is hidden but those its public API marks with the export macro (GAUGECORE_EXPORT for
 # gaugecore), which the header generated at `header` (a path under the include root, in the build tree
 # and installed) defines. Linked statically, the macro is empty; the code is position-independent
 # either way, so that a static build can still go into a plugin.
 function(vorandel_gauge_library target header)
   set_target_properties(${target} PROPERTIES
-    VERSION ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH}
-    SOVERSION ${PROJECT_VERSION_MAJOR}
+    VERSION ${VORANDEL_GAUGE_LIBRARY_VERSION}
+    SOVERSION ${VORANDEL_GAUGE_LIBRARY_MAJOR}
     CXX_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON
     POSITION_INDEPENDENT_CODE ON)

@@ -62,7 +62,7 @@ install(TARGETS ${library_targets} EXPORT VorandelGaugeTargets
 install(FILES ${PROJECT_SOURCE_DIR}/binfmt/Result.h ${PROJECT_SOURCE_DIR}/binfmt/Reader.h ${PROJECT_SOURCE_DIR}/binfmt/Writer.h
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/binfmt)
 # The headers of the libraries' own internals, whose symbols are not exported, stay behind.
-set(internal_headers GaugeAccessible.h GaugeFace.h JsonCodec.h Painting.h RendererStrokes.h)
+set(internal_headers GaugeAccessible.h GaugeFace.h JsonCodec.h PaintHelpers.h RendererStrokes.h)
 foreach(part core format)
   file(GLOB headers CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/gaugectl/${part}/*.h)
   foreach(internal IN LISTS internal_headers)
@@ -117,7 +117,7 @@ check_required_components(VorandelGauge)
 configure_package_config_file(${PROJECT_BINARY_DIR}/VorandelGaugeConfig.cmake.in
   ${PROJECT_BINARY_DIR}/VorandelGaugeConfig.cmake INSTALL_DESTINATION ${package_dir})
 write_basic_package_version_file(${PROJECT_BINARY_DIR}/VorandelGaugeConfigVersion.cmake
-  VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
+  VERSION ${VORANDEL_GAUGE_LIBRARY_VERSION} COMPATIBILITY SameMajorVersion)
 install(FILES ${PROJECT_BINARY_DIR}/VorandelGaugeConfig.cmake ${PROJECT_BINARY_DIR}/VorandelGaugeConfigVersion.cmake
         DESTINATION ${package_dir})
 
@@ -144,15 +144,15 @@ endif()
 file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/pkgconfig/gaugeformat.pc @ONLY CONTENT [[@pc_head@
 Name: gaugeformat
 Description: The gauge state stream of the Vorandel gauge control: parsed structs, reader and writer
-Version: @PROJECT_VERSION@
+Version: @VORANDEL_GAUGE_LIBRARY_VERSION@
 Libs: -L${libdir} -lgaugeformat
 Cflags: -I${includedir}@pc_static_format@
 ]])
 file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/pkgconfig/gaugecore.pc @ONLY CONTENT [[@pc_head@
 Name: gaugecore
 Description: The Vorandel circular gauge control for Qt 6 Widgets: renderer and gaugectl::GaugeWidget
-Version: @PROJECT_VERSION@
-Requires: gaugeformat = @PROJECT_VERSION@, Qt6Widgets
+Version: @VORANDEL_GAUGE_LIBRARY_VERSION@
+Requires: gaugeformat = @VORANDEL_GAUGE_LIBRARY_VERSION@, Qt6Widgets
 Requires.private: zlib
 Libs: -L${libdir} -lgaugecore
 Cflags: -I${includedir}@pc_static_core@
@@ -166,8 +166,8 @@ if(VORANDEL_INSTALL_QUICK)
 
 Name: gaugequick
 Description: The Vorandel circular gauge control for Qt Quick: gaugectl::GaugeItem, the QML module VorandelGauge
-Version: @PROJECT_VERSION@
-Requires: gaugecore = @PROJECT_VERSION@, Qt6Quick
+Version: @VORANDEL_GAUGE_LIBRARY_VERSION@
+Requires: gaugecore = @VORANDEL_GAUGE_LIBRARY_VERSION@, Qt6Quick
 Libs: -L${libdir} -lgaugequick
 Cflags: -I${includedir}
 ]])

@@ -3,7 +3,7 @@
 // Icon files and their images, as the resource compiler and LoadIcon see them: an icon file holds
 // a directory of images, each a PNG or a device-independent bitmap followed by its AND mask.
 
-#include "platform/Resources.h"
+#include "platform/win32/user/Resources.h"
 
 #include <QIcon>
 #include <QImage>

@@ -119,8 +119,8 @@ DialogTemplate aboutBoxTemplate()
 // in the Windows Latin-1 code page.
 std::vector<uint8_t> versionBlock()
 {
-    using programres::VersionNode;
-    programres::FixedFileInfo fixed;
+    using res::VersionNode;
+    res::FixedFileInfo fixed;
     fixed.fileVersionMS = fixed.productVersionMS = 0x00010000;   // 1.0
     fixed.fileVersionLS = fixed.productVersionLS = 0x00000001;   // .0.1
     fixed.fileFlagsMask = 0x3F;                                   // VS_FFI_FILEFLAGSMASK
@@ -142,11 +142,11 @@ std::vector<uint8_t> versionBlock()
     } };
     // One translation: language 0x0409, code page 0x04E4 (1252), each a little-endian word.
     VersionNode translation { u"Translation", false, {}, { 0x09, 0x04, 0xE4, 0x04 }, {} };
-    VersionNode root { u"VS_VERSION_INFO", false, {}, programres::encodeFixedFileInfo(fixed), {
+    VersionNode root { u"VS_VERSION_INFO", false, {}, res::encodeFixedFileInfo(fixed), {
         VersionNode { u"StringFileInfo", true, {}, {}, { std::move(strings) } },
         VersionNode { u"VarFileInfo", true, {}, {}, { std::move(translation) } },
     } };
-    return programres::writeVersionBlock(root);
+    return res::writeVersionBlock(root);
 }
 
 const bool g_registered = [] {

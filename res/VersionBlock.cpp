@@ -5,7 +5,7 @@
 
 #include <array>
 
-namespace programres {
+namespace res {
 
 namespace {
 
@@ -207,4 +207,4 @@ const VersionNode* findVersionNode(const VersionNode& root, std::u16string_view 
     return node;
 }
 
-} // namespace programres
+} // namespace res

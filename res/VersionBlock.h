@@ -20,7 +20,7 @@
 #include <string_view>
 #include <vector>
 
-namespace programres {
+namespace res {
 
 constexpr uint32_t kFixedFileInfoSignature = 0xFEEF04BD;
 constexpr uint32_t kFixedFileInfoVersion = 0x00010000;
@@ -63,4 +63,4 @@ binfmt::Result<VersionNode> readVersionBlock(std::span<const uint8_t> bytes);
 // or nullptr.
 const VersionNode* findVersionNode(const VersionNode& root, std::u16string_view path);
 
-} // namespace programres
+} // namespace res

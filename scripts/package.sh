@@ -31,8 +31,8 @@ fi
 
 bash "$here/scripts/setup.sh"
 version=$(dpkg-parsechangelog -S Version)
-# The packages carry the project's version: a new one (a new SONAME above all) wants a changelog entry.
-project_version=$(sed -n 's/^project(VorandelGauges VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+# The packages carry the gauge libraries' version: a new one (a new SONAME above all) wants a changelog entry.
+project_version=$(sed -n 's/^set(VORANDEL_GAUGE_LIBRARY_VERSION \([0-9.]*\)).*/\1/p' CMakeLists.txt)
 if [ "$version" != "$project_version" ]; then
   echo "package: debian/changelog is at $version, the project at $project_version: add an entry (dch -v $project_version)" >&2
   exit 1

@@ -10,7 +10,7 @@ namespace gaugectl {
 
 namespace {
 
-using namespace gaugefmt;
+using namespace gaugectl::format;
 
 // A square control of 100 logical pixels (2646 hundredths of a millimetre at 96 per inch), the dial
 // filling it but for a small margin, its scale turning 300 degrees from the lower left.

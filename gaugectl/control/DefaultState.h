@@ -7,6 +7,6 @@
 
 namespace gaugectl {
 
-gaugefmt::GaugeState defaultGaugeState();
+gaugectl::format::GaugeState defaultGaugeState();
 
 } // namespace gaugectl

@@ -88,7 +88,7 @@ ULONG GaugeControl::Release()
 HRESULT GaugeControl::InitNew()
 {
     // A new gauge without a stored state is a plain dial of the control's own.
-    const std::vector<uint8_t> stream = gaugefmt::writeGaugeState(defaultGaugeState());
+    const std::vector<uint8_t> stream = gaugectl::format::writeGaugeState(defaultGaugeState());
     return Load(stream.data(), static_cast<ULONG>(stream.size()));
 }
 
@@ -96,7 +96,7 @@ HRESULT GaugeControl::Load(const void* memory, ULONG size)
 {
     if (!memory || size == 0 || size > kMaxStateBytes)
         return E_INVALIDARG;
-    auto parsed = gaugefmt::readGaugeState(std::span(static_cast<const uint8_t*>(memory), size));
+    auto parsed = gaugectl::format::readGaugeState(std::span(static_cast<const uint8_t*>(memory), size));
     if (!parsed)
         return E_FAIL;
     m_state = std::move(parsed).value();

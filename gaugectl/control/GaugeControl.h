@@ -51,7 +51,7 @@ private:
     HRESULT setNeedleValue(DISPPARAMS* params, VARIANT* result, EXCEPINFO* excepInfo, UINT* argErr);
 
     ULONG m_refs = 1;
-    std::optional<gaugefmt::GaugeState> m_state;   // the state loaded, read once
+    std::optional<gaugectl::format::GaugeState> m_state;   // the state loaded, read once
     QPointer<GaugeWidget> m_widget;
 };
 

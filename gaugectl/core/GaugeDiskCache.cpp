@@ -179,7 +179,7 @@ std::shared_ptr<const GaugeDiskCache> GaugeDiskCache::standard()
 QByteArray GaugeDiskCache::key(const GaugeRenderer& renderer, const QSize& size, double dpr)
 {
     QCryptographicHash hash(QCryptographicHash::Sha256);
-    const std::vector<uint8_t> stream = gaugefmt::writeGaugeState(renderer.state());
+    const std::vector<uint8_t> stream = gaugectl::format::writeGaugeState(renderer.state());
     hash.addData(QByteArrayView(reinterpret_cast<const char*>(stream.data()), static_cast<qsizetype>(stream.size())));
     QByteArray rest;
     QDataStream out(&rest, QIODevice::WriteOnly);

@@ -1,6 +1,6 @@
 #include "gaugectl/core/GaugeFace.h"
 
-#include "gaugectl/core/Painting.h"
+#include "gaugectl/core/PaintHelpers.h"
 
 #include <QConicalGradient>
 #include <QLinearGradient>

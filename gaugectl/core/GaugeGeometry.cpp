@@ -6,7 +6,7 @@
 
 namespace gaugectl {
 
-GaugeGeometry::GaugeGeometry(const gaugefmt::LayerPayload& layer, const QSizeF& size)
+GaugeGeometry::GaugeGeometry(const gaugectl::format::LayerPayload& layer, const QSizeF& size)
     : m_bounds(QPointF(0, 0), size)
     , m_dialRect(size.width() * layer.left / 100.0, size.height() * layer.top / 100.0,
                  size.width() * layer.width / 100.0, size.height() * layer.height / 100.0)

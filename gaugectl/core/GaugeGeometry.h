@@ -14,7 +14,7 @@ namespace gaugectl {
 
 class GAUGECORE_EXPORT GaugeGeometry {
 public:
-    GaugeGeometry(const gaugefmt::LayerPayload& layer, const QSizeF& size);
+    GaugeGeometry(const gaugectl::format::LayerPayload& layer, const QSizeF& size);
 
     // The control's own rectangle, (0, 0, size): nothing is drawn outside it.
     QRectF bounds() const { return m_bounds; }

@@ -1,7 +1,7 @@
 #include "gaugectl/core/GaugeImageCache.h"
 
 #include "gaugectl/core/GaugeDiskCache.h"
-#include "gaugectl/core/Painting.h"
+#include "gaugectl/core/PaintHelpers.h"
 
 #include <QPainter>
 #include <QThread>

@@ -24,17 +24,17 @@ double radius(double value)
     return sane(value, -look::kLongestLength, look::kLongestLength, 0.0);
 }
 
-OutlineLook outlineOf(const gaugefmt::OutlineRun& run)
+OutlineLook outlineOf(const gaugectl::format::OutlineRun& run)
 {
     return {outlineStyleFromCode(run.style), length(run.width), colorFromArgb(run.color)};
 }
 
-FillLook fillOf(const gaugefmt::FillRun& run)
+FillLook fillOf(const gaugectl::format::FillRun& run)
 {
     return {fillTypeFromCode(run.type), colorFromArgb(run.color1), colorFromArgb(run.color2)};
 }
 
-PointerLook pointerOf(const gaugefmt::Element& element, const gaugefmt::PointerPayload& p, bool needle)
+PointerLook pointerOf(const gaugectl::format::Element& element, const gaugectl::format::PointerPayload& p, bool needle)
 {
     PointerLook look;
     look.instanceName = element.instanceName;
@@ -55,7 +55,7 @@ PointerLook pointerOf(const gaugefmt::Element& element, const gaugefmt::PointerP
     return look;
 }
 
-BandLook bandOf(const gaugefmt::BandPayload& p)
+BandLook bandOf(const gaugectl::format::BandPayload& p)
 {
     BandLook look;
     look.tapered = p.tapered == 1;
@@ -75,7 +75,7 @@ BandLook bandOf(const gaugefmt::BandPayload& p)
     return look;
 }
 
-LabelsLook labelsOf(const gaugefmt::LabelsPayload& p)
+LabelsLook labelsOf(const gaugectl::format::LabelsPayload& p)
 {
     LabelsLook look;
     look.family = QString::fromStdString(p.fontFace);
@@ -92,7 +92,7 @@ LabelsLook labelsOf(const gaugefmt::LabelsPayload& p)
     return look;
 }
 
-MarksLook marksOf(const gaugefmt::MarksPayload& p)
+MarksLook marksOf(const gaugectl::format::MarksPayload& p)
 {
     MarksLook look;
     look.outline = outlineOf(p.outline);
@@ -111,10 +111,10 @@ MarksLook marksOf(const gaugefmt::MarksPayload& p)
     return look;
 }
 
-BackgroundLook backgroundOf(uint32_t kind, const gaugefmt::BackgroundPayload& p)
+BackgroundLook backgroundOf(uint32_t kind, const gaugectl::format::BackgroundPayload& p)
 {
     BackgroundLook look;
-    look.fan = kind == gaugefmt::kKindBackgroundAlt;
+    look.fan = kind == gaugectl::format::kKindBackgroundAlt;
     look.outline = outlineOf(p.outline);
     look.face = {fillTypeFromCode(p.face.type), colorFromArgb(p.face.color1), colorFromArgb(p.face.color2)};
     // In the round form the face run carries a third colour and the style index; in the fan form
@@ -131,9 +131,9 @@ BackgroundLook backgroundOf(uint32_t kind, const gaugefmt::BackgroundPayload& p)
 // The dial rectangle and the scale as drawn. A dial that is not a number at all fills the control;
 // the scale turns at most once round, and its values stay where a double still tells neighbours
 // apart.
-gaugefmt::LayerPayload layerOf(const gaugefmt::LayerPayload& p)
+gaugectl::format::LayerPayload layerOf(const gaugectl::format::LayerPayload& p)
 {
-    gaugefmt::LayerPayload layer = p;
+    gaugectl::format::LayerPayload layer = p;
     const auto percent = [](float value, double lo, double hi, double fallback) {
         return static_cast<float>(sane(value, lo, hi, fallback));
     };
@@ -153,7 +153,7 @@ gaugefmt::LayerPayload layerOf(const gaugefmt::LayerPayload& p)
 
 } // namespace
 
-QColor colorFromArgb(gaugefmt::Argb argb)
+QColor colorFromArgb(gaugectl::format::Argb argb)
 {
     return QColor::fromRgba(argb);
 }
@@ -210,33 +210,33 @@ NeedleShape needleShapeFromCode(uint32_t code)
     }
 }
 
-GaugeLook GaugeLook::fromState(const gaugefmt::GaugeState& state)
+GaugeLook GaugeLook::fromState(const gaugectl::format::GaugeState& state)
 {
     GaugeLook look;
     std::vector<LayerItem> backgrounds, scaleBands, ranges, marks, labels;
     // The stream lists drawn elements front to back; static layers paint back to front by kind.
     for (auto it = state.elements.rbegin(); it != state.elements.rend(); ++it) {
-        const gaugefmt::Element& e = *it;
-        if (const auto* layer = std::get_if<gaugefmt::LayerPayload>(&e.payload)) {
+        const gaugectl::format::Element& e = *it;
+        if (const auto* layer = std::get_if<gaugectl::format::LayerPayload>(&e.payload)) {
             look.layer = layerOf(*layer);   // the first layer in stream order wins: this loop runs backwards
             look.hasLayer = true;
-        } else if (const auto* pointer = std::get_if<gaugefmt::PointerPayload>(&e.payload)) {
-            if (e.kind == gaugefmt::kKindNeedle)
+        } else if (const auto* pointer = std::get_if<gaugectl::format::PointerPayload>(&e.payload)) {
+            if (e.kind == gaugectl::format::kKindNeedle)
                 look.needles.insert(look.needles.begin(), pointerOf(e, *pointer, true));
-            else if (e.kind == gaugefmt::kKindCap)
+            else if (e.kind == gaugectl::format::kKindCap)
                 look.caps.insert(look.caps.begin(), pointerOf(e, *pointer, false));
-        } else if (const auto* band = std::get_if<gaugefmt::BandPayload>(&e.payload)) {
-            auto& order = e.kind == gaugefmt::kKindScaleBackground ? scaleBands : ranges;
+        } else if (const auto* band = std::get_if<gaugectl::format::BandPayload>(&e.payload)) {
+            auto& order = e.kind == gaugectl::format::kKindScaleBackground ? scaleBands : ranges;
             order.push_back({LayerItem::Kind::Band, look.bands.size()});
             look.bands.push_back(bandOf(*band));
-            look.bands.back().scaleBackground = e.kind == gaugefmt::kKindScaleBackground;
-        } else if (const auto* text = std::get_if<gaugefmt::LabelsPayload>(&e.payload)) {
+            look.bands.back().scaleBackground = e.kind == gaugectl::format::kKindScaleBackground;
+        } else if (const auto* text = std::get_if<gaugectl::format::LabelsPayload>(&e.payload)) {
             labels.push_back({LayerItem::Kind::Labels, look.labels.size()});
             look.labels.push_back(labelsOf(*text));
-        } else if (const auto* m = std::get_if<gaugefmt::MarksPayload>(&e.payload)) {
+        } else if (const auto* m = std::get_if<gaugectl::format::MarksPayload>(&e.payload)) {
             marks.push_back({LayerItem::Kind::Marks, look.marks.size()});
             look.marks.push_back(marksOf(*m));
-        } else if (const auto* bg = std::get_if<gaugefmt::BackgroundPayload>(&e.payload)) {
+        } else if (const auto* bg = std::get_if<gaugectl::format::BackgroundPayload>(&e.payload)) {
             backgrounds.push_back({LayerItem::Kind::Background, look.backgrounds.size()});
             look.backgrounds.push_back(backgroundOf(e.kind, *bg));
         }

@@ -385,7 +385,7 @@ struct LayerItem {
 
 // Everything the renderer needs, resolved once from a gauge state.
 struct GAUGECORE_EXPORT GaugeLook {
-    gaugefmt::LayerPayload layer;
+    gaugectl::format::LayerPayload layer;
     bool hasLayer = false;
     std::vector<BackgroundLook> backgrounds;
     std::vector<BandLook> bands;
@@ -395,10 +395,10 @@ struct GAUGECORE_EXPORT GaugeLook {
     std::vector<PointerLook> caps;
     std::vector<LayerItem> staticOrder;   // background, scale background, range, marks, labels
 
-    static GaugeLook fromState(const gaugefmt::GaugeState& state);
+    static GaugeLook fromState(const gaugectl::format::GaugeState& state);
 };
 
-GAUGECORE_EXPORT QColor colorFromArgb(gaugefmt::Argb argb);
+GAUGECORE_EXPORT QColor colorFromArgb(gaugectl::format::Argb argb);
 // The stored codes as the renderer reads them, each unknown code as its enum's note says.
 GAUGECORE_EXPORT FaceStyle faceStyleFromIndex(uint32_t index);
 OutlineStyle outlineStyleFromCode(uint32_t code);

@@ -1,7 +1,7 @@
 #include "gaugectl/core/GaugeRenderer.h"
 
 #include "gaugectl/core/GaugeFace.h"
-#include "gaugectl/core/Painting.h"
+#include "gaugectl/core/PaintHelpers.h"
 #include "gaugectl/core/RendererStrokes.h"
 
 #include <QConicalGradient>
@@ -47,7 +47,7 @@ double snapToCentre(double x, double dpr)
 
 } // namespace
 
-GaugeRenderer::GaugeRenderer(gaugefmt::GaugeState state)
+GaugeRenderer::GaugeRenderer(gaugectl::format::GaugeState state)
     : m_state(std::move(state))
     , m_look(GaugeLook::fromState(m_state))
 {

@@ -35,9 +35,9 @@ struct LabelPlacement {
 
 class GAUGECORE_EXPORT GaugeRenderer {
 public:
-    explicit GaugeRenderer(gaugefmt::GaugeState state);
+    explicit GaugeRenderer(gaugectl::format::GaugeState state);
 
-    const gaugefmt::GaugeState& state() const { return m_state; }
+    const gaugectl::format::GaugeState& state() const { return m_state; }
     const GaugeLook& look() const { return m_look; }
     GaugeGeometry geometry(const QSizeF& size) const;
 
@@ -108,7 +108,7 @@ private:
     double hubRadius() const;
     QRectF unclippedNeedleBounds(const GaugeGeometry& g, double value) const;
 
-    gaugefmt::GaugeState m_state;
+    gaugectl::format::GaugeState m_state;
     GaugeLook m_look;
 };
 

@@ -2,7 +2,7 @@
 
 #include "gaugectl/core/GaugeAccessible.h"
 #include "gaugectl/core/LookJson.h"
-#include "gaugectl/core/Painting.h"
+#include "gaugectl/core/PaintHelpers.h"
 #include "gaugectl/format/GaugeStream.h"
 
 #include <QPaintEvent>
@@ -23,7 +23,7 @@ GaugeWidget::~GaugeWidget() = default;
 
 bool GaugeWidget::load(std::span<const uint8_t> stream, std::string* error)
 {
-    auto result = gaugefmt::readGaugeState(stream);
+    auto result = gaugectl::format::readGaugeState(stream);
     if (!result) {
         if (error)
             *error = result.error().message;
@@ -44,7 +44,7 @@ bool GaugeWidget::loadFile(const QString& path, std::string* error)
     return load(stream.value(), error);
 }
 
-void GaugeWidget::load(gaugefmt::GaugeState state)
+void GaugeWidget::load(gaugectl::format::GaugeState state)
 {
     m_cache.setRenderer(std::make_shared<const GaugeRenderer>(std::move(state)));
     m_focusRing = QImage();
@@ -71,8 +71,8 @@ bool GaugeWidget::setNeedleValue(std::string_view instanceName, double value)
 QSize GaugeWidget::sizeHint() const
 {
     if (const GaugeRenderer* renderer = m_cache.renderer().get()) {
-        if (const auto* root = renderer->state().findByKind(gaugefmt::kKindRoot)) {
-            if (const auto* p = std::get_if<gaugefmt::RootPayload>(&root->payload))
+        if (const auto* root = renderer->state().findByKind(gaugectl::format::kKindRoot)) {
+            if (const auto* p = std::get_if<gaugectl::format::RootPayload>(&root->payload))
                 return QSize(static_cast<int>(std::lround(p->width)), static_cast<int>(std::lround(p->height)));
         }
     }

@@ -46,7 +46,7 @@ public:
     // readLookFile in LookJson.h); on refusal as load() does.
     bool loadFile(const QString& path, std::string* error = nullptr);
     // Shows a state already read.
-    void load(gaugefmt::GaugeState state);
+    void load(gaugectl::format::GaugeState state);
     bool isLoaded() const { return m_cache.renderer() != nullptr; }
 
     // Starts drawing the cached images for the widget's present size and device pixel ratio on

@@ -29,9 +29,9 @@
 
 namespace gaugectl::json {
 
-using gaugefmt::Argb;
-using gaugefmt::FieldChoice;
-using gaugefmt::FieldChoices;
+using gaugectl::format::Argb;
+using gaugectl::format::FieldChoice;
+using gaugectl::format::FieldChoices;
 
 // ---- Text of values ----------------------------------------------------------------------------
 
@@ -275,7 +275,7 @@ public:
     }
     void choice(std::string_view key, const FieldChoices& choices, uint32_t value)
     {
-        const std::string_view name = gaugefmt::choiceName(choices, value);
+        const std::string_view name = gaugectl::format::choiceName(choices, value);
         put(key, name.empty() ? std::to_string(value) : jsonString(name));
     }
     void text(std::string_view key, const std::string& value)

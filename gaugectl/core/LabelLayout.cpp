@@ -3,7 +3,7 @@
 #include "gaugectl/core/GaugeRenderer.h"
 
 #include "gaugectl/core/GaugeFace.h"
-#include "gaugectl/core/Painting.h"
+#include "gaugectl/core/PaintHelpers.h"
 #include "gaugectl/core/RendererStrokes.h"
 #include <QConicalGradient>
 #include <QFontMetrics>

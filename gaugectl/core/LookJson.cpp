@@ -18,27 +18,27 @@ namespace gaugectl {
 namespace {
 
 using namespace json;
-using gaugefmt::FieldForm;
+using gaugectl::format::FieldForm;
 
-constexpr qsizetype kMaxLookFileSize = qsizetype(gaugefmt::kMaxFileSize);
+constexpr qsizetype kMaxLookFileSize = qsizetype(gaugectl::format::kMaxFileSize);
 
 // ---- The fields, for both directions -----------------------------------------------------------
 // Io is JsonOut with a const owner or JsonIn with a mutable one; both walk the same table of fields.
 
 template <typename Owner>
-gaugefmt::FieldRef fieldRef(const gaugefmt::Field<Owner>& f, Owner& owner)
+gaugectl::format::FieldRef fieldRef(const gaugectl::format::Field<Owner>& f, Owner& owner)
 {
     return f.ref(owner);
 }
 
 template <typename Owner>
-gaugefmt::ConstFieldRef fieldRef(const gaugefmt::Field<Owner>& f, const Owner& owner)
+gaugectl::format::ConstFieldRef fieldRef(const gaugectl::format::Field<Owner>& f, const Owner& owner)
 {
     return f.cref(owner);
 }
 
 template <typename Io, typename Owner, typename O>
-void oneField(Io& io, const gaugefmt::Field<Owner>& f, O& owner)
+void oneField(Io& io, const gaugectl::format::Field<Owner>& f, O& owner)
 {
     std::visit(
         [&](auto target) {
@@ -65,7 +65,7 @@ void oneField(Io& io, const gaugefmt::Field<Owner>& f, O& owner)
 
 // The fields of a table that the JSON form holds, each run of one group as an object of its own.
 template <typename Io, typename Owner, typename O>
-void tableFields(Io& io, std::span<const gaugefmt::Field<Owner>> table, O& owner)
+void tableFields(Io& io, std::span<const gaugectl::format::Field<Owner>> table, O& owner)
 {
     for (size_t i = 0; i < table.size();) {
         const std::string_view group = table[i].group;
@@ -92,11 +92,11 @@ void tableFields(Io& io, std::span<const gaugefmt::Field<Owner>> table, O& owner
     }
 }
 
-void readElement(JsonIn& io, gaugefmt::Element& element)
+void readElement(JsonIn& io, gaugectl::format::Element& element)
 {
-    tableFields(io, gaugefmt::elementFields(), element);
-    const gaugefmt::ElementKind* found = nullptr;
-    for (const gaugefmt::ElementKind& candidate : gaugefmt::elementKinds()) {
+    tableFields(io, gaugectl::format::elementFields(), element);
+    const gaugectl::format::ElementKind* found = nullptr;
+    for (const gaugectl::format::ElementKind& candidate : gaugectl::format::elementKinds()) {
         if (!io.has(candidate.key))
             continue;
         if (found)
@@ -106,13 +106,13 @@ void readElement(JsonIn& io, gaugefmt::Element& element)
     }
     if (!found) {
         std::string keys;
-        for (const gaugefmt::ElementKind& k : gaugefmt::elementKinds())
+        for (const gaugectl::format::ElementKind& k : gaugectl::format::elementKinds())
             keys += (keys.empty() ? "" : ", ") + std::string(k.key);
         io.missing("an element needs one payload, keyed by its kind: " + keys);
         return;
     }
-    element = gaugefmt::makeElement(found->kind, std::move(element.name), std::move(element.instanceName));
-    io.group(found->key, [&](JsonIn& g) { tableFields(g, gaugefmt::payloadFields(found->kind), element.payload); });
+    element = gaugectl::format::makeElement(found->kind, std::move(element.name), std::move(element.instanceName));
+    io.group(found->key, [&](JsonIn& g) { tableFields(g, gaugectl::format::payloadFields(found->kind), element.payload); });
 }
 
 std::string elementPath(size_t index)
@@ -121,18 +121,18 @@ std::string elementPath(size_t index)
 }
 
 // The rules of the element list that readGaugeState would apply to the stream, said in terms of the JSON.
-std::optional<LookJsonError> checkElements(const std::vector<gaugefmt::Element>& elements)
+std::optional<LookJsonError> checkElements(const std::vector<gaugectl::format::Element>& elements)
 {
     std::map<std::string, size_t> instances;
     bool haveLayer = false;
     for (size_t i = 0; i < elements.size(); ++i) {
-        const gaugefmt::Element& e = elements[i];
-        if ((i == 0) != (e.kind == gaugefmt::kKindRoot))
+        const gaugectl::format::Element& e = elements[i];
+        if ((i == 0) != (e.kind == gaugectl::format::kKindRoot))
             return LookJsonError { LookJsonRule::InvalidState, elementPath(i),
                                    i == 0 ? "the first element must be the root" : "a second root" };
-        if (e.category == gaugefmt::kCategoryDrawn && !haveLayer)
+        if (e.category == gaugectl::format::kCategoryDrawn && !haveLayer)
             return LookJsonError { LookJsonRule::InvalidState, elementPath(i), "a drawn element before any layer" };
-        haveLayer = haveLayer || e.kind == gaugefmt::kKindLayer;
+        haveLayer = haveLayer || e.kind == gaugectl::format::kKindLayer;
         if (const auto [it, added] = instances.emplace(e.instanceName, i); !added)
             return LookJsonError { LookJsonRule::InvalidState, elementPath(i) + ".instanceName",
                                    "instance name \"" + e.instanceName + "\" is " + elementPath(it->second)
@@ -169,22 +169,22 @@ std::string LookJsonError::message() const
     return text.append(lookJsonRuleName(rule)).append(": ").append(detail);
 }
 
-QByteArray gaugeStateToJson(const gaugefmt::GaugeState& state)
+QByteArray gaugeStateToJson(const gaugectl::format::GaugeState& state)
 {
     JsonText text;
     text.open('{');
     JsonOut io(text);
-    tableFields(io, gaugefmt::stateFields(), state);
+    tableFields(io, gaugectl::format::stateFields(), state);
     text.key("elements");
     text.open('[');
-    for (const gaugefmt::Element& element : state.elements) {
+    for (const gaugectl::format::Element& element : state.elements) {
         text.item();
         text.open('{');
         JsonOut e(text);
-        tableFields(e, gaugefmt::elementFields(), element);
-        const gaugefmt::ElementKind* kind = gaugefmt::elementKind(element.kind);
+        tableFields(e, gaugectl::format::elementFields(), element);
+        const gaugectl::format::ElementKind* kind = gaugectl::format::elementKind(element.kind);
         e.group(kind ? kind->key : std::string_view(),
-                [&](JsonOut& g) { tableFields(g, gaugefmt::payloadFields(element.kind), element.payload); });
+                [&](JsonOut& g) { tableFields(g, gaugectl::format::payloadFields(element.kind), element.payload); });
         text.close('}');
     }
     text.close(']');
@@ -194,7 +194,7 @@ QByteArray gaugeStateToJson(const gaugefmt::GaugeState& state)
 
 LookJsonResult<QByteArray> streamToJson(std::span<const uint8_t> stream)
 {
-    const auto state = gaugefmt::readGaugeState(stream);
+    const auto state = gaugectl::format::readGaugeState(stream);
     if (!state)
         return LookJsonError { LookJsonRule::InvalidStream, {}, state.error().message };
     return gaugeStateToJson(state.value());
@@ -370,7 +370,7 @@ private:
 
 } // namespace
 
-LookJsonResult<gaugefmt::GaugeState> gaugeStateFromJson(const QByteArray& json)
+LookJsonResult<gaugectl::format::GaugeState> gaugeStateFromJson(const QByteArray& json)
 {
     if (json.size() > kMaxLookFileSize)
         return LookJsonError { LookJsonRule::OutOfRange, {}, "the text is larger than 64 MiB" };
@@ -391,11 +391,11 @@ LookJsonResult<gaugefmt::GaugeState> gaugeStateFromJson(const QByteArray& json)
 
     ReadContext cx;
     JsonIn io(cx, document.object(), {});
-    gaugefmt::GaugeState state = gaugefmt::makeState(0, 0);
+    gaugectl::format::GaugeState state = gaugectl::format::makeState(0, 0);
     // An editor's pointer to the schema may stand beside the look.
     if (const auto schema = io.takeOptional("$schema"); schema && !schema->isString())
         wrongType(cx, "$schema", *schema, "a string");
-    tableFields(io, gaugefmt::stateFields(), state);
+    tableFields(io, gaugectl::format::stateFields(), state);
     if (const auto elements = io.take("elements"); elements && !elements->isArray()) {
         wrongType(cx, "elements", *elements, "an array");
     } else if (elements) {
@@ -418,9 +418,9 @@ LookJsonResult<gaugefmt::GaugeState> gaugeStateFromJson(const QByteArray& json)
     if (auto broken = checkElements(state.elements))
         return *broken;
 
-    gaugefmt::sealGaugeState(state);
+    gaugectl::format::sealGaugeState(state);
     // The checks above are those of the reader; it has the last word on the bytes.
-    if (const auto back = gaugefmt::readGaugeState(gaugefmt::writeGaugeState(state)); !back)
+    if (const auto back = gaugectl::format::readGaugeState(gaugectl::format::writeGaugeState(state)); !back)
         return LookJsonError { LookJsonRule::InvalidState, "elements", back.error().message };
     return state;
 }
@@ -430,7 +430,7 @@ LookJsonResult<std::vector<uint8_t>> jsonToStream(const QByteArray& json)
     auto state = gaugeStateFromJson(json);
     if (!state)
         return state.error();
-    return gaugefmt::writeGaugeState(state.value());
+    return gaugectl::format::writeGaugeState(state.value());
 }
 
 bool isJsonText(std::span<const uint8_t> bytes)
@@ -458,7 +458,7 @@ LookJsonResult<std::vector<uint8_t>> readLookFile(const QString& path)
             return unreadable("larger than 64 MiB");
         data = file.readAll();
     } else {
-        auto read = gaugefmt::readBoundedFile(QFile::encodeName(path).toStdString(), size_t(kMaxLookFileSize));
+        auto read = gaugectl::format::readBoundedFile(QFile::encodeName(path).toStdString(), size_t(kMaxLookFileSize));
         if (!read)
             return unreadable(read.error());
         const std::vector<uint8_t>& bytes = read.value();
@@ -467,7 +467,7 @@ LookJsonResult<std::vector<uint8_t>> readLookFile(const QString& path)
     const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(data.constData()), size_t(data.size()));
     if (isJsonText(bytes))
         return jsonToStream(data);
-    if (const auto state = gaugefmt::readGaugeState(bytes); !state)
+    if (const auto state = gaugectl::format::readGaugeState(bytes); !state)
         return LookJsonError { LookJsonRule::InvalidStream, {}, state.error().message };
     return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }

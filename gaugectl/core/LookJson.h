@@ -67,13 +67,13 @@ using LookJsonResult = binfmt::Result<T, LookJsonError>;
 GAUGECORE_EXPORT std::string_view lookJsonRuleName(LookJsonRule rule);
 
 // The JSON text of a state that readGaugeState accepted (UTF-8, indented, ending in a newline).
-GAUGECORE_EXPORT QByteArray gaugeStateToJson(const gaugefmt::GaugeState& state);
+GAUGECORE_EXPORT QByteArray gaugeStateToJson(const gaugectl::format::GaugeState& state);
 // The JSON text of a stream; a stream that readGaugeState refuses is refused with its message.
 GAUGECORE_EXPORT LookJsonResult<QByteArray> streamToJson(std::span<const uint8_t> stream);
 
 // Reads JSON text back into a state, sealed (length and trailer made), that readGaugeState accepts.
 // Text larger than 64 MiB is refused unread, as readLookFile refuses such a file.
-GAUGECORE_EXPORT LookJsonResult<gaugefmt::GaugeState> gaugeStateFromJson(const QByteArray& json);
+GAUGECORE_EXPORT LookJsonResult<gaugectl::format::GaugeState> gaugeStateFromJson(const QByteArray& json);
 // The stream of JSON text.
 GAUGECORE_EXPORT LookJsonResult<std::vector<uint8_t>> jsonToStream(const QByteArray& json);
 

@@ -13,8 +13,8 @@ namespace gaugectl {
 namespace {
 
 using namespace json;
-using gaugefmt::FieldForm;
-using gaugefmt::StoredType;
+using gaugectl::format::FieldForm;
+using gaugectl::format::StoredType;
 
 constexpr std::string_view kTitle = "Gauge look";
 constexpr std::string_view kDescription =
@@ -65,7 +65,7 @@ std::string bytesDef(uint32_t size)
     return "bytes" + std::to_string(size_t { size });
 }
 
-std::string_view typeDef(StoredType stored, FieldForm form, const gaugefmt::FieldChoices* choices)
+std::string_view typeDef(StoredType stored, FieldForm form, const gaugectl::format::FieldChoices* choices)
 {
     switch (form) {
     case FieldForm::Colour: return "colour";
@@ -83,7 +83,7 @@ std::string_view typeDef(StoredType stored, FieldForm form, const gaugefmt::Fiel
 
 // A field's description, with its unit and where it is left out.
 template <typename Owner>
-std::string describe(const gaugefmt::Field<Owner>& f)
+std::string describe(const gaugectl::format::Field<Owner>& f)
 {
     std::string text(f.description);
     if (!f.unit.empty())
@@ -96,7 +96,7 @@ std::string describe(const gaugefmt::Field<Owner>& f)
 }
 
 template <typename Owner>
-void property(SchemaWriter& out, const gaugefmt::Field<Owner>& f)
+void property(SchemaWriter& out, const gaugectl::format::Field<Owner>& f)
 {
     for (const std::string_view key : { f.key, f.oldKey }) {
         if (key.empty())
@@ -115,7 +115,7 @@ void property(SchemaWriter& out, const gaugefmt::Field<Owner>& f)
 // The properties of an object from a table (each run of one group as an object of its own, unless
 // the table is that run), then its required keys; extra properties come before and after.
 template <typename Owner>
-void objectOf(SchemaWriter& out, std::span<const gaugefmt::Field<Owner>> table, bool isGroup = false,
+void objectOf(SchemaWriter& out, std::span<const gaugectl::format::Field<Owner>> table, bool isGroup = false,
               const std::function<void()>& before = {}, const std::function<void()>& after = {},
               std::vector<std::string_view> required = {})
 {
@@ -125,7 +125,7 @@ void objectOf(SchemaWriter& out, std::span<const gaugefmt::Field<Owner>> table, 
     if (before)
         before();
     std::vector<std::string_view> requiredHere;
-    std::vector<const gaugefmt::Field<Owner>*> renamed;
+    std::vector<const gaugectl::format::Field<Owner>*> renamed;
     for (size_t i = 0; i < table.size();) {
         const std::string_view group = isGroup ? std::string_view() : table[i].group;
         size_t end = i + 1;
@@ -147,7 +147,7 @@ void objectOf(SchemaWriter& out, std::span<const gaugefmt::Field<Owner>> table, 
         }
         out.key(group);
         out.open('{');
-        out.string("description", gaugefmt::fieldGroupDescription(group));
+        out.string("description", gaugectl::format::fieldGroupDescription(group));
         objectOf(out, run, true);
         out.close('}');
         requiredHere.push_back(group);
@@ -243,17 +243,17 @@ void typeDefs(SchemaWriter& out)
         "[{\"type\": \"string\", \"pattern\": \"^[^\\\\u0000]*$\"}, {\"type\": \"object\", \"properties\": "
         "{\"hex\": {\"type\": \"string\", \"pattern\": \"^([0-9A-Fa-f]{2})*$\"}}, \"required\": [\"hex\"], "
         "\"additionalProperties\": false}]");
-    for (const gaugefmt::FieldChoices* choices : gaugefmt::fieldChoiceSets()) {
+    for (const gaugectl::format::FieldChoices* choices : gaugectl::format::fieldChoiceSets()) {
         std::string names;
-        for (const gaugefmt::FieldChoice& c : choices->items)
+        for (const gaugectl::format::FieldChoice& c : choices->items)
             names += (names.empty() ? "" : ", ") + jsonString(c.name);
         def(choices->name, std::string(choices->description) + " A code without a name is written as its number.",
             "[{\"enum\": [" + names + "]}, {\"$ref\": \"#/$defs/word\"}]");
     }
     // The raw byte fields, by size.
     std::set<uint32_t> sizes;
-    for (const gaugefmt::ElementKind& kind : gaugefmt::elementKinds())
-        for (const auto& f : gaugefmt::payloadFields(kind.kind))
+    for (const gaugectl::format::ElementKind& kind : gaugectl::format::elementKinds())
+        for (const auto& f : gaugectl::format::payloadFields(kind.kind))
             if (f.form == FieldForm::Hex)
                 sizes.insert(f.size);
     for (const uint32_t size : sizes) {
@@ -276,7 +276,7 @@ QByteArray lookJsonSchema()
     out.string("title", kTitle);
     out.string("description", kDescription);
     objectOf(
-        out, gaugefmt::stateFields(), false,
+        out, gaugectl::format::stateFields(), false,
         [&] {
             out.key("$schema");
             out.open('{');
@@ -300,18 +300,18 @@ QByteArray lookJsonSchema()
     out.key("$defs");
     out.open('{');
     typeDefs(out);
-    for (const gaugefmt::ElementKind& kind : gaugefmt::elementKinds()) {
+    for (const gaugectl::format::ElementKind& kind : gaugectl::format::elementKinds()) {
         out.key(kind.key);
         out.open('{');
         out.string("description", kind.description);
-        objectOf(out, gaugefmt::payloadFields(kind.kind));
+        objectOf(out, gaugectl::format::payloadFields(kind.kind));
         out.close('}');
     }
     out.key("element");
     out.open('{');
     out.string("description", "One element: its names and one payload, keyed by its kind.");
-    objectOf(out, gaugefmt::elementFields(), false, {}, [&] {
-        for (const gaugefmt::ElementKind& kind : gaugefmt::elementKinds()) {
+    objectOf(out, gaugectl::format::elementFields(), false, {}, [&] {
+        for (const gaugectl::format::ElementKind& kind : gaugectl::format::elementKinds()) {
             out.key(kind.key);
             out.open('{');
             out.ref(kind.key);
@@ -320,7 +320,7 @@ QByteArray lookJsonSchema()
     });
     out.key("oneOf");
     out.open('[');
-    for (const gaugefmt::ElementKind& kind : gaugefmt::elementKinds()) {
+    for (const gaugectl::format::ElementKind& kind : gaugectl::format::elementKinds()) {
         out.item("");
         out.open('{');
         out.stringList("required", { kind.key });

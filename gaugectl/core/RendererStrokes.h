@@ -3,7 +3,7 @@
 // Outline and colour helpers the renderer's painters share. Internal to the library.
 
 #include "gaugectl/core/GaugeLook.h"
-#include "gaugectl/core/Painting.h"
+#include "gaugectl/core/PaintHelpers.h"
 
 #include <QColor>
 #include <QPainter>

@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace gaugefmt {
+namespace gaugectl::format {
 
 namespace {
 
@@ -107,4 +107,4 @@ binfmt::Result<std::vector<uint8_t>, std::string> readBoundedFile(const std::str
     return bytes;
 }
 
-} // namespace gaugefmt
+} // namespace gaugectl::format

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace gaugefmt {
+namespace gaugectl::format {
 
 // The most bytes a look or stream file may hold: far above any look, far below what would strain
 // the reader's memory.
@@ -29,4 +29,4 @@ GAUGEFORMAT_EXPORT binfmt::Result<std::vector<uint8_t>, std::string> readBounded
 // like; empty where it is a regular file (or a link to one) or where nothing is there.
 GAUGEFORMAT_EXPORT std::string notRegularFile(const std::string& path);
 
-} // namespace gaugefmt
+} // namespace gaugectl::format

@@ -6,7 +6,7 @@
 #include <cassert>
 #include <utility>
 
-namespace gaugefmt {
+namespace gaugectl::format {
 
 namespace {
 
@@ -61,4 +61,4 @@ GaugeState makeState(uint32_t widthHimetric, uint32_t heightHimetric)
     return state;
 }
 
-} // namespace gaugefmt
+} // namespace gaugectl::format

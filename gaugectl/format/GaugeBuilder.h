@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-namespace gaugefmt {
+namespace gaugectl::format {
 
 // An element of a known kind: the kind twice, the kind's layout version and category, and a
 // payload of the kind's layout with every field zero. An unknown kind gives an element that the
@@ -24,4 +24,4 @@ GAUGEFORMAT_EXPORT Element makeElement(uint32_t kind, std::string name, std::str
 // stream holds (100 at offsets 16 and 20, 1 after the signature).
 GAUGEFORMAT_EXPORT GaugeState makeState(uint32_t widthHimetric, uint32_t heightHimetric);
 
-} // namespace gaugefmt
+} // namespace gaugectl::format

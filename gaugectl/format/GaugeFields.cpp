@@ -7,7 +7,7 @@
 #include <type_traits>
 #include <utility>
 
-namespace gaugefmt {
+namespace gaugectl::format {
 
 namespace {
 
@@ -625,4 +625,4 @@ std::string_view choiceName(const FieldChoices& choices, uint32_t code)
     return it == choices.items.end() ? std::string_view() : it->name;
 }
 
-} // namespace gaugefmt
+} // namespace gaugectl::format

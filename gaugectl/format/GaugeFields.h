@@ -16,7 +16,7 @@
 #include <string_view>
 #include <variant>
 
-namespace gaugefmt {
+namespace gaugectl::format {
 
 // How a field is stored in the stream, little-endian.
 enum class StoredType {
@@ -119,4 +119,4 @@ GAUGEFORMAT_EXPORT std::string_view fieldGroupDescription(std::string_view key);
 // The name of a choice's code, or empty where it has none.
 GAUGEFORMAT_EXPORT std::string_view choiceName(const FieldChoices& choices, uint32_t code);
 
-} // namespace gaugefmt
+} // namespace gaugectl::format

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-namespace gaugefmt {
+namespace gaugectl::format {
 
 const Element* GaugeState::findByInstanceName(const std::string& instanceName) const
 {
@@ -23,4 +23,4 @@ const Element* GaugeState::findByKind(uint32_t kind) const
     return it == elements.end() ? nullptr : &*it;
 }
 
-} // namespace gaugefmt
+} // namespace gaugectl::format

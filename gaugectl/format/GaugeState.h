@@ -13,7 +13,7 @@
 #include <variant>
 #include <vector>
 
-namespace gaugefmt {
+namespace gaugectl::format {
 
 // Element kinds.
 constexpr uint32_t kKindRoot = 1503;
@@ -206,4 +206,4 @@ struct GAUGEFORMAT_EXPORT GaugeState {
     const Element* findByKind(uint32_t kind) const;
 };
 
-} // namespace gaugefmt
+} // namespace gaugectl::format

@@ -10,7 +10,7 @@
 #include <optional>
 #include <set>
 
-namespace gaugefmt {
+namespace gaugectl::format {
 
 namespace {
 
@@ -403,4 +403,4 @@ void sealGaugeState(GaugeState& state)
     state.lengthAfter = static_cast<uint32_t>(size - kLengthCountsFrom);
 }
 
-} // namespace gaugefmt
+} // namespace gaugectl::format

@@ -19,7 +19,7 @@
 #include <variant>
 #include <vector>
 
-namespace gaugefmt {
+namespace gaugectl::format {
 
 // Format constants. Offsets count from the stream's first byte.
 constexpr uint32_t kFormatVersion = 0x00010000;
@@ -102,4 +102,4 @@ struct KindRules {
 // The rules for a known kind; false for an unknown one.
 GAUGEFORMAT_EXPORT bool kindRules(uint32_t kind, KindRules& rules);
 
-} // namespace gaugefmt
+} // namespace gaugectl::format

@@ -36,7 +36,7 @@ std::shared_ptr<const GaugeRenderer> rendererFromFile(const QString& fileName, Q
                                            : e.message());
         return nullptr;
     }
-    const auto state = gaugefmt::readGaugeState(stream.value());
+    const auto state = gaugectl::format::readGaugeState(stream.value());
     if (!state) {
         error = QString::fromStdString(state.error().message);
         return nullptr;
@@ -267,8 +267,8 @@ void GaugeItem::loadLook()
 
     QSizeF implicit(0, 0);
     if (m_renderer) {
-        if (const auto* root = m_renderer->state().findByKind(gaugefmt::kKindRoot)) {
-            if (const auto* p = std::get_if<gaugefmt::RootPayload>(&root->payload))
+        if (const auto* root = m_renderer->state().findByKind(gaugectl::format::kKindRoot)) {
+            if (const auto* p = std::get_if<gaugectl::format::RootPayload>(&root->payload))
                 implicit = QSizeF(std::lround(p->width), std::lround(p->height));
         }
     }
@@ -284,8 +284,8 @@ void GaugeItem::updateError()
     m_needleFound = false;
     if (m_renderer) {
         const std::string name = m_needle.toStdString();
-        for (const gaugefmt::Element& e : m_renderer->state().elements)
-            m_needleFound = m_needleFound || (e.kind == gaugefmt::kKindNeedle && (name.empty() || e.instanceName == name));
+        for (const gaugectl::format::Element& e : m_renderer->state().elements)
+            m_needleFound = m_needleFound || (e.kind == gaugectl::format::kKindNeedle && (name.empty() || e.instanceName == name));
     }
     QString error = m_lookError;
     if (m_renderer && !m_needleFound) {

@@ -14,7 +14,7 @@ namespace gaugetest {
 
 namespace {
 
-gaugefmt::GaugeState readLook(int index)
+gaugectl::format::GaugeState readLook(int index)
 {
     const QString path = QStringLiteral(GAUGE_TEST_LOOKS_DIR "/look-%1.json").arg(kFirstLookId + index);
     // readLookFile gives a stream only where readGaugeState accepts it.
@@ -23,15 +23,15 @@ gaugefmt::GaugeState readLook(int index)
         (void)std::fprintf(stderr, "test look %s: %s\n", qPrintable(path), stream.error().message().c_str());
         std::abort();
     }
-    return gaugefmt::readGaugeState(stream.value()).value();
+    return gaugectl::format::readGaugeState(stream.value()).value();
 }
 
 } // namespace
 
-const gaugefmt::GaugeState& testLook(int index)
+const gaugectl::format::GaugeState& testLook(int index)
 {
-    static const std::array<gaugefmt::GaugeState, kLookCount> looks = [] {
-        std::array<gaugefmt::GaugeState, kLookCount> all;
+    static const std::array<gaugectl::format::GaugeState, kLookCount> looks = [] {
+        std::array<gaugectl::format::GaugeState, kLookCount> all;
         for (int i = 0; i < kLookCount; ++i)
             all[size_t(i)] = readLook(i);
         return all;
@@ -41,7 +41,7 @@ const gaugefmt::GaugeState& testLook(int index)
 
 std::vector<uint8_t> testLookStream(int index)
 {
-    return gaugefmt::writeGaugeState(testLook(index));
+    return gaugectl::format::writeGaugeState(testLook(index));
 }
 
 std::vector<uint8_t> testLooksResource()
@@ -56,7 +56,7 @@ std::vector<uint8_t> testLooksResource()
 
 bool isRoundDial(int index)
 {
-    return testLook(index).findByKind(gaugefmt::kKindBackground) != nullptr;
+    return testLook(index).findByKind(gaugectl::format::kKindBackground) != nullptr;
 }
 
 } // namespace gaugetest

@@ -18,7 +18,7 @@ constexpr size_t kLookStreamSize = 1496;    // every test look's stream has this
 
 // The state of look index (0 to kLookCount - 1), sealed; it aborts the test run if the file is
 // missing or does not read.
-const gaugefmt::GaugeState& testLook(int index);
+const gaugectl::format::GaugeState& testLook(int index);
 // Its stream.
 std::vector<uint8_t> testLookStream(int index);
 // Every look's stream in one control-initialisation resource, as records of the looks' ids.

@@ -7,20 +7,20 @@
 
 #include <utility>
 
-namespace gaugestream {
+namespace gaugectl::tool {
 
 InputKind classifyInput(std::span<const uint8_t> bytes)
 {
     if (bytes.size() == 2 && bytes[0] == 0 && bytes[1] == 0)
         return InputKind::Resource;
-    if (bytes.size() < 4 || binfmt::u32At(bytes, 0) == gaugefmt::kFormatVersion)
+    if (bytes.size() < 4 || binfmt::u32At(bytes, 0) == gaugectl::format::kFormatVersion)
         return InputKind::Stream;
     return binfmt::u16At(bytes, 2) == binfmt::kDlgInitOleControl ? InputKind::Resource : InputKind::Stream;
 }
 
 bool readInputFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error)
 {
-    auto read = gaugefmt::readBoundedFile(path);
+    auto read = gaugectl::format::readBoundedFile(path);
     if (!read) {
         error = path + ": " + read.error();
         return false;
@@ -70,4 +70,4 @@ bool selectStream(std::span<const uint8_t> file, std::optional<size_t> record, S
     return true;
 }
 
-} // namespace gaugestream
+} // namespace gaugectl::tool

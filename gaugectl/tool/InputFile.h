@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace gaugestream {
+namespace gaugectl::tool {
 
 enum class InputKind { Stream, Resource };
 
@@ -31,4 +31,4 @@ struct SelectedStream {
 };
 bool selectStream(std::span<const uint8_t> file, std::optional<size_t> record, SelectedStream& out, std::string& error);
 
-} // namespace gaugestream
+} // namespace gaugectl::tool

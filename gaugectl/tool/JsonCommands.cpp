@@ -8,7 +8,7 @@
 
 #include <iostream>
 
-namespace gaugestream {
+namespace gaugectl::tool {
 
 namespace {
 
@@ -82,4 +82,4 @@ JsonOutcome jsonToStreamFile(std::span<const uint8_t> json, const std::string& o
         : JsonOutcome::Failed;
 }
 
-} // namespace gaugestream
+} // namespace gaugectl::tool

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace gaugestream {
+namespace gaugectl::tool {
 
 // What a JSON command gives back: written, refused input, or a file that could not be written.
 enum class JsonOutcome { Done, Invalid, Failed };
@@ -22,4 +22,4 @@ JsonOutcome jsonToStreamFile(std::span<const uint8_t> json, const std::string& o
 // that text breaks a rule. Input that is not JSON is left to the stream reader: stream stays empty.
 bool streamOfJsonInput(std::span<const uint8_t> input, std::vector<uint8_t>& stream, std::string& error);
 
-} // namespace gaugestream
+} // namespace gaugectl::tool

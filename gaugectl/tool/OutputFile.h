@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace gaugestream {
+namespace gaugectl::tool {
 
 // The output name that stands for standard output.
 inline constexpr const char* kStandardOutput = "-";
@@ -15,4 +15,4 @@ inline constexpr const char* kStandardOutput = "-";
 // one). False with error set ("OUT: not a regular file but a character device; ...") otherwise.
 bool checkOutputFile(const std::string& out, std::string& error);
 
-} // namespace gaugestream
+} // namespace gaugectl::tool

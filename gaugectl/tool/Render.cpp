@@ -14,7 +14,7 @@
 #include <memory>
 #include <variant>
 
-namespace gaugestream {
+namespace gaugectl::tool {
 
 namespace {
 
@@ -34,10 +34,10 @@ std::unique_ptr<QGuiApplication> ensureGuiApplication()
     return std::make_unique<QGuiApplication>(argc, argv);
 }
 
-bool logicalSize(const gaugefmt::GaugeState& state, double scale, QSizeF& size, std::string& error)
+bool logicalSize(const gaugectl::format::GaugeState& state, double scale, QSizeF& size, std::string& error)
 {
-    const gaugefmt::Element* root = state.findByKind(gaugefmt::kKindRoot);
-    const auto* payload = root ? std::get_if<gaugefmt::RootPayload>(&root->payload) : nullptr;
+    const gaugectl::format::Element* root = state.findByKind(gaugectl::format::kKindRoot);
+    const auto* payload = root ? std::get_if<gaugectl::format::RootPayload>(&root->payload) : nullptr;
     if (!payload) {
         error = "the stream has no root element";
         return false;
@@ -70,7 +70,7 @@ bool hasSuffix(const std::string& path, const char* suffix)
 
 } // namespace
 
-bool renderGauge(const gaugefmt::GaugeState& state, const RenderRequest& request, std::string& error)
+bool renderGauge(const gaugectl::format::GaugeState& state, const RenderRequest& request, std::string& error)
 {
     const bool png = hasSuffix(request.out, ".png");
     if (!png && !hasSuffix(request.out, ".svg")) {
@@ -126,4 +126,4 @@ bool renderGauge(const gaugefmt::GaugeState& state, const RenderRequest& request
     return true;
 }
 
-} // namespace gaugestream
+} // namespace gaugectl::tool

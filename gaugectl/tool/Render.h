@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace gaugestream {
+namespace gaugectl::tool {
 
 struct RenderRequest {
     double value = 0;      // the needle value
@@ -15,6 +15,6 @@ struct RenderRequest {
 };
 
 // Returns false with error set when the gauge cannot be drawn or the file not written.
-bool renderGauge(const gaugefmt::GaugeState& state, const RenderRequest& request, std::string& error);
+bool renderGauge(const gaugectl::format::GaugeState& state, const RenderRequest& request, std::string& error);
 
-} // namespace gaugestream
+} // namespace gaugectl::tool

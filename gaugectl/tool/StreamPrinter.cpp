@@ -4,7 +4,7 @@
 #include <charconv>
 #include <cstdio>
 
-namespace gaugestream {
+namespace gaugectl::tool {
 
 namespace {
 
@@ -38,7 +38,7 @@ std::string quoted(std::string_view text)
     return out + "\"";
 }
 
-std::string typeName(const gaugefmt::FieldValue& value)
+std::string typeName(const gaugectl::format::FieldValue& value)
 {
     static constexpr std::array<const char*, 6> kNames { "u32", "float", "double", "argb", "text", "bytes" };
     return kNames[value.index()];
@@ -59,13 +59,13 @@ std::string rightAligned(size_t number, size_t width)
 
 } // namespace
 
-std::string formatFieldValue(const gaugefmt::FieldValue& value)
+std::string formatFieldValue(const gaugectl::format::FieldValue& value)
 {
     struct Format {
         std::string operator()(uint32_t v) const { return std::to_string(v); }
         std::string operator()(float v) const { return shortest(v); }
         std::string operator()(double v) const { return shortest(v); }
-        std::string operator()(gaugefmt::ColourValue v) const { return hex(v.argb, 8); }
+        std::string operator()(gaugectl::format::ColourValue v) const { return hex(v.argb, 8); }
         std::string operator()(std::string_view v) const { return quoted(v); }
         std::string operator()(std::span<const uint8_t> v) const
         {
@@ -84,10 +84,10 @@ void StreamPrinter::section(size_t offset, std::string_view title)
     m_out << rightAligned(offset, 6) << ' ' << title << '\n';
 }
 
-void StreamPrinter::field(size_t offset, std::string_view name, const gaugefmt::FieldValue& value)
+void StreamPrinter::field(size_t offset, std::string_view name, const gaugectl::format::FieldValue& value)
 {
     m_out << rightAligned(offset, 6) << " +" << padded(std::to_string(offset - m_sectionStart), 5)
           << padded(typeName(value), 7) << padded(std::string(name), 26) << formatFieldValue(value) << '\n';
 }
 
-} // namespace gaugestream
+} // namespace gaugectl::tool

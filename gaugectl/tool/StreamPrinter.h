@@ -8,14 +8,14 @@
 #include <ostream>
 #include <string>
 
-namespace gaugestream {
+namespace gaugectl::tool {
 
-class StreamPrinter final : public gaugefmt::FieldTrace {
+class StreamPrinter final : public gaugectl::format::FieldTrace {
 public:
     explicit StreamPrinter(std::ostream& out) : m_out(out) {}
 
     void section(size_t offset, std::string_view title) override;
-    void field(size_t offset, std::string_view name, const gaugefmt::FieldValue& value) override;
+    void field(size_t offset, std::string_view name, const gaugectl::format::FieldValue& value) override;
 
 private:
     std::ostream& m_out;
@@ -24,6 +24,6 @@ private:
 
 // A value as the dump shows it: words in decimal, colours as AARRGGBB, floats and doubles in their
 // shortest exact decimal form, strings quoted as UTF-8 with control bytes escaped, raw bytes in hex.
-std::string formatFieldValue(const gaugefmt::FieldValue& value);
+std::string formatFieldValue(const gaugectl::format::FieldValue& value);
 
-} // namespace gaugestream
+} // namespace gaugectl::tool

@@ -9,7 +9,7 @@
 #include "platform/mfc/WinApp.h"
 #include "platform/win32/gdi/Gdi.h"
 #include "platform/win32/user/KeyboardMove.h"
-#include "platform/win32/user/Menu.h"
+#include "platform/win32/user/MenuManager.h"
 #include "platform/win32/user/Resources.h"
 #include "platform/win32/user/Window.h"
 #include "res/Resource.h"

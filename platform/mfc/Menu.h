@@ -3,7 +3,7 @@
 // CMenu, the framework's object for a menu handle.
 
 #include "platform/win32/Types.h"
-#include "platform/win32/user/Menu.h"
+#include "platform/win32/user/MenuManager.h"
 
 class CMenu {
 public:

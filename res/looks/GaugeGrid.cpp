@@ -62,7 +62,7 @@ int main(int argc, char** argv)
             const QPointF at(kMargin + col * kPitchX, kMargin + row * kPitchY);
             if (cached) {
                 auto widget = std::make_unique<gaugectl::GaugeWidget>();
-                const auto bytes = gaugefmt::writeGaugeState(looks::panelGaugeState(index));
+                const auto bytes = gaugectl::format::writeGaugeState(res::looks::panelGaugeState(index));
                 std::string error;
                 if (!widget->load(bytes, &error)) {
                     (void)std::fprintf(stderr, "gauge %d: %s\n", 1000 + index, error.c_str());
@@ -76,7 +76,7 @@ int main(int argc, char** argv)
                 painter.restore();
                 widgets.push_back(std::move(widget));
             } else {
-                const gaugectl::GaugeRenderer renderer(looks::panelGaugeState(index));
+                const gaugectl::GaugeRenderer renderer(res::looks::panelGaugeState(index));
                 painter.save();
                 painter.translate(at);
                 renderer.paint(painter, QSizeF(kGaugeWidth, kGaugeHeight), value);

@@ -4,13 +4,13 @@
 
 #include <cassert>
 
-namespace looks {
+namespace res::looks {
 
 std::vector<uint8_t> writePanelDlgInit()
 {
     std::vector<binfmt::DlgInitEntry> entries;
     for (int i = 0; i < kPanelGaugeCount; ++i) {
-        const auto stream = gaugefmt::writeGaugeState(panelGaugeState(i));
+        const auto stream = gaugectl::format::writeGaugeState(panelGaugeState(i));
         entries.push_back({ static_cast<uint16_t>(kPanelFirstControlId + i), binfmt::kDlgInitOleControl,
                             binfmt::oleControlRecordData(stream) });
     }
@@ -19,4 +19,4 @@ std::vector<uint8_t> writePanelDlgInit()
     return resource;
 }
 
-} // namespace looks
+} // namespace res::looks

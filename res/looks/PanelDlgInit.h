@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace looks {
+namespace res::looks {
 
 constexpr size_t kPanelDlgInitSize = 36194;   // the panel's resource, 24 records and the zero
 
@@ -22,4 +22,4 @@ static_assert(kPanelDlgInitSize
 // The resource, record n holding the stream that writeGaugeState() makes of panelGaugeState(n).
 std::vector<uint8_t> writePanelDlgInit();
 
-} // namespace looks
+} // namespace res::looks

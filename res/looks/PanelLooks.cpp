@@ -7,9 +7,9 @@
 #include <string>
 #include <utility>
 
-namespace looks {
+namespace res::looks {
 
-using namespace gaugefmt;
+using namespace gaugectl::format;
 
 namespace {
 
@@ -267,4 +267,4 @@ GaugeState panelGaugeState(int index)
     return state;
 }
 
-} // namespace looks
+} // namespace res::looks

@@ -11,7 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace looks {
+namespace res::looks {
 
 constexpr int kPanelGaugeCount = 24;
 constexpr uint16_t kPanelFirstControlId = 1000;
@@ -45,6 +45,6 @@ bool isFullDial(GaugeFamily family);
 
 // The complete stored state of gauge index, length and trailer filled: the stream that
 // writeGaugeState() makes of it is the gauge's kPanelStreamSize bytes in the panel's resource.
-gaugefmt::GaugeState panelGaugeState(int index);
+gaugectl::format::GaugeState panelGaugeState(int index);
 
-} // namespace looks
+} // namespace res::looks

@@ -12,7 +12,7 @@ int main(int argc, char** argv)
         (void)std::fprintf(stderr, "usage: %s OUT\n", argc > 0 ? argv[0] : "panel-dlginit");
         return 2;
     }
-    const std::vector<uint8_t> resource = looks::writePanelDlgInit();
+    const std::vector<uint8_t> resource = res::looks::writePanelDlgInit();
     std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(resource.data()), static_cast<std::streamsize>(resource.size()));
     out.close();

@@ -10,13 +10,13 @@
 
 int main(int argc, char** argv)
 {
-    const long index = argc == 3 ? std::strtol(argv[1], nullptr, 10) - looks::kPanelFirstControlId : -1;
-    if (index < 0 || index >= looks::kPanelGaugeCount) {
-        (void)std::fprintf(stderr, "usage: panel-look ID OUT, with ID from %d to %d\n", looks::kPanelFirstControlId,
-                           looks::kPanelFirstControlId + looks::kPanelGaugeCount - 1);
+    const long index = argc == 3 ? std::strtol(argv[1], nullptr, 10) - res::looks::kPanelFirstControlId : -1;
+    if (index < 0 || index >= res::looks::kPanelGaugeCount) {
+        (void)std::fprintf(stderr, "usage: panel-look ID OUT, with ID from %d to %d\n", res::looks::kPanelFirstControlId,
+                           res::looks::kPanelFirstControlId + res::looks::kPanelGaugeCount - 1);
         return 2;
     }
-    const std::vector<uint8_t> stream = gaugefmt::writeGaugeState(looks::panelGaugeState(static_cast<int>(index)));
+    const std::vector<uint8_t> stream = gaugectl::format::writeGaugeState(res::looks::panelGaugeState(static_cast<int>(index)));
     std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(stream.data()), static_cast<std::streamsize>(stream.size()));
     out.close();

@@ -118,7 +118,7 @@ TEST(MainFrameIcon, EveryImageDecodesToTheRenderersDrawing)
         const QImage decoded = platform::DecodeIconImage(image.data);
         ASSERT_FALSE(decoded.isNull());
         ASSERT_EQ(decoded.size(), QSize(image.width, image.height));
-        const QImage drawn = iconart::renderIcon(image.width);
+        const QImage drawn = res::tools::renderIcon(image.width);
 
         // The silhouette: round, transparent in the corners, opaque in the middle.
         EXPECT_EQ(qAlpha(decoded.pixel(0, 0)), 0);
@@ -148,7 +148,7 @@ TEST(MainFrameIcon, LoadIconOffersEverySize)
         sides.insert(size.width());
     EXPECT_EQ(sides, (std::set<int> { 16, 24, 32, 48, 256 }));
     // The deepest image of a size stands for it.
-    EXPECT_EQ(icon->icon.pixmap(48).toImage().convertToFormat(QImage::Format_ARGB32), iconart::renderIcon(48));
+    EXPECT_EQ(icon->icon.pixmap(48).toImage().convertToFormat(QImage::Format_ARGB32), res::tools::renderIcon(48));
 }
 
 TEST(MainFrameIcon, GroupDecodesSizesAsAskedAndPassesOverBadImages)
@@ -177,7 +177,7 @@ TEST(MainFrameIcon, GroupDecodesSizesAsAskedAndPassesOverBadImages)
         const QPixmap pixmap = icon.pixmap(side);
         EXPECT_EQ(pixmap.size(), QSize(given, given)) << side;
     }
-    EXPECT_EQ(icon.pixmap(48).toImage().convertToFormat(QImage::Format_ARGB32), iconart::renderIcon(48));
+    EXPECT_EQ(icon.pixmap(48).toImage().convertToFormat(QImage::Format_ARGB32), res::tools::renderIcon(48));
     EXPECT_EQ(sides(), (std::set<int> { 24, 32, 48 }));
 
     for (IconImage& image : group)
@@ -203,7 +203,7 @@ TEST(IconBitmap, WriterAndReaderAgreeAtEveryDepth)
     const QImage pattern = testPattern();
     for (int bits : { 4, 8, 32 }) {
         SCOPED_TRACE(bits);
-        const std::vector<uint8_t> bitmap = iconart::encodeIconBitmap(pattern, bits);
+        const std::vector<uint8_t> bitmap = res::tools::encodeIconBitmap(pattern, bits);
         const QImage decoded = platform::DecodeIconImage(bitmap);
         // Eight colours fit every palette exactly, so every depth gives the image back unchanged.
         EXPECT_EQ(decoded, pattern);
@@ -212,7 +212,7 @@ TEST(IconBitmap, WriterAndReaderAgreeAtEveryDepth)
 
 TEST(IconBitmap, MedianCutPaletteKeepsFewColoursExactly)
 {
-    const std::vector<QRgb> palette = iconart::medianCutPalette(testPattern(), 16);
+    const std::vector<QRgb> palette = res::tools::medianCutPalette(testPattern(), 16);
     ASSERT_LE(palette.size(), 16u);
     EXPECT_EQ(palette.front(), qRgb(0, 0, 0));
     const std::set<QRgb> kept(palette.begin() + 1, palette.end());
@@ -222,7 +222,7 @@ TEST(IconBitmap, MedianCutPaletteKeepsFewColoursExactly)
 
 TEST(IconBitmap, MalformedBitmapsDecodeToNothing)
 {
-    const std::vector<uint8_t> good = iconart::encodeIconBitmap(testPattern(), 4);
+    const std::vector<uint8_t> good = res::tools::encodeIconBitmap(testPattern(), 4);
     ASSERT_FALSE(platform::DecodeIconImage(good).isNull());
     const std::pair<const char*, std::function<void(std::vector<uint8_t>&)>> breaks[] = {
         { "header cut short", [](auto& b) { b.resize(30); } },
@@ -249,10 +249,10 @@ TEST(IconBitmap, MalformedBitmapsDecodeToNothing)
 
 TEST(IconFile, DirectoryGivesEachImageWithItsSizeAndDepth)
 {
-    std::vector<iconart::IconFileImage> images;
-    images.push_back({ 13, 7, 8, iconart::encodeIconBitmap(testPattern(), 8) });
-    images.push_back({ 256, 256, 32, iconart::encodePng(QImage(256, 256, QImage::Format_ARGB32)) });
-    const std::vector<uint8_t> file = iconart::writeIconFile(images);
+    std::vector<res::tools::IconFileImage> images;
+    images.push_back({ 13, 7, 8, res::tools::encodeIconBitmap(testPattern(), 8) });
+    images.push_back({ 256, 256, 32, res::tools::encodePng(QImage(256, 256, QImage::Format_ARGB32)) });
+    const std::vector<uint8_t> file = res::tools::writeIconFile(images);
     const std::vector<IconImage> read = platform::IconImagesFromFile(file);
     ASSERT_EQ(read.size(), 2u);
     EXPECT_EQ(read[0].width, 13);
@@ -267,9 +267,9 @@ TEST(IconFile, DirectoryGivesEachImageWithItsSizeAndDepth)
 
 TEST(IconFile, MalformedDirectoriesGiveNoImages)
 {
-    std::vector<iconart::IconFileImage> images;
-    images.push_back({ 13, 7, 4, iconart::encodeIconBitmap(testPattern(), 4) });
-    const std::vector<uint8_t> good = iconart::writeIconFile(images);
+    std::vector<res::tools::IconFileImage> images;
+    images.push_back({ 13, 7, 4, res::tools::encodeIconBitmap(testPattern(), 4) });
+    const std::vector<uint8_t> good = res::tools::writeIconFile(images);
     ASSERT_EQ(platform::IconImagesFromFile(good).size(), 1u);
     const std::pair<const char*, std::function<void(std::vector<uint8_t>&)>> breaks[] = {
         { "empty", [](auto& b) { b.clear(); } },

@@ -17,11 +17,11 @@
 
 namespace {
 
-using programres::VersionNode;
+using res::VersionNode;
 
 std::u16string stringValue(const VersionNode& root, std::u16string_view key)
 {
-    const VersionNode* node = programres::findVersionNode(root, u"StringFileInfo\\040904E4\\" + std::u16string(key));
+    const VersionNode* node = res::findVersionNode(root, u"StringFileInfo\\040904E4\\" + std::u16string(key));
     return node && node->text ? node->textValue : u"(missing)";
 }
 
@@ -34,13 +34,13 @@ TEST(VersionResource, ReadsBackWithTheProgramsVersionAndNames)
 {
     const auto bytes = platform::Resources().data(RT_VERSION, 1);
     ASSERT_FALSE(bytes.empty());
-    const auto read = programres::readVersionBlock(bytes);
+    const auto read = res::readVersionBlock(bytes);
     ASSERT_TRUE(read.ok()) << read.error().message;
     const VersionNode& root = read.value();
     EXPECT_EQ(root.key, u"VS_VERSION_INFO");
     EXPECT_FALSE(root.text);
 
-    const auto fixed = programres::decodeFixedFileInfo(root.binaryValue);
+    const auto fixed = res::decodeFixedFileInfo(root.binaryValue);
     ASSERT_TRUE(fixed);
     EXPECT_EQ(fixed->structVersion, 0x00010000u);
     EXPECT_EQ(fixed->fileVersionMS, 0x00010000u);   // 1.0
@@ -63,7 +63,7 @@ TEST(VersionResource, ReadsBackWithTheProgramsVersionAndNames)
     }
 
     // One translation: US English (0x0409) in code page 1252 (0x04E4), as two little-endian words.
-    const VersionNode* translation = programres::findVersionNode(root, u"VarFileInfo\\Translation");
+    const VersionNode* translation = res::findVersionNode(root, u"VarFileInfo\\Translation");
     ASSERT_NE(translation, nullptr);
     EXPECT_FALSE(translation->text);
     EXPECT_EQ(translation->binaryValue, (std::vector<uint8_t> { 0x09, 0x04, 0xE4, 0x04 }));
@@ -81,8 +81,8 @@ TEST(VersionBlock, NodeLayoutMatchesTheOneWorkedOutByHand)
         'A', 0x00, 0x00, 0x00, 0x00, 0x00,    // key, NUL, padding
         'B', 0x00, 0x00, 0x00,                // value and NUL; the node ends here
     };
-    EXPECT_EQ(programres::writeVersionBlock(root), expected);
-    const auto read = programres::readVersionBlock(expected);
+    EXPECT_EQ(res::writeVersionBlock(root), expected);
+    const auto read = res::readVersionBlock(expected);
     ASSERT_TRUE(read.ok()) << read.error().message;
     EXPECT_EQ(read.value(), root);
 }
@@ -90,17 +90,17 @@ TEST(VersionBlock, NodeLayoutMatchesTheOneWorkedOutByHand)
 TEST(VersionBlock, ProgramsBlockRoundTrips)
 {
     const auto bytes = platform::Resources().data(RT_VERSION, 1);
-    const auto read = programres::readVersionBlock(bytes);
+    const auto read = res::readVersionBlock(bytes);
     ASSERT_TRUE(read.ok()) << read.error().message;
-    const std::vector<uint8_t> written = programres::writeVersionBlock(read.value());
+    const std::vector<uint8_t> written = res::writeVersionBlock(read.value());
     EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), written.begin(), written.end()));
 }
 
 TEST(VersionBlock, MalformedBlocksAreRefusedWithAReason)
 {
     const VersionNode root { u"R", false, {}, { 1, 2, 3, 4 }, { VersionNode { u"Key", true, u"Value", {}, {} } } };
-    const std::vector<uint8_t> good = programres::writeVersionBlock(root);
-    ASSERT_TRUE(programres::readVersionBlock(good).ok());
+    const std::vector<uint8_t> good = res::writeVersionBlock(root);
+    ASSERT_TRUE(res::readVersionBlock(good).ok());
     const std::pair<const char*, std::function<void(std::vector<uint8_t>&)>> breaks[] = {
         { "empty", [](auto& b) { b.clear(); } },
         { "header cut short", [](auto& b) { b.resize(4); } },
@@ -117,7 +117,7 @@ TEST(VersionBlock, MalformedBlocksAreRefusedWithAReason)
         SCOPED_TRACE(name);
         std::vector<uint8_t> bad = good;
         spoil(bad);
-        const auto read = programres::readVersionBlock(bad);
+        const auto read = res::readVersionBlock(bad);
         ASSERT_FALSE(read.ok());
         EXPECT_EQ(read.error().message.rfind("version block: ", 0), 0u) << read.error().message;
         EXPECT_LE(read.error().offset, bad.size());

@@ -10,7 +10,7 @@
 #include <string>
 #include <variant>
 
-namespace iconart {
+namespace res::tools {
 
 namespace {
 
@@ -20,18 +20,18 @@ constexpr int kMinorMarksFrom = 64;          // pixels; smaller icons show the m
 constexpr int kFewMarksBelow = 32;           // pixels; smaller icons mark the quarters only
 constexpr int kShadowsFrom = 32;             // pixels; below, a shadow only smudges the needle
 
-constexpr gaugefmt::Argb kFaceLight = 0xFFF7F9FB;
-constexpr gaugefmt::Argb kFaceShade = 0xFFC4D0D9;
-constexpr gaugefmt::Argb kRimLight = 0xFFD5DEE4;
-constexpr gaugefmt::Argb kRimShade = 0xFF1E2328;
-constexpr gaugefmt::Argb kMarkColour = 0xFF22303E;
-constexpr gaugefmt::Argb kNeedleLight = 0xFFFF7043;
-constexpr gaugefmt::Argb kNeedleShade = 0xFFC21C0A;
-constexpr gaugefmt::Argb kNeedleEdge = 0xFF6E1205;
-constexpr gaugefmt::Argb kCapLight = 0xFF56616B;
-constexpr gaugefmt::Argb kCapShade = 0xFF161B20;
-constexpr gaugefmt::Argb kRangeFrom = 0x00F5C518;
-constexpr gaugefmt::Argb kRangeTo = 0xFFE53515;
+constexpr gaugectl::format::Argb kFaceLight = 0xFFF7F9FB;
+constexpr gaugectl::format::Argb kFaceShade = 0xFFC4D0D9;
+constexpr gaugectl::format::Argb kRimLight = 0xFFD5DEE4;
+constexpr gaugectl::format::Argb kRimShade = 0xFF1E2328;
+constexpr gaugectl::format::Argb kMarkColour = 0xFF22303E;
+constexpr gaugectl::format::Argb kNeedleLight = 0xFFFF7043;
+constexpr gaugectl::format::Argb kNeedleShade = 0xFFC21C0A;
+constexpr gaugectl::format::Argb kNeedleEdge = 0xFF6E1205;
+constexpr gaugectl::format::Argb kCapLight = 0xFF56616B;
+constexpr gaugectl::format::Argb kCapShade = 0xFF161B20;
+constexpr gaugectl::format::Argb kRangeFrom = 0x00F5C518;
+constexpr gaugectl::format::Argb kRangeTo = 0xFFE53515;
 
 constexpr double kMarksRadius = 40.5;        // U, outer end of the marks
 constexpr double kMajorLength = 9.5;
@@ -46,9 +46,9 @@ constexpr double kCapDiameter = 19.0;
 constexpr double kRimWidth = 5.5;
 
 template <typename Payload>
-Payload* payloadOf(gaugefmt::GaugeState& state, uint32_t kind, size_t nth = 0)
+Payload* payloadOf(gaugectl::format::GaugeState& state, uint32_t kind, size_t nth = 0)
 {
-    for (gaugefmt::Element& element : state.elements) {
+    for (gaugectl::format::Element& element : state.elements) {
         if (element.kind != kind)
             continue;
         if (nth-- == 0)
@@ -72,10 +72,10 @@ double atLeastPixels(double units, double pixels, int iconPixels, float dialPerc
 
 } // namespace
 
-gaugefmt::GaugeState iconGaugeState(int pixels)
+gaugectl::format::GaugeState iconGaugeState(int pixels)
 {
-    using namespace gaugefmt;
-    GaugeState state = looks::panelGaugeState(kBaseLook);
+    using namespace gaugectl::format;
+    GaugeState state = res::looks::panelGaugeState(kBaseLook);
     constexpr float kDial = 97.0f;   // percent of the icon
     const auto least = [pixels](double units, double leastPixels) { return atLeastPixels(units, leastPixels, pixels, kDial); };
     std::erase_if(state.elements, [](const Element& e) { return e.kind == kKindLabels; });
@@ -162,4 +162,4 @@ QImage renderIcon(int pixels)
     return image.convertToFormat(QImage::Format_ARGB32);
 }
 
-} // namespace iconart
+} // namespace res::tools

@@ -7,16 +7,16 @@
 
 #include <QImage>
 
-namespace iconart {
+namespace res::tools {
 
 // The needle value the icon shows: the needle stands up and to the right.
 inline constexpr double kIconValue = 68.0;
 
 // The gauge state drawn at `pixels` on a side. Large sizes keep the minor marks; small ones drop
 // them, since they would only grey the face.
-gaugefmt::GaugeState iconGaugeState(int pixels);
+gaugectl::format::GaugeState iconGaugeState(int pixels);
 
 // The icon, `pixels` square, in ARGB32 (not premultiplied), transparent outside the dial.
 QImage renderIcon(int pixels);
 
-} // namespace iconart
+} // namespace res::tools

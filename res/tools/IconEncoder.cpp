@@ -9,7 +9,7 @@
 #include <cassert>
 #include <unordered_map>
 
-namespace iconart {
+namespace res::tools {
 
 namespace {
 
@@ -268,4 +268,4 @@ std::vector<uint8_t> writeIconFile(const std::vector<IconFileImage>& images)
     return bytes;
 }
 
-} // namespace iconart
+} // namespace res::tools

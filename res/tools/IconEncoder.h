@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace iconart {
+namespace res::tools {
 
 // A palette of at most `colours` entries for the opaque pixels of image (median cut over the
 // colours weighted by how often they occur). Entry 0 is black, which transparent pixels use.
@@ -35,4 +35,4 @@ struct IconFileImage {
 // An icon file: the 6-byte header, a 16-byte entry per image, then the images in that order.
 std::vector<uint8_t> writeIconFile(const std::vector<IconFileImage>& images);
 
-} // namespace iconart
+} // namespace res::tools

@@ -49,13 +49,13 @@ int main(int argc, char** argv)
         return fail(QStringLiteral("usage: make-icon OUT.ico [SIZE=OUT.png ...]"));
 
     // Images of one depth stand together, largest first; the PNG comes last.
-    std::vector<iconart::IconFileImage> images;
+    std::vector<res::tools::IconFileImage> images;
     for (int depth : kBitmapDepths) {
         for (int size : kBitmapSizes)
-            images.push_back({ size, size, depth, iconart::encodeIconBitmap(iconart::renderIcon(size), depth) });
+            images.push_back({ size, size, depth, res::tools::encodeIconBitmap(res::tools::renderIcon(size), depth) });
     }
-    images.push_back({ kPngSize, kPngSize, 32, iconart::encodePng(iconart::renderIcon(kPngSize)) });
-    if (!writeFile(args.front(), iconart::writeIconFile(images)))
+    images.push_back({ kPngSize, kPngSize, 32, res::tools::encodePng(res::tools::renderIcon(kPngSize)) });
+    if (!writeFile(args.front(), res::tools::writeIconFile(images)))
         return fail(QStringLiteral("cannot write %1").arg(args.front()));
 
     for (const QString& request : args.mid(1)) {
@@ -65,7 +65,7 @@ int main(int argc, char** argv)
         if (!ok || size < 1 || size > 1024)
             return fail(QStringLiteral("not SIZE=OUT.png: %1").arg(request));
         const QString path = request.mid(equals + 1);
-        if (!writeFile(path, iconart::encodePng(iconart::renderIcon(size))))
+        if (!writeFile(path, res::tools::encodePng(res::tools::renderIcon(size))))
             return fail(QStringLiteral("cannot write %1").arg(path));
     }
     return 0;

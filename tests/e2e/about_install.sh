@@ -28,9 +28,9 @@ fail() {
 # the prefix's library directory.
 loads_installed_core() {
   local found
-  found=$(env -u LD_LIBRARY_PATH ldd "$1" | awk '$1 == "libgaugecore.so.1" { print $3 }')
-  [ -n "$found" ] && [ "$(realpath -m "$found")" = "$(realpath "$libdir/libgaugecore.so.1")" ] \
-    || { echo "$1 loads libgaugecore.so.1 from '$found'" >&2; return 1; }
+  found=$(env -u LD_LIBRARY_PATH ldd "$1" | awk '$1 == "libgaugecore.so.2" { print $3 }')
+  [ -n "$found" ] && [ "$(realpath -m "$found")" = "$(realpath "$libdir/libgaugecore.so.2")" ] \
+    || { echo "$1 loads libgaugecore.so.2 from '$found'" >&2; return 1; }
 }
 
 # The dynamic symbols a shared library defines are its exported API alone: every one names something
@@ -45,7 +45,7 @@ check_exports() {
   strays=$(awk '{ kind = $2; $1 = ""; $2 = ""; name = substr($0, 3)
                   if (name ~ /^(_edata|_end|__bss_start|_init|_fini)$/) next
                   sub(/^(typeinfo name for|typeinfo for|vtable for|VTT for|construction vtable for|non-virtual thunk to|virtual thunk to|guard variable for) /, "", name)
-                  if (name ~ /^(gaugectl|gaugefmt)::/) next
+                  if (name ~ /^gaugectl::/) next
                   if (name == "qml_register_types_VorandelGauge()") next
                   if (kind ~ /^[VWuv]$/ && name ~ /^(std|__gnu_cxx)::/) next
                   print kind " " name }' "$list")
@@ -108,24 +108,24 @@ libdir=$(dirname "$(find "$prefix" -name 'libgaugecore.*' | head -n 1)")
 [ -d "$libdir" ] || fail "the gauge core library is not installed"
 if [ "$linkage" = shared ]; then
   for lib in gaugecore gaugeformat gaugequick; do
-    [ -f "$libdir/lib$lib.so.1.0.0" ] && [ -L "$libdir/lib$lib.so.1" ] && [ -L "$libdir/lib$lib.so" ] \
-      || fail "lib$lib is not installed as lib$lib.so -> lib$lib.so.1 -> lib$lib.so.1.0.0"
-    soname=$(objdump -p "$libdir/lib$lib.so.1.0.0" | awk '$1 == "SONAME" { print $2 }')
-    [ "$soname" = "lib$lib.so.1" ] || fail "lib$lib's SONAME is '$soname', not lib$lib.so.1"
+    [ -f "$libdir/lib$lib.so.2.0.0" ] && [ -L "$libdir/lib$lib.so.2" ] && [ -L "$libdir/lib$lib.so" ] \
+      || fail "lib$lib is not installed as lib$lib.so -> lib$lib.so.2 -> lib$lib.so.2.0.0"
+    soname=$(objdump -p "$libdir/lib$lib.so.2.0.0" | awk '$1 == "SONAME" { print $2 }')
+    [ "$soname" = "lib$lib.so.2" ] || fail "lib$lib's SONAME is '$soname', not lib$lib.so.2"
     [ -z "$(find "$prefix" -name "lib$lib.a")" ] || fail "a static lib$lib is installed beside the shared one"
-    check_exports "$libdir/lib$lib.so.1.0.0"
+    check_exports "$libdir/lib$lib.so.2.0.0"
   done
   # The public API is there: what the example and the program call.
   for symbol in 'gaugectl::GaugeWidget::load(' 'gaugectl::GaugeWidget::setNeedleValue(' 'gaugectl::GaugeWidget::staticMetaObject' \
                 'gaugectl::GaugeRenderer::paint(' 'gaugectl::GaugeLook::fromState('; do
-    grep -q -F "$symbol" "$tmp/exports-libgaugecore.so.1.0.0" || fail "libgaugecore does not export $symbol"
+    grep -q -F "$symbol" "$tmp/exports-libgaugecore.so.2.0.0" || fail "libgaugecore does not export $symbol"
   done
-  for symbol in 'gaugefmt::readGaugeState(' 'gaugefmt::writeGaugeState(' 'gaugefmt::sealGaugeState('; do
-    grep -q -F "$symbol" "$tmp/exports-libgaugeformat.so.1.0.0" || fail "libgaugeformat does not export $symbol"
+  for symbol in 'gaugectl::format::readGaugeState(' 'gaugectl::format::writeGaugeState(' 'gaugectl::format::sealGaugeState('; do
+    grep -q -F "$symbol" "$tmp/exports-libgaugeformat.so.2.0.0" || fail "libgaugeformat does not export $symbol"
   done
   for symbol in 'gaugectl::GaugeItem::setLook(' 'gaugectl::GaugeItem::setValue(' 'gaugectl::GaugeItem::staticMetaObject' \
                 'qml_register_types_VorandelGauge('; do
-    grep -q -F "$symbol" "$tmp/exports-libgaugequick.so.1.0.0" || fail "libgaugequick does not export $symbol"
+    grep -q -F "$symbol" "$tmp/exports-libgaugequick.so.2.0.0" || fail "libgaugequick does not export $symbol"
   done
   # The installed program finds the installed libraries, from wherever the prefix is.
   loads_installed_core "$program" || fail "the program does not load libgaugecore from the prefix"
@@ -226,8 +226,8 @@ if [ "$linkage" = shared ]; then
   grep -q '^module VorandelGauge$' "$module/qmldir" || fail "the installed qmldir is not the module VorandelGauge's"
   grep -q '^optional plugin gaugequickplugin$' "$module/qmldir" || fail "the installed qmldir names another plugin"
   loads_installed_core "$module/libgaugequickplugin.so" || fail "the QML plugin does not load libgaugecore from the prefix"
-  found=$(env -u LD_LIBRARY_PATH ldd "$module/libgaugequickplugin.so" | awk '$1 == "libgaugequick.so.1" { print $3 }')
-  [ "$(realpath -m "$found")" = "$(realpath "$libdir/libgaugequick.so.1")" ] || fail "the QML plugin loads libgaugequick.so.1 from '$found'"
+  found=$(env -u LD_LIBRARY_PATH ldd "$module/libgaugequickplugin.so" | awk '$1 == "libgaugequick.so.2" { print $3 }')
+  [ "$(realpath -m "$found")" = "$(realpath "$libdir/libgaugequick.so.2")" ] || fail "the QML plugin loads libgaugequick.so.2 from '$found'"
 
   # QML tools find the module in the prefix and resolve its types, down to the Qt Quick types they
   # derive from.

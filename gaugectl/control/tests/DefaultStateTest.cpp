@@ -16,9 +16,9 @@ namespace {
 
 TEST(DefaultState, IsAValidStreamOfAPlainRoundDialWithNeedle1)
 {
-    const gaugefmt::GaugeState state = gaugectl::defaultGaugeState();
-    const std::vector<uint8_t> bytes = gaugefmt::writeGaugeState(state);
-    auto read = gaugefmt::readGaugeState(bytes);
+    const gaugectl::format::GaugeState state = gaugectl::defaultGaugeState();
+    const std::vector<uint8_t> bytes = gaugectl::format::writeGaugeState(state);
+    auto read = gaugectl::format::readGaugeState(bytes);
     ASSERT_TRUE(read) << read.error().message;
     EXPECT_EQ(read.value(), state);
 

@@ -22,7 +22,7 @@ namespace {
 
 constexpr double kSide = 64.0;   // logical pixels
 
-void draw(const gaugefmt::GaugeState& state)
+void draw(const gaugectl::format::GaugeState& state)
 {
     const gaugectl::GaugeRenderer renderer(state);
     const QSizeF size(kSide, kSide);
@@ -68,10 +68,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // What was read writes back to JSON that reads as the same state, bit for bit (NaN included,
     // which no comparison of values would call equal).
     const auto again = gaugectl::gaugeStateFromJson(gaugectl::gaugeStateToJson(state.value()));
-    if (!again || gaugefmt::writeGaugeState(again.value()) != gaugefmt::writeGaugeState(state.value()))
+    if (!again || gaugectl::format::writeGaugeState(again.value()) != gaugectl::format::writeGaugeState(state.value()))
         std::abort();
 #else
-    const auto state = gaugefmt::readGaugeState(std::span<const uint8_t>(data, size));
+    const auto state = gaugectl::format::readGaugeState(std::span<const uint8_t>(data, size));
     if (!state)
         return 0;
 #endif

@@ -21,7 +21,7 @@
 
 namespace {
 
-using gaugefmt::GaugeState;
+using gaugectl::format::GaugeState;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
@@ -42,31 +42,31 @@ constexpr double kBudgetMs = 100;
 template <typename P>
 P& payloadOf(GaugeState& state, uint32_t kind)
 {
-    for (gaugefmt::Element& e : state.elements) {
+    for (gaugectl::format::Element& e : state.elements) {
         if (e.kind == kind)
             return std::get<P>(e.payload);
     }
     throw std::logic_error("no element of kind " + std::to_string(kind));
 }
 
-gaugefmt::LayerPayload& layer(GaugeState& s) { return payloadOf<gaugefmt::LayerPayload>(s, gaugefmt::kKindLayer); }
-gaugefmt::LabelsPayload& labels(GaugeState& s) { return payloadOf<gaugefmt::LabelsPayload>(s, gaugefmt::kKindLabels); }
-gaugefmt::RootPayload& root(GaugeState& s) { return payloadOf<gaugefmt::RootPayload>(s, gaugefmt::kKindRoot); }
+gaugectl::format::LayerPayload& layer(GaugeState& s) { return payloadOf<gaugectl::format::LayerPayload>(s, gaugectl::format::kKindLayer); }
+gaugectl::format::LabelsPayload& labels(GaugeState& s) { return payloadOf<gaugectl::format::LabelsPayload>(s, gaugectl::format::kKindLabels); }
+gaugectl::format::RootPayload& root(GaugeState& s) { return payloadOf<gaugectl::format::RootPayload>(s, gaugectl::format::kKindRoot); }
 
 // Every float of every element but the root: the dial rectangle, outline widths, opacities and
 // shadow offsets.
 void everyFloat(GaugeState& s, float value)
 {
-    for (gaugefmt::Element& e : s.elements) {
+    for (gaugectl::format::Element& e : s.elements) {
         std::visit(
             [&](auto& p) {
                 using P = std::decay_t<decltype(p)>;
-                if constexpr (std::is_same_v<P, gaugefmt::LayerPayload>) {
+                if constexpr (std::is_same_v<P, gaugectl::format::LayerPayload>) {
                     p.left = p.top = p.width = p.height = value;
-                } else if constexpr (std::is_same_v<P, gaugefmt::PointerPayload>) {
+                } else if constexpr (std::is_same_v<P, gaugectl::format::PointerPayload>) {
                     p.outline.width = p.fillOpacity = p.outlineOpacity = p.shadowRight = p.shadowDown = value;
-                } else if constexpr (std::is_same_v<P, gaugefmt::BandPayload> || std::is_same_v<P, gaugefmt::MarksPayload>
-                                     || std::is_same_v<P, gaugefmt::BackgroundPayload>) {
+                } else if constexpr (std::is_same_v<P, gaugectl::format::BandPayload> || std::is_same_v<P, gaugectl::format::MarksPayload>
+                                     || std::is_same_v<P, gaugectl::format::BackgroundPayload>) {
                     p.outline.width = value;
                 }
             },
@@ -104,24 +104,24 @@ const Case kCases[] = {
     // The dial then stands beside the control, the needle reaching into it.
     { "every float inf", [](GaugeState& s) { everyFloat(s, std::numeric_limits<float>::infinity()); }, true },
     { "every float 3e38", [](GaugeState& s) { everyFloat(s, 3e38f); }, true },
-    { "range radius 1e6", [](GaugeState& s) { payloadOf<gaugefmt::BandPayload>(s, gaugefmt::kKindRange).radius = 1e6; }, true },
+    { "range radius 1e6", [](GaugeState& s) { payloadOf<gaugectl::format::BandPayload>(s, gaugectl::format::kKindRange).radius = 1e6; }, true },
     { "range over 1e300 values",
       [](GaugeState& s) {
-          auto& range = payloadOf<gaugefmt::BandPayload>(s, gaugefmt::kKindRange);
+          auto& range = payloadOf<gaugectl::format::BandPayload>(s, gaugectl::format::kKindRange);
           range.firstValue = -1e300;
           range.valueSpan = kInf;
       },
       true },
     { "needle 1e300 long and wide",
       [](GaugeState& s) {
-          auto& needle = payloadOf<gaugefmt::PointerPayload>(s, gaugefmt::kKindNeedle);
+          auto& needle = payloadOf<gaugectl::format::PointerPayload>(s, gaugectl::format::kKindNeedle);
           needle.width = needle.length = 1e300;
           needle.tipLength = -1e300;
       },
       true },
     { "marks on every subdivision of 1000 majors",
       [](GaugeState& s) {
-          auto& marks = payloadOf<gaugefmt::MarksPayload>(s, gaugefmt::kKindMarks);
+          auto& marks = payloadOf<gaugectl::format::MarksPayload>(s, gaugectl::format::kKindMarks);
           marks.subdivisions = 100;
           marks.onSubdivisions = 1;
           marks.minimumSpacing = 0;

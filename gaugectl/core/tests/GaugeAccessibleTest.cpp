@@ -18,15 +18,15 @@ namespace {
 
 std::vector<uint8_t> streamWithScale(int controlId, double minimum, double maximum)
 {
-    gaugefmt::GaugeState state = panelState(controlId);
-    for (gaugefmt::Element& e : state.elements) {
-        if (auto* layer = std::get_if<gaugefmt::LayerPayload>(&e.payload)) {
+    gaugectl::format::GaugeState state = panelState(controlId);
+    for (gaugectl::format::Element& e : state.elements) {
+        if (auto* layer = std::get_if<gaugectl::format::LayerPayload>(&e.payload)) {
             layer->minimum = minimum;
             layer->maximum = maximum;
         }
     }
-    gaugefmt::sealGaugeState(state);
-    return gaugefmt::writeGaugeState(state);
+    gaugectl::format::sealGaugeState(state);
+    return gaugectl::format::writeGaugeState(state);
 }
 
 class GaugeAccessibleTest : public ::testing::Test {
@@ -42,7 +42,7 @@ protected:
 TEST_F(GaugeAccessibleTest, GaugeIsAReadOnlyDialNamedByItsWidget)
 {
     GaugeWidget widget;
-    ASSERT_TRUE(widget.load(gaugefmt::writeGaugeState(panelState(1000))));
+    ASSERT_TRUE(widget.load(gaugectl::format::writeGaugeState(panelState(1000))));
     QAccessibleInterface* iface = accessibleOf(widget);
     ASSERT_NE(iface, nullptr);
     EXPECT_EQ(iface->role(), QAccessible::Dial);
@@ -118,7 +118,7 @@ TEST_F(GaugeAccessibleTest, NeedleMovesCostNothingWhileNoAssistiveTechnologyList
     // nor send an event.
     ASSERT_FALSE(QAccessible::isActive());
     GaugeWidget widget;
-    ASSERT_TRUE(widget.load(gaugefmt::writeGaugeState(panelState(1004))));
+    ASSERT_TRUE(widget.load(gaugectl::format::writeGaugeState(panelState(1004))));
     QAccessible::installFactory(&recordQuery);
     const QAccessible::UpdateHandler previous = QAccessible::installUpdateHandler(&recordEvent);
     g_queried.clear();

@@ -8,10 +8,10 @@ using gaugectl::GaugeGeometry;
 
 namespace {
 
-gaugefmt::LayerPayload layer(float left, float top, float width, float height, double start, double sweep,
+gaugectl::format::LayerPayload layer(float left, float top, float width, float height, double start, double sweep,
                              double minimum = 0, double maximum = 100, uint32_t majors = 11)
 {
-    gaugefmt::LayerPayload l;
+    gaugectl::format::LayerPayload l;
     l.left = left;
     l.top = top;
     l.width = width;

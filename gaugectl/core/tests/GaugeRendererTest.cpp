@@ -160,7 +160,7 @@ TEST_F(GaugeRendererTest, NeedlePointsAtTheAngleOfItsValue)
     };
     for (const double dpr : {1.0, 2.0}) {
         for (const NeedleCase& c : cases) {
-            const GaugeRenderer renderer(stripped(panelState(c.controlId), [](const auto& e) { return e.kind == gaugefmt::kKindNeedle; }));
+            const GaugeRenderer renderer(stripped(panelState(c.controlId), [](const auto& e) { return e.kind == gaugectl::format::kKindNeedle; }));
             const GaugeGeometry g = renderer.geometry(kGaugeSize);
             const auto& needle = renderer.look().needles.at(0);
             const QImage image = renderImage(kGaugeSize, dpr, [&](QPainter& p) { renderer.paintNeedle(p, kGaugeSize, c.value); });
@@ -185,9 +185,9 @@ TEST_F(GaugeRendererTest, RangeBandStartsAndEndsOnItsValues)
 {
     for (const int id : {1000, 1009, 1017, 1023}) {
         // The range alone, filled flat and opaque so that its ends can be seen.
-        auto state = stripped(panelState(id), [](const auto& e) { return e.kind == gaugefmt::kKindRange; });
+        auto state = stripped(panelState(id), [](const auto& e) { return e.kind == gaugectl::format::kKindRange; });
         for (auto& e : state.elements) {
-            if (auto* band = std::get_if<gaugefmt::BandPayload>(&e.payload)) {
+            if (auto* band = std::get_if<gaugectl::format::BandPayload>(&e.payload)) {
                 band->fill.type = 0;
                 band->fill.color1 = 0xFFFF0000;
                 band->outline.color = 0;
@@ -214,7 +214,7 @@ TEST_F(GaugeRendererTest, NothingIsDrawnOutsideTheControl)
     // 1017's dial reaches past the control's top and left; a made-up dial has its centre outside.
     auto outside = panelState(1017);
     for (auto& e : outside.elements) {
-        if (auto* layer = std::get_if<gaugefmt::LayerPayload>(&e.payload))
+        if (auto* layer = std::get_if<gaugectl::format::LayerPayload>(&e.payload))
             layer->left = -90;
     }
     for (const auto& state : {panelState(1017), panelState(1009), outside}) {
@@ -293,11 +293,11 @@ TEST_F(GaugeRendererTest, ThinMarksStaySharpWhereTheyStandStraight)
         {0, 60, true},     // the major mark pointing straight right
     };
     for (const auto& c : cases) {
-        auto state = stripped(panelState(1000), [](const auto& e) { return e.kind == gaugefmt::kKindMarks; });
+        auto state = stripped(panelState(1000), [](const auto& e) { return e.kind == gaugectl::format::kKindMarks; });
         for (auto& e : state.elements) {
-            if (auto* layer = std::get_if<gaugefmt::LayerPayload>(&e.payload))
+            if (auto* layer = std::get_if<gaugectl::format::LayerPayload>(&e.payload))
                 layer->startAngle = c.start;
-            if (auto* marks = std::get_if<gaugefmt::MarksPayload>(&e.payload))
+            if (auto* marks = std::get_if<gaugectl::format::MarksPayload>(&e.payload))
                 marks->outline.color &= 0x00FFFFFF;   // no outline: look at the marks' own edges
         }
         const GaugeRenderer renderer(state);
@@ -336,7 +336,7 @@ TEST_F(GaugeRendererTest, EveryMarkIsAtLeastThreeDevicePixelsLong)
 {
     // The subdivision marks are 1.6 U long: under 2 pixels on the panel at ratio 1.
     for (const int id : {1000, 1009, 1021}) {
-        const auto onlyMarks = [](const gaugefmt::Element& e) { return e.kind == gaugefmt::kKindMarks; };
+        const auto onlyMarks = [](const gaugectl::format::Element& e) { return e.kind == gaugectl::format::kKindMarks; };
         const GaugeRenderer renderer(stripped(panelState(id), onlyMarks));
         const GaugeGeometry g = renderer.geometry(kGaugeSize);
         for (const double dpr : {1.0, 2.0}) {
@@ -367,7 +367,7 @@ TEST_F(GaugeRendererTest, EveryMarkIsAtLeastThreeDevicePixelsLong)
 TEST_F(GaugeRendererTest, RangeBandShowsOverItsWholeSpan)
 {
     // The range fades in from a transparent first colour: it still shows at its first value.
-    const auto onlyRange = [](const gaugefmt::Element& e) { return e.kind == gaugefmt::kKindRange; };
+    const auto onlyRange = [](const gaugectl::format::Element& e) { return e.kind == gaugectl::format::kKindRange; };
     const GaugeRenderer renderer(stripped(panelState(1000), onlyRange));
     ASSERT_EQ(renderer.look().bands.size(), 1u);
     const auto& band = renderer.look().bands.front();
@@ -424,33 +424,33 @@ TEST_F(GaugeRendererTest, NeedleBoundsHoldTheWholeNeedle)
 // ---- Stored codes the renderer does not know ---------------------------------------------------
 
 // Sets every field of one code in a state: outline styles, fill types, mark placements, needle shapes.
-void setOutlineStyles(gaugefmt::GaugeState& state, uint32_t code)
+void setOutlineStyles(gaugectl::format::GaugeState& state, uint32_t code)
 {
     for (auto& e : state.elements)
         std::visit([&](auto& p) { if constexpr (requires { p.outline.style; }) p.outline.style = code; }, e.payload);
 }
 
-void setFillTypes(gaugefmt::GaugeState& state, uint32_t code)
+void setFillTypes(gaugectl::format::GaugeState& state, uint32_t code)
 {
     for (auto& e : state.elements) {
         std::visit([&](auto& p) { if constexpr (requires { p.fill.type; }) p.fill.type = code; }, e.payload);
-        if (auto* background = std::get_if<gaugefmt::BackgroundPayload>(&e.payload))
+        if (auto* background = std::get_if<gaugectl::format::BackgroundPayload>(&e.payload))
             background->face.type = code;   // the face's own fill type
     }
 }
 
-void setMarkPlacements(gaugefmt::GaugeState& state, uint32_t code)
+void setMarkPlacements(gaugectl::format::GaugeState& state, uint32_t code)
 {
     for (auto& e : state.elements) {
-        if (auto* marks = std::get_if<gaugefmt::MarksPayload>(&e.payload))
+        if (auto* marks = std::get_if<gaugectl::format::MarksPayload>(&e.payload))
             marks->placement = code;
     }
 }
 
-void setNeedleShapes(gaugefmt::GaugeState& state, uint32_t code)
+void setNeedleShapes(gaugectl::format::GaugeState& state, uint32_t code)
 {
     for (auto& e : state.elements) {
-        if (auto* needle = std::get_if<gaugefmt::PointerPayload>(&e.payload); needle && e.kind == gaugefmt::kKindNeedle)
+        if (auto* needle = std::get_if<gaugectl::format::PointerPayload>(&e.payload); needle && e.kind == gaugectl::format::kKindNeedle)
             needle->shape = code;
     }
 }
@@ -459,7 +459,7 @@ TEST_F(GaugeRendererTest, UnknownCodesDrawAsTheirFallback)
 {
     struct Case {
         const char* field;
-        void (*set)(gaugefmt::GaugeState&, uint32_t);
+        void (*set)(gaugectl::format::GaugeState&, uint32_t);
         uint32_t unknown;
         uint32_t fallback;
     };
@@ -473,7 +473,7 @@ TEST_F(GaugeRendererTest, UnknownCodesDrawAsTheirFallback)
     for (const Case& c : cases) {
         for (const int id : {1000, 1009, 1017}) {
             for (const double dpr : {1.0, 2.0}) {
-                gaugefmt::GaugeState unknown = panelState(id), fallback = panelState(id);
+                gaugectl::format::GaugeState unknown = panelState(id), fallback = panelState(id);
                 c.set(unknown, c.unknown);
                 c.set(fallback, c.fallback);
                 EXPECT_EQ(differingFraction(renderGauge(unknown, kGaugeSize, dpr, kProbeValue),
@@ -489,11 +489,11 @@ TEST_F(GaugeRendererTest, UnknownCodesDrawAsTheirFallback)
 
 TEST_F(GaugeRendererTest, NeedlesAreFoundByTheirInstanceNamesOnly)
 {
-    gaugefmt::GaugeState state = panelState(1004);
+    gaugectl::format::GaugeState state = panelState(1004);
     const auto needle = std::find_if(state.elements.begin(), state.elements.end(),
-                                     [](const gaugefmt::Element& e) { return e.kind == gaugefmt::kKindNeedle; });
+                                     [](const gaugectl::format::Element& e) { return e.kind == gaugectl::format::kKindNeedle; });
     ASSERT_NE(needle, state.elements.end());
-    gaugefmt::Element second = *needle;
+    gaugectl::format::Element second = *needle;
     second.instanceName = "Needle2";
     state.elements.insert(needle + 1, second);
     const GaugeRenderer renderer(state);

@@ -27,7 +27,7 @@ class GaugeWidgetTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { ensureApplication(); }
 
-    static std::vector<uint8_t> stream(int controlId) { return gaugefmt::writeGaugeState(panelState(controlId)); }
+    static std::vector<uint8_t> stream(int controlId) { return gaugectl::format::writeGaugeState(panelState(controlId)); }
 
     // The widget drawn through its caches into an image at dpr.
     static QImage paintWidget(GaugeWidget& widget, double dpr, const QRect& exposed = {})

@@ -29,12 +29,12 @@ constexpr int kFarthest = 12;
 
 enum class Part { Face, Rim, Marks, Bands, Labels, Needle };
 
-using Recolour = std::function<gaugefmt::Argb(gaugefmt::Argb)>;
+using Recolour = std::function<gaugectl::format::Argb(gaugectl::format::Argb)>;
 
-void recolourPart(gaugefmt::Element& e, Part part, const Recolour& f)
+void recolourPart(gaugectl::format::Element& e, Part part, const Recolour& f)
 {
     auto& payload = e.payload;
-    if (auto* bg = std::get_if<gaugefmt::BackgroundPayload>(&payload)) {
+    if (auto* bg = std::get_if<gaugectl::format::BackgroundPayload>(&payload)) {
         if (part == Part::Face) {
             bg->face.color1 = f(bg->face.color1);
             bg->face.color2 = f(bg->face.color2);
@@ -43,35 +43,35 @@ void recolourPart(gaugefmt::Element& e, Part part, const Recolour& f)
             bg->rim.color2 = f(bg->rim.color2);
             bg->outline.color = f(bg->outline.color);
         }
-    } else if (auto* marks = std::get_if<gaugefmt::MarksPayload>(&payload); marks && part == Part::Marks) {
+    } else if (auto* marks = std::get_if<gaugectl::format::MarksPayload>(&payload); marks && part == Part::Marks) {
         marks->fill.color1 = f(marks->fill.color1);
         marks->fill.color2 = f(marks->fill.color2);
         marks->outline.color = f(marks->outline.color);
-    } else if (auto* band = std::get_if<gaugefmt::BandPayload>(&payload); band && part == Part::Bands && e.kind == gaugefmt::kKindRange) {
+    } else if (auto* band = std::get_if<gaugectl::format::BandPayload>(&payload); band && part == Part::Bands && e.kind == gaugectl::format::kKindRange) {
         band->fill.color1 = f(band->fill.color1);
         band->fill.color2 = f(band->fill.color2);
         band->outline.color = f(band->outline.color);
-    } else if (auto* labels = std::get_if<gaugefmt::LabelsPayload>(&payload); labels && part == Part::Labels) {
+    } else if (auto* labels = std::get_if<gaugectl::format::LabelsPayload>(&payload); labels && part == Part::Labels) {
         labels->textColor = f(labels->textColor);
-    } else if (auto* pointer = std::get_if<gaugefmt::PointerPayload>(&payload);
-               pointer && part == Part::Needle && e.kind == gaugefmt::kKindNeedle) {
+    } else if (auto* pointer = std::get_if<gaugectl::format::PointerPayload>(&payload);
+               pointer && part == Part::Needle && e.kind == gaugectl::format::kKindNeedle) {
         pointer->fill.color1 = f(pointer->fill.color1);
         pointer->fill.color2 = f(pointer->fill.color2);
         pointer->outline.color = f(pointer->outline.color);
     }
 }
 
-gaugefmt::GaugeState recoloured(gaugefmt::GaugeState state, Part part, gaugefmt::Argb rgb)
+gaugectl::format::GaugeState recoloured(gaugectl::format::GaugeState state, Part part, gaugectl::format::Argb rgb)
 {
-    const Recolour f = [rgb](gaugefmt::Argb c) { return (c & 0xFF000000u) | rgb; };
-    for (gaugefmt::Element& e : state.elements)
+    const Recolour f = [rgb](gaugectl::format::Argb c) { return (c & 0xFF000000u) | rgb; };
+    for (gaugectl::format::Element& e : state.elements)
         recolourPart(e, part, f);
     return state;
 }
 
 using Draw = std::function<void(const gaugectl::GaugeRenderer&, QPainter&)>;
 
-QImage draw(const gaugefmt::GaugeState& state, const QSizeF& size, double dpr, const Draw& paint)
+QImage draw(const gaugectl::format::GaugeState& state, const QSizeF& size, double dpr, const Draw& paint)
 {
     const gaugectl::GaugeRenderer renderer(state);
     return renderImage(size, dpr, [&](QPainter& p) { paint(renderer, p); })
@@ -80,7 +80,7 @@ QImage draw(const gaugefmt::GaugeState& state, const QSizeF& size, double dpr, c
 
 // Per pixel, how much the part shows: the largest channel difference between the part in black
 // and the part in white, 0 to 255.
-std::vector<int> coverage(const gaugefmt::GaugeState& state, Part part, const QSizeF& size, double dpr, const Draw& paint)
+std::vector<int> coverage(const gaugectl::format::GaugeState& state, Part part, const QSizeF& size, double dpr, const Draw& paint)
 {
     const QImage black = draw(recoloured(state, part, 0x000000), size, dpr, paint);
     const QImage white = draw(recoloured(state, part, 0xFFFFFF), size, dpr, paint);
@@ -127,9 +127,9 @@ double contrastRatio(QRgb a, QRgb b)
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
-LabelClearance smallestLabelClearance(const gaugefmt::GaugeState& state, const QSizeF& size, double dpr)
+LabelClearance smallestLabelClearance(const gaugectl::format::GaugeState& state, const QSizeF& size, double dpr)
 {
-    const gaugefmt::GaugeState bare = stripped(state, [](const gaugefmt::Element& e) { return e.kind != gaugefmt::kKindLabels; });
+    const gaugectl::format::GaugeState bare = stripped(state, [](const gaugectl::format::Element& e) { return e.kind != gaugectl::format::kKindLabels; });
     const Draw paintStatic = [size](const gaugectl::GaugeRenderer& r, QPainter& p) { r.paintStatic(p, size); };
     const auto face = coverage(bare, Part::Face, size, dpr, paintStatic);
     const auto rim = coverage(bare, Part::Rim, size, dpr, paintStatic);
@@ -212,11 +212,11 @@ LabelClearance smallestLabelClearance(const gaugefmt::GaugeState& state, const Q
     return result;
 }
 
-double needleContrastShare(const gaugefmt::GaugeState& state, const QSizeF& size, double dpr, double value)
+double needleContrastShare(const gaugectl::format::GaugeState& state, const QSizeF& size, double dpr, double value)
 {
     const Draw whole = [size, value](const gaugectl::GaugeRenderer& r, QPainter& p) { r.paint(p, size, value); };
     const QImage withNeedle = draw(state, size, dpr, whole);
-    const QImage beneath = draw(stripped(state, [](const gaugefmt::Element& e) { return e.kind != gaugefmt::kKindNeedle; }),
+    const QImage beneath = draw(stripped(state, [](const gaugectl::format::Element& e) { return e.kind != gaugectl::format::kKindNeedle; }),
                                 size, dpr, whole);
     const auto body = coverage(state, Part::Needle, size, dpr, whole);
 
@@ -257,7 +257,7 @@ double needleContrastShare(const gaugefmt::GaugeState& state, const QSizeF& size
     return cuts ? static_cast<double>(contrasting) / cuts : 0.0;
 }
 
-double leastNeedleContrastShare(const gaugefmt::GaugeState& state, const QSizeF& size, double dpr)
+double leastNeedleContrastShare(const gaugectl::format::GaugeState& state, const QSizeF& size, double dpr)
 {
     double least = 1.0;
     for (const double value : {5.0, 37.0, 63.0, 95.0})

@@ -25,14 +25,14 @@ struct LabelClearance {
     QString what;    // what it comes closest to there: "edge" (of the face), "marks", "band" or "label"
     bool roomy = true;   // whether the renderer found room for every label at its smallest size
 };
-LabelClearance smallestLabelClearance(const gaugefmt::GaugeState& state, const QSizeF& size, double dpr);
+LabelClearance smallestLabelClearance(const gaugectl::format::GaugeState& state, const QSizeF& size, double dpr);
 
 // The share of the needle's cross-sections, one every device pixel along its visible length, in
 // which some pixel reaches 3:1 contrast (WCAG 2.1) with what lies beneath it without the needle.
 // The gauge is laid over kBackdrop, the window's colour, where it is transparent.
-double needleContrastShare(const gaugefmt::GaugeState& state, const QSizeF& size, double dpr, double value);
+double needleContrastShare(const gaugectl::format::GaugeState& state, const QSizeF& size, double dpr, double value);
 // The least share over needle positions spread across the scale.
-double leastNeedleContrastShare(const gaugefmt::GaugeState& state, const QSizeF& size, double dpr);
+double leastNeedleContrastShare(const gaugectl::format::GaugeState& state, const QSizeF& size, double dpr);
 
 // WCAG 2.1 contrast ratio of two opaque colours.
 double contrastRatio(QRgb a, QRgb b);

@@ -35,7 +35,7 @@ using Bytes = std::vector<uint8_t>;
 
 Bytes panelStream(int index)
 {
-    return gaugefmt::writeGaugeState(gaugetest::testLook(index));
+    return gaugectl::format::writeGaugeState(gaugetest::testLook(index));
 }
 
 // The streams of the fuzzer's seed corpus: the panel's twenty-four as files of their own, and
@@ -81,14 +81,14 @@ TEST(LookJson, SeedCorpusStreamsComeBackByteForByte)
     const std::vector<Bytes> streams = seedCorpusStreams();
     ASSERT_EQ(streams.size(), 2u * gaugetest::kLookCount);
     for (size_t i = 0; i < streams.size(); ++i) {
-        ASSERT_TRUE(gaugefmt::readGaugeState(streams[i])) << "seed " << i;
+        ASSERT_TRUE(gaugectl::format::readGaugeState(streams[i])) << "seed " << i;
         expectRoundTrip(streams[i], "seed " + std::to_string(i));
     }
 }
 
 // Every field of the payloads and the header set to values chosen to be awkward for text: NaNs
 // with payloads, infinities, negative zero, subnormals, 0.1, the extremes, random bits.
-class FieldScrambler : public gaugefmt::FieldTrace {
+class FieldScrambler : public gaugectl::format::FieldTrace {
 public:
     explicit FieldScrambler(uint32_t seed) : m_random(seed) {}
 
@@ -97,7 +97,7 @@ public:
         if (title.starts_with("element"))
             m_inLayer = title.ends_with("control layer");
     }
-    void field(size_t offset, std::string_view name, const gaugefmt::FieldValue& value) override
+    void field(size_t offset, std::string_view name, const gaugectl::format::FieldValue& value) override
     {
         // The fields that the reader checks or that follow from others stay; the layer is changed
         // through the state, since the trailer is a digest of it.
@@ -119,16 +119,16 @@ public:
 
     Bytes scrambled(int panelIndex)
     {
-        gaugefmt::GaugeState state = gaugetest::testLook(panelIndex);
-        auto& layer = std::get<gaugefmt::LayerPayload>(state.elements[1].payload);
+        gaugectl::format::GaugeState state = gaugetest::testLook(panelIndex);
+        auto& layer = std::get<gaugectl::format::LayerPayload>(state.elements[1].payload);
         layer.left = pick(kFloats);
         layer.sweep = pick(kDoubles);
         layer.minimum = pick(kDoubles);
         layer.majorCount = m_random();
-        gaugefmt::sealGaugeState(state);
-        Bytes bytes = gaugefmt::writeGaugeState(state);
+        gaugectl::format::sealGaugeState(state);
+        Bytes bytes = gaugectl::format::writeGaugeState(state);
         m_edits.clear();
-        (void)gaugefmt::readGaugeState(bytes, this);
+        (void)gaugectl::format::readGaugeState(bytes, this);
         for (const Edit& edit : m_edits)
             for (size_t i = 0; i < edit.size; ++i)
                 bytes[edit.offset + i] = static_cast<uint8_t>(edit.value >> (8 * i));
@@ -174,7 +174,7 @@ TEST(LookJson, EveryStoredValueComesBackBitForBit)
     qsizetype asBits = 0;
     for (int round = 0; round < 96; ++round) {
         const Bytes stream = scrambler.scrambled(round % gaugetest::kLookCount);
-        ASSERT_TRUE(gaugefmt::readGaugeState(stream)) << "round " << round;
+        ASSERT_TRUE(gaugectl::format::readGaugeState(stream)) << "round " << round;
         expectRoundTrip(stream, "round " + std::to_string(round));
         asBits += gaugectl::streamToJson(stream).value().count("\": \"0x");
     }
@@ -187,12 +187,12 @@ TEST(LookJson, NamesOfAnyBytesComeBack)
                                   std::string("\x01\x1f\x7f", 3), "\xff\xfe not UTF-8", "\xed\xa0\x80 a surrogate",
                                   "\xef\xbb\xbf byte order mark", "emoji \xf0\x9f\x8c\xa1" };
     for (const std::string& name : names) {
-        gaugefmt::GaugeState state = gaugetest::testLook(3);
+        gaugectl::format::GaugeState state = gaugetest::testLook(3);
         state.elements[2].name = name;
         state.elements[2].instanceName = name + " of the needle";
-        std::get<gaugefmt::LabelsPayload>(state.elements[5].payload).fontFace = name;
-        gaugefmt::sealGaugeState(state);
-        expectRoundTrip(gaugefmt::writeGaugeState(state), "name \"" + name + "\"");
+        std::get<gaugectl::format::LabelsPayload>(state.elements[5].payload).fontFace = name;
+        gaugectl::format::sealGaugeState(state);
+        expectRoundTrip(gaugectl::format::writeGaugeState(state), "name \"" + name + "\"");
     }
 }
 
@@ -209,15 +209,15 @@ TEST(LookJson, DoublesAreNumbersWhereTheyReadBackAndBitsWhereNot)
         { std::numeric_limits<double>::infinity(), "\"0x7ff0000000000000\"" },
     };
     for (const auto& [value, text] : cases) {
-        gaugefmt::GaugeState state = gaugetest::testLook(0);
-        std::get<gaugefmt::LayerPayload>(state.elements[1].payload).sweep = value;
-        gaugefmt::sealGaugeState(state);
+        gaugectl::format::GaugeState state = gaugetest::testLook(0);
+        std::get<gaugectl::format::LayerPayload>(state.elements[1].payload).sweep = value;
+        gaugectl::format::sealGaugeState(state);
         const QByteArray json = gaugectl::gaugeStateToJson(state);
         EXPECT_TRUE(json.contains(("\"sweep\": " + text + ",\n").toUtf8())) << text.toStdString() << "\n"
                                                                              << json.left(900).toStdString();
         const auto back = gaugectl::gaugeStateFromJson(json);
         ASSERT_TRUE(back) << back.error().message();
-        EXPECT_EQ(std::bit_cast<uint64_t>(std::get<gaugefmt::LayerPayload>(back.value().elements[1].payload).sweep),
+        EXPECT_EQ(std::bit_cast<uint64_t>(std::get<gaugectl::format::LayerPayload>(back.value().elements[1].payload).sweep),
                   std::bit_cast<uint64_t>(value))
             << text.toStdString();
     }
@@ -279,21 +279,21 @@ TEST(LookJson, EditsLandInTheirFields)
 
     const auto state = gaugectl::gaugeStateFromJson(QJsonDocument(root).toJson());
     ASSERT_TRUE(state) << state.error().message();
-    const auto& l = std::get<gaugefmt::LayerPayload>(state.value().elements[1].payload);
-    const auto& p = std::get<gaugefmt::PointerPayload>(state.value().elements[2].payload);
+    const auto& l = std::get<gaugectl::format::LayerPayload>(state.value().elements[1].payload);
+    const auto& p = std::get<gaugectl::format::PointerPayload>(state.value().elements[2].payload);
     EXPECT_EQ(l.sweep, 180.0);
     EXPECT_EQ(p.length, 50.5);
     EXPECT_EQ(p.shape, 7u);
     EXPECT_EQ(p.fill.color2, 0xFF123456u);
-    EXPECT_EQ(state.value().trailer, gaugefmt::stateTrailer(state.value()));
-    EXPECT_TRUE(gaugefmt::readGaugeState(gaugefmt::writeGaugeState(state.value())));
+    EXPECT_EQ(state.value().trailer, gaugectl::format::stateTrailer(state.value()));
+    EXPECT_TRUE(gaugectl::format::readGaugeState(gaugectl::format::writeGaugeState(state.value())));
 }
 
 TEST(LookJson, AStreamTheReaderRefusesIsRefusedWithItsError)
 {
     Bytes stream = panelStream(2);
     stream.pop_back();
-    const auto read = gaugefmt::readGaugeState(stream);
+    const auto read = gaugectl::format::readGaugeState(stream);
     ASSERT_FALSE(read);
     const auto json = gaugectl::streamToJson(stream);
     ASSERT_FALSE(json);
@@ -408,7 +408,7 @@ TEST(LookJson, OptionalFieldsTakeTheirUsualValues)
     json = edit(json, u"elements[2].needle.reserved64", QJsonValue("000102030405060708090a0b0c0d0e0f"));
     const auto state = gaugectl::gaugeStateFromJson(QJsonDocument(json.toObject()).toJson());
     ASSERT_TRUE(state) << state.error().message();
-    const auto& needle = std::get<gaugefmt::PointerPayload>(state.value().elements[2].payload);
+    const auto& needle = std::get<gaugectl::format::PointerPayload>(state.value().elements[2].payload);
     EXPECT_EQ(needle.fill.hundred, 100u);
     EXPECT_EQ(needle.lead.five, 5u);
     EXPECT_EQ(needle.reserved64[15], 0x0f);
@@ -570,10 +570,10 @@ TEST_F(LookFile, ReadsAQtResource)
 {
     const auto read = gaugectl::readLookFile(QStringLiteral(":/looks/edited-look.json"));
     ASSERT_TRUE(read) << read.error().message();
-    const auto state = gaugefmt::readGaugeState(read.value());
+    const auto state = gaugectl::format::readGaugeState(read.value());
     ASSERT_TRUE(state);
-    EXPECT_EQ(std::get<gaugefmt::LayerPayload>(state.value().elements[1].payload).sweep, 180.0);
-    EXPECT_EQ(std::get<gaugefmt::PointerPayload>(state.value().elements[2].payload).fill.color1, 0xFFE00000u);
+    EXPECT_EQ(std::get<gaugectl::format::LayerPayload>(state.value().elements[1].payload).sweep, 180.0);
+    EXPECT_EQ(std::get<gaugectl::format::PointerPayload>(state.value().elements[2].payload).fill.color1, 0xFFE00000u);
 }
 
 TEST_F(LookFile, AWidgetLoadsAFileOrKeepsItsLookWithTheReason)

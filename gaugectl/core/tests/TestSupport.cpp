@@ -20,7 +20,7 @@ void ensureApplication()
     new QApplication(argc, argv);   // lives for the whole test run
 }
 
-gaugefmt::GaugeState panelState(int controlId)
+gaugectl::format::GaugeState panelState(int controlId)
 {
     return gaugetest::testLook(controlId - 1000);
 }
@@ -35,7 +35,7 @@ QImage renderImage(const QSizeF& size, double dpr, const std::function<void(QPai
     return image;
 }
 
-QImage renderGauge(const gaugefmt::GaugeState& state, const QSizeF& size, double dpr, double value)
+QImage renderGauge(const gaugectl::format::GaugeState& state, const QSizeF& size, double dpr, double value)
 {
     const gaugectl::GaugeRenderer renderer(state);
     return renderImage(size, dpr, [&](QPainter& p) { renderer.paint(p, size, value); });
@@ -60,10 +60,10 @@ double differingFraction(const QImage& a, const QImage& b, int threshold)
     return static_cast<double>(differing) / (static_cast<double>(x.width()) * x.height());
 }
 
-gaugefmt::GaugeState stripped(gaugefmt::GaugeState state, const std::function<bool(const gaugefmt::Element&)>& keep)
+gaugectl::format::GaugeState stripped(gaugectl::format::GaugeState state, const std::function<bool(const gaugectl::format::Element&)>& keep)
 {
-    std::erase_if(state.elements, [&](const gaugefmt::Element& e) {
-        return e.kind != gaugefmt::kKindLayer && e.kind != gaugefmt::kKindRoot && !keep(e);
+    std::erase_if(state.elements, [&](const gaugectl::format::Element& e) {
+        return e.kind != gaugectl::format::kKindLayer && e.kind != gaugectl::format::kKindRoot && !keep(e);
     });
     return state;
 }

@@ -19,17 +19,17 @@ inline const QSizeF kGaugeSize(132, 127);
 void ensureApplication();
 
 // The stored state of test look id (1000 to 1023).
-gaugefmt::GaugeState panelState(int controlId);
+gaugectl::format::GaugeState panelState(int controlId);
 
 // An image of logical size at dpr, transparent, with paint run on a painter over it.
 QImage renderImage(const QSizeF& size, double dpr, const std::function<void(QPainter&)>& paint);
 // The whole gauge, uncached.
-QImage renderGauge(const gaugefmt::GaugeState& state, const QSizeF& size, double dpr, double value);
+QImage renderGauge(const gaugectl::format::GaugeState& state, const QSizeF& size, double dpr, double value);
 
 // Pixels whose largest channel difference exceeds threshold, as a fraction of all pixels.
 double differingFraction(const QImage& a, const QImage& b, int threshold);
 
 // The state with only the control layer and the elements for which keep returns true.
-gaugefmt::GaugeState stripped(gaugefmt::GaugeState state, const std::function<bool(const gaugefmt::Element&)>& keep);
+gaugectl::format::GaugeState stripped(gaugectl::format::GaugeState state, const std::function<bool(const gaugectl::format::Element&)>& keep);
 
 } // namespace gaugetest

@@ -32,11 +32,11 @@ std::span<const uint8_t> bytesOf(const QByteArray& data)
     return {reinterpret_cast<const uint8_t*>(data.constData()), static_cast<size_t>(data.size())};
 }
 
-gaugefmt::GaugeState stateOf(const QByteArray& stream)
+gaugectl::format::GaugeState stateOf(const QByteArray& stream)
 {
-    auto read = gaugefmt::readGaugeState(bytesOf(stream));
+    auto read = gaugectl::format::readGaugeState(bytesOf(stream));
     EXPECT_TRUE(read) << read.error().message;
-    return read ? std::move(read).value() : gaugefmt::GaugeState{};
+    return read ? std::move(read).value() : gaugectl::format::GaugeState{};
 }
 
 // One property of a form's gauge: its name and its value as the form's XML holds it.
@@ -108,15 +108,15 @@ protected:
 
         // A look of its own, so that a loaded look is told apart from the plugin's sample: another
         // scale and another face.
-        gaugefmt::GaugeState state = stateOf(m_sample);
-        for (gaugefmt::Element& element : state.elements) {
-            if (auto* layer = std::get_if<gaugefmt::LayerPayload>(&element.payload))
+        gaugectl::format::GaugeState state = stateOf(m_sample);
+        for (gaugectl::format::Element& element : state.elements) {
+            if (auto* layer = std::get_if<gaugectl::format::LayerPayload>(&element.payload))
                 layer->maximum = 200;
-            if (auto* background = std::get_if<gaugefmt::BackgroundPayload>(&element.payload))
+            if (auto* background = std::get_if<gaugectl::format::BackgroundPayload>(&element.payload))
                 background->rim.color1 = 0xff203040;
         }
-        gaugefmt::sealGaugeState(state);
-        const std::vector<uint8_t> stream = gaugefmt::writeGaugeState(state);
+        gaugectl::format::sealGaugeState(state);
+        const std::vector<uint8_t> stream = gaugectl::format::writeGaugeState(state);
         m_lookPath = m_dir.filePath(QStringLiteral("own look.gauge"));
         QFile file(m_lookPath);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));

@@ -11,10 +11,10 @@
 namespace {
 
 // Touches every value the reader reports, so that the trace path is exercised as the dump uses it.
-struct TouchingTrace final : gaugefmt::FieldTrace {
+struct TouchingTrace final : gaugectl::format::FieldTrace {
     size_t sum = 0;
     void section(size_t offset, std::string_view title) override { sum += offset + title.size(); }
-    void field(size_t offset, std::string_view name, const gaugefmt::FieldValue& value) override
+    void field(size_t offset, std::string_view name, const gaugectl::format::FieldValue& value) override
     {
         sum += offset + name.size() + value.index();
         if (const auto* text = std::get_if<std::string_view>(&value))
@@ -25,16 +25,16 @@ struct TouchingTrace final : gaugefmt::FieldTrace {
 void readStream(std::span<const uint8_t> bytes)
 {
     TouchingTrace trace;
-    const auto state = gaugefmt::readGaugeState(bytes, &trace);
+    const auto state = gaugectl::format::readGaugeState(bytes, &trace);
     if (!state) {
         if (state.error().offset > bytes.size() || state.error().message.rfind("gauge state: ", 0) != 0)
             std::abort();
         return;
     }
-    const auto written = gaugefmt::writeGaugeState(state.value());
+    const auto written = gaugectl::format::writeGaugeState(state.value());
     if (written.size() != bytes.size() || !std::equal(written.begin(), written.end(), bytes.begin()))
         std::abort();
-    if (gaugefmt::stateTrailer(state.value()) != state.value().trailer)
+    if (gaugectl::format::stateTrailer(state.value()) != state.value().trailer)
         std::abort();
 }
 

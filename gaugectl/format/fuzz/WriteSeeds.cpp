@@ -30,7 +30,7 @@ int main(int argc, char** argv)
     std::filesystem::create_directories(dir, ec);
     bool ok = !ec;
     for (int i = 0; ok && i < gaugetest::kLookCount; ++i)
-        ok = write(dir / ("stream-" + std::to_string(1000 + i) + ".bin"), gaugefmt::writeGaugeState(gaugetest::testLook(i)));
+        ok = write(dir / ("stream-" + std::to_string(1000 + i) + ".bin"), gaugectl::format::writeGaugeState(gaugetest::testLook(i)));
     ok = ok && write(dir / "looks-dlginit.bin", gaugetest::testLooksResource());
     if (!ok) {
         std::fprintf(stderr, "%s: cannot write the seeds into %s\n", argv[0], argv[1]);

@@ -11,7 +11,7 @@
 #include <set>
 #include <string>
 
-using namespace gaugefmt;
+using namespace gaugectl::format;
 
 namespace {
 
@@ -54,7 +54,7 @@ struct OffsetRecorder final : FieldTrace {
 };
 
 template <typename Owner>
-std::string jsonName(const gaugefmt::Field<Owner>& f)
+std::string jsonName(const gaugectl::format::Field<Owner>& f)
 {
     return f.key.empty() ? std::string(f.name) : (f.group.empty() ? "" : std::string(f.group) + ".") + std::string(f.key);
 }
@@ -62,7 +62,7 @@ std::string jsonName(const gaugefmt::Field<Owner>& f)
 // Every table checked the same way: keys unique in their object, groups in one piece, each Choice
 // with its set.
 template <typename Owner>
-void expectWellFormed(std::span<const gaugefmt::Field<Owner>> table, const std::string& what)
+void expectWellFormed(std::span<const gaugectl::format::Field<Owner>> table, const std::string& what)
 {
     std::set<std::string> keys, closedGroups;
     std::string_view group;

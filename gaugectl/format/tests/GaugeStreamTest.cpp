@@ -11,7 +11,7 @@
 #include <set>
 #include <string>
 
-using namespace gaugefmt;
+using namespace gaugectl::format;
 using namespace gaugetest;
 
 namespace {

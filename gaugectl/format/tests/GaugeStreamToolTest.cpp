@@ -1,6 +1,6 @@
 // The gauge-stream tool, run as a program, and its command-line parsing.
 
-#include "CommandLine.h"
+#include "ToolCommandLine.h"
 #include "binfmt/Writer.h"
 #include "TestLooks.h"
 #include "gaugectl/format/GaugeStream.h"
@@ -101,7 +101,7 @@ TEST_F(GaugeStreamTool, CheckAcceptsGoodFiles)
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_TRUE(contains(r.out, "valid control-initialisation resource: 24 records, 24 gauge state streams")) << r.out;
 
-    const auto stream = writeStream("gauge.bin", gaugefmt::writeGaugeState(gaugetest::testLook(20)));
+    const auto stream = writeStream("gauge.bin", gaugectl::format::writeGaugeState(gaugetest::testLook(20)));
     r = run({ "check", stream.string() });
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_TRUE(contains(r.out, "valid gauge state stream: 1496 bytes, 10 elements")) << r.out;
@@ -109,7 +109,7 @@ TEST_F(GaugeStreamTool, CheckAcceptsGoodFiles)
 
 TEST_F(GaugeStreamTool, CheckRefusesCorruptFilesWithTheReason)
 {
-    auto stream = gaugefmt::writeGaugeState(gaugetest::testLook(0));
+    auto stream = gaugectl::format::writeGaugeState(gaugetest::testLook(0));
     stream[1490] ^= 0xFF;
     ToolRun r = run({ "check", writeStream("gauge.bin", stream).string() });
     EXPECT_EQ(r.exitCode, 1);
@@ -159,7 +159,7 @@ TEST_F(GaugeStreamTool, DumpPrintsFieldsWithOffsetsNamesAndValues)
 
 TEST_F(GaugeStreamTool, DumpOfADamagedStreamStopsAtTheReason)
 {
-    auto stream = gaugefmt::writeGaugeState(gaugetest::testLook(0));
+    auto stream = gaugectl::format::writeGaugeState(gaugetest::testLook(0));
     binfmt::Writer(stream).patchU32(372 + 4, 1508);
     const ToolRun r = run({ "dump", writeStream("gauge.bin", stream).string() });
     EXPECT_EQ(r.exitCode, 1);
@@ -170,7 +170,7 @@ TEST_F(GaugeStreamTool, DumpOfADamagedStreamStopsAtTheReason)
 
 TEST_F(GaugeStreamTool, UsageErrorsGoToStandardError)
 {
-    const auto stream = writeStream("gauge.bin", gaugefmt::writeGaugeState(gaugetest::testLook(0)));
+    const auto stream = writeStream("gauge.bin", gaugectl::format::writeGaugeState(gaugetest::testLook(0)));
     const std::pair<std::vector<std::string>, std::string> cases[] = {
         { {}, "no command given" },
         { { "frobnicate" }, "unknown command \"frobnicate\"" },
@@ -230,8 +230,8 @@ TEST_F(GaugeStreamTool, RenderDrawsAPngAtTheScaledRootSize)
 // The parser alone: what each argument list becomes, or why it is refused.
 TEST(GaugeStreamCommandLine, ParsesOptionsAndRefusesNonsense)
 {
-    using gaugestream::Command;
-    const auto parse = [](std::vector<std::string_view> args) { return gaugestream::parseCommandLine(args); };
+    using gaugectl::tool::Command;
+    const auto parse = [](std::vector<std::string_view> args) { return gaugectl::tool::parseCommandLine(args); };
 
     auto p = parse({ "render", "in.bin", "--value", "37.5", "--scale", "2", "--record", "4", "--out", "g.svg" });
     ASSERT_TRUE(p.ok()) << p.error;
@@ -282,7 +282,7 @@ TEST(GaugeStreamCommandLine, ParsesOptionsAndRefusesNonsense)
         { "dump", "in.bin", "-o", "x" },
     };
     for (const auto& args : refused)
-        EXPECT_FALSE(gaugestream::parseCommandLine(args).ok()) << args.size() << " args, first " << args[0];
+        EXPECT_FALSE(gaugectl::tool::parseCommandLine(args).ok()) << args.size() << " args, first " << args[0];
 }
 
 // ---- to-json and from-json ----------------------------------------------------------------------
@@ -317,7 +317,7 @@ TEST_F(GaugeStreamTool, JsonRoundTripGivesBackEveryPanelStream)
         EXPECT_TRUE(r.out.empty());
         r = run({ "from-json", json.string(), back.string() });
         ASSERT_EQ(r.exitCode, 0) << r.err;
-        const std::vector<uint8_t> expected = gaugefmt::writeGaugeState(gaugetest::testLook(i));
+        const std::vector<uint8_t> expected = gaugectl::format::writeGaugeState(gaugetest::testLook(i));
         EXPECT_EQ(slurp(back), std::string(expected.begin(), expected.end())) << "record " << i;
     }
     // Without -o the JSON goes to standard output.
@@ -379,7 +379,7 @@ TEST_F(GaugeStreamTool, ToJsonRefusesADamagedStreamWithTheReadersReason)
 {
     if (!hasJson())
         GTEST_SKIP() << "gauge-stream was built without the gauge core";
-    std::vector<uint8_t> stream = gaugefmt::writeGaugeState(gaugetest::testLook(0));
+    std::vector<uint8_t> stream = gaugectl::format::writeGaugeState(gaugetest::testLook(0));
     stream[stream.size() - 1] ^= 1;
     const auto damaged = writeStream("damaged.bin", stream);
     const ToolRun r = run({ "to-json", damaged.string(), "-o", file("out.json").string() });
@@ -510,7 +510,7 @@ TEST_F(GaugeStreamTool, OutputsThatAreNotRegularFilesAreNeverReplaced)
 {
     if (!hasJson())
         GTEST_SKIP() << "gauge-stream was built without the gauge core";
-    const std::vector<uint8_t> bytes = gaugefmt::writeGaugeState(gaugetest::testLook(0));
+    const std::vector<uint8_t> bytes = gaugectl::format::writeGaugeState(gaugetest::testLook(0));
     const auto stream = writeStream("gauge.bin", bytes);
     ASSERT_EQ(run({ "to-json", stream.string(), "-o", file("look.json").string() }).exitCode, 0);
     const fs::path fifo = file("out.png"), directory = file("out.svg");
@@ -544,7 +544,7 @@ TEST_F(GaugeStreamTool, RenderRefusesALookThatDrawsNothing)
 {
     if (!hasJson())
         GTEST_SKIP() << "gauge-stream was built without the gauge core";
-    const auto stream = writeStream("gauge.bin", gaugefmt::writeGaugeState(gaugetest::testLook(0)));
+    const auto stream = writeStream("gauge.bin", gaugectl::format::writeGaugeState(gaugetest::testLook(0)));
     ASSERT_EQ(run({ "to-json", stream.string(), "-o", file("look.json").string() }).exitCode, 0);
     const std::string good = slurp(file("look.json"));
     const std::string dial = "\"dial\": {\n          \"left\": 3,\n          \"top\": 3,\n          \"width\": 94";

@@ -42,9 +42,9 @@ QString lookResource(int controlId)
     return QStringLiteral(":/looks/look-%1.json").arg(controlId);
 }
 
-const gaugefmt::LayerPayload& layerOf(const gaugefmt::GaugeState& state)
+const gaugectl::format::LayerPayload& layerOf(const gaugectl::format::GaugeState& state)
 {
-    return std::get<gaugefmt::LayerPayload>(state.findByKind(gaugefmt::kKindLayer)->payload);
+    return std::get<gaugectl::format::LayerPayload>(state.findByKind(gaugectl::format::kKindLayer)->payload);
 }
 
 // Whether two images of the same size differ anywhere by more than the tolerance in some channel.
@@ -54,12 +54,12 @@ bool differs(const QImage& a, const QImage& b, int tolerance)
 }
 
 // The widget's render of a look at value over the window's background, as a paint event draws it.
-QImage widgetRender(const gaugefmt::GaugeState& state, const QSize& size, double dpr, double value)
+QImage widgetRender(const gaugectl::format::GaugeState& state, const QSize& size, double dpr, double value)
 {
     gaugectl::GaugeWidget widget;
     widget.load(state);
     widget.resize(size);
-    widget.setNeedleValue(state.findByKind(gaugefmt::kKindNeedle)->instanceName, value);
+    widget.setNeedleValue(state.findByKind(gaugectl::format::kKindNeedle)->instanceName, value);
     QImage image(size * dpr, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(dpr);
     image.fill(kBackground);
@@ -102,9 +102,9 @@ class GaugeItemMatchesWidget : public ::testing::TestWithParam<MatchCase> {};
 TEST_P(GaugeItemMatchesWidget, AtTheEndsAndTheMiddleOfTheScale)
 {
     const auto [controlId, dpr] = GetParam();
-    const gaugefmt::GaugeState state = gaugetest::panelState(controlId);
+    const gaugectl::format::GaugeState state = gaugetest::panelState(controlId);
     const QSize size(132, 127);
-    const gaugefmt::LayerPayload& layer = layerOf(state);
+    const gaugectl::format::LayerPayload& layer = layerOf(state);
     const double step = (layer.maximum - layer.minimum) / 100;
     ItemScene s(lookResource(controlId), size, dpr);
     ASSERT_TRUE(s.item->isLoaded()) << s.item->error().toStdString();
@@ -150,7 +150,7 @@ TEST(GaugeItem, JsonLookMatchesWidget)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const gaugefmt::GaugeState panel = gaugetest::panelState(1016);
+    const gaugectl::format::GaugeState panel = gaugetest::panelState(1016);
     const QString panelJson = dir.filePath(QStringLiteral("gauge-1016.json"));
     {
         QFile file(panelJson);
@@ -160,17 +160,17 @@ TEST(GaugeItem, JsonLookMatchesWidget)
     const QString edited = QStringLiteral("qrc:/looks/edited-look.json");
     const auto editedStream = gaugectl::readLookFile(QStringLiteral(":/looks/edited-look.json"));
     ASSERT_TRUE(editedStream) << editedStream.error().message();
-    const auto editedState = gaugefmt::readGaugeState(editedStream.value());
+    const auto editedState = gaugectl::format::readGaugeState(editedStream.value());
     ASSERT_TRUE(editedState);
 
     const QSize size(132, 127);
     const struct {
         QString look;
-        const gaugefmt::GaugeState& state;
+        const gaugectl::format::GaugeState& state;
     } cases[] = {{panelJson, panel}, {edited, editedState.value()}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.look.toStdString());
-        const gaugefmt::LayerPayload& layer = layerOf(c.state);
+        const gaugectl::format::LayerPayload& layer = layerOf(c.state);
         const double value = layer.minimum + (layer.maximum - layer.minimum) * 0.3;
         ItemScene s(c.look, size, 1);
         ASSERT_TRUE(s.item->isLoaded()) << s.item->error().toStdString();

@@ -1,7 +1,7 @@
 #include "platform/win32/user/DialogManager.h"
 
 #include "platform/win32/gdi/Gdi.h"
-#include "platform/win32/user/Menu.h"
+#include "platform/win32/user/MenuManager.h"
 #include "platform/win32/user/Window.h"
 
 #include <QFontMetrics>

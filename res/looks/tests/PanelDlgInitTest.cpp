@@ -12,8 +12,8 @@
 
 #include <cstring>
 
-using namespace gaugefmt;
-using namespace looks;
+using namespace gaugectl::format;
+using namespace res::looks;
 using binfmt::f32At;
 using binfmt::u16At;
 using binfmt::u32At;

@@ -12,8 +12,8 @@
 
 #include <set>
 
-using namespace gaugefmt;
-using namespace looks;
+using namespace gaugectl::format;
+using namespace res::looks;
 using binfmt::f32At;
 using binfmt::f64At;
 using binfmt::u32At;

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace gaugestream {
+namespace gaugectl::tool {
 
 enum class Command { Help, Dump, Check, Render, ToJson, FromJson };
 
@@ -36,4 +36,4 @@ ParsedCommandLine parseCommandLine(std::span<const std::string_view> args);
 // What --help prints.
 std::string_view usageText();
 
-} // namespace gaugestream
+} // namespace gaugectl::tool

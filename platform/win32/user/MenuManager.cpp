@@ -1,4 +1,4 @@
-#include "platform/win32/user/Menu.h"
+#include "platform/win32/user/MenuManager.h"
 
 #include "platform/win32/user/KeyboardMove.h"
 #include "platform/win32/user/Window.h"

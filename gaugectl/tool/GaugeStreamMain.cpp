@@ -1,7 +1,7 @@
 // gauge-stream: prints, checks and draws gauge state streams, alone or in a control-initialisation
 // resource.
 
-#include "CommandLine.h"
+#include "ToolCommandLine.h"
 #include "InputFile.h"
 #include "StreamPrinter.h"
 
@@ -18,7 +18,7 @@
 
 namespace {
 
-using namespace gaugestream;
+using namespace gaugectl::tool;
 
 constexpr int kExitInvalid = 1;
 constexpr int kExitError = 2;
@@ -57,7 +57,7 @@ int runDump(const CommandLine& line, std::span<const uint8_t> file)
     std::cout << stream.description << ", " << stream.bytes.size() << " bytes at file offset " << stream.offsetInFile
               << "; offsets below count from the stream's first byte\n";
     StreamPrinter printer(std::cout);
-    const auto state = gaugefmt::readGaugeState(stream.bytes, &printer);
+    const auto state = gaugectl::format::readGaugeState(stream.bytes, &printer);
     if (!state) {
         std::cout.flush();
         std::cerr << "gauge-stream: " << stream.description << ": " << state.error().message << '\n';
@@ -85,7 +85,7 @@ int checkResource(std::span<const uint8_t> file)
         const auto stream = binfmt::oleControlStream(record.data);
         if (!stream)
             error = stream.error().message;
-        else if (const auto state = gaugefmt::readGaugeState(stream.value()); !state)
+        else if (const auto state = gaugectl::format::readGaugeState(stream.value()); !state)
             error = state.error().message;
         if (!error.empty()) {
             ++refused;
@@ -104,7 +104,7 @@ int runCheck(std::span<const uint8_t> file)
 {
     if (classifyInput(file) == InputKind::Resource)
         return checkResource(file);
-    const auto state = gaugefmt::readGaugeState(file);
+    const auto state = gaugectl::format::readGaugeState(file);
     if (!state) {
         std::cerr << "gauge-stream: invalid: " << state.error().message << '\n';
         return kExitInvalid;
@@ -127,7 +127,7 @@ int runRender([[maybe_unused]] const CommandLine& line, [[maybe_unused]] std::sp
         file = fromJson;
     if (!selectStream(file, line.record, stream, error))
         return fail(error);
-    const auto state = gaugefmt::readGaugeState(stream.bytes);
+    const auto state = gaugectl::format::readGaugeState(stream.bytes);
     if (!state)
         return fail(stream.description + ": " + state.error().message);
     if (!renderGauge(state.value(), { line.value, line.scale, line.out }, error))

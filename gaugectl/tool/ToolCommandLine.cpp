@@ -1,10 +1,10 @@
-#include "CommandLine.h"
+#include "ToolCommandLine.h"
 
 #include <charconv>
 #include <cmath>
 #include <vector>
 
-namespace gaugestream {
+namespace gaugectl::tool {
 
 namespace {
 
@@ -175,4 +175,4 @@ std::string_view usageText()
     return kUsage;
 }
 
-} // namespace gaugestream
+} // namespace gaugectl::tool
