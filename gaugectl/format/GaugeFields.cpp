@@ -72,29 +72,29 @@ ConstFieldRef constFieldRef(const Owner& owner)
 }
 
 // What an entry says besides where its value lives, set in the table as
-// Spec("name").key("key").unit("U").about("...").
-struct Spec {
+// FieldDecl("name").key("key").unit("U").about("...").
+struct FieldDecl {
 private:
     // Defined before its callers, so that every compiler can evaluate them as constants.
     template <typename T, typename V>
-    constexpr Spec with(T Spec::*member, V value) const
+    constexpr FieldDecl with(T FieldDecl::*member, V value) const
     {
-        Spec copy = *this;
+        FieldDecl copy = *this;
         copy.*member = value;
         return copy;
     }
 
 public:
-    constexpr explicit Spec(std::string_view name) : name(name) {}
-    constexpr Spec in(std::string_view value) const { return with(&Spec::group, value); }
-    constexpr Spec key(std::string_view value) const { return with(&Spec::jsonKey, value); }
+    constexpr explicit FieldDecl(std::string_view name) : name(name) {}
+    constexpr FieldDecl in(std::string_view value) const { return with(&FieldDecl::group, value); }
+    constexpr FieldDecl key(std::string_view value) const { return with(&FieldDecl::jsonKey, value); }
     // A former JSON key, still read: a field whose meaning became known keeps its offset key here.
-    constexpr Spec was(std::string_view value) const { return with(&Spec::oldKey, value); }
-    constexpr Spec form(FieldForm value) const { return with(&Spec::shown, value); }
-    constexpr Spec choices(const FieldChoices& value) const { return with(&Spec::choiceSet, &value); }
-    constexpr Spec unit(std::string_view value) const { return with(&Spec::unitName, value); }
-    constexpr Spec usual(uint32_t value) const { return with(&Spec::hasUsual, true).with(&Spec::usualValue, value); }
-    constexpr Spec about(std::string_view value) const { return with(&Spec::description, value); }
+    constexpr FieldDecl was(std::string_view value) const { return with(&FieldDecl::oldKey, value); }
+    constexpr FieldDecl form(FieldForm value) const { return with(&FieldDecl::shown, value); }
+    constexpr FieldDecl choices(const FieldChoices& value) const { return with(&FieldDecl::choiceSet, &value); }
+    constexpr FieldDecl unit(std::string_view value) const { return with(&FieldDecl::unitName, value); }
+    constexpr FieldDecl usual(uint32_t value) const { return with(&FieldDecl::hasUsual, true).with(&FieldDecl::usualValue, value); }
+    constexpr FieldDecl about(std::string_view value) const { return with(&FieldDecl::description, value); }
 
     std::string_view name;
     std::string_view group;
@@ -112,7 +112,7 @@ public:
 // A row for the member at First.Rest...: its stored type and size follow from the member's type;
 // join() fills in the offset.
 template <typename Owner, auto First, auto... Rest>
-constexpr Field<Owner> field(const Spec& s, StoredType text = StoredType::Text, uint32_t textSize = 0)
+constexpr Field<Owner> field(const FieldDecl& s, StoredType text = StoredType::Text, uint32_t textSize = 0)
 {
     using Part = decltype(classOf(First));
     using Member = std::remove_cvref_t<decltype(follow(std::declval<Part&>(), First, Rest...))>;
@@ -266,39 +266,39 @@ constexpr std::array<FieldGroup, 8> kGroups { {
 
 constexpr auto kStateFields = join<GaugeState>(
     field<GaugeState, &GaugeState::formatVersion>(
-        Spec("formatVersion").form(FieldForm::Derived).about("The format version, 0x00010000.")),
-    field<GaugeState, &GaugeState::widthHimetric>(Spec("widthHimetric").in("himetric").key("width").unit("HIMETRIC")
+        FieldDecl("formatVersion").form(FieldForm::Derived).about("The format version, 0x00010000.")),
+    field<GaugeState, &GaugeState::widthHimetric>(FieldDecl("widthHimetric").in("himetric").key("width").unit("HIMETRIC")
         .about("The control's width in hundredths of a millimetre.")),
-    field<GaugeState, &GaugeState::heightHimetric>(Spec("heightHimetric").in("himetric").key("height").unit("HIMETRIC")
+    field<GaugeState, &GaugeState::heightHimetric>(FieldDecl("heightHimetric").in("himetric").key("height").unit("HIMETRIC")
         .about("The control's height in hundredths of a millimetre.")),
     field<GaugeState, &GaugeState::word12>(
-        Spec("word12").key("word12").about("Stored header word at offset 12 (0 in the panel's gauges).")),
-    field<GaugeState, &GaugeState::word16>(Spec("word16").key("word16")
+        FieldDecl("word12").key("word12").about("Stored header word at offset 12 (0 in the panel's gauges).")),
+    field<GaugeState, &GaugeState::word16>(FieldDecl("word16").key("word16")
         .about("Stored header word at offset 16 (100 in the panel's gauges).")),
-    field<GaugeState, &GaugeState::word20>(Spec("word20").key("word20")
+    field<GaugeState, &GaugeState::word20>(FieldDecl("word20").key("word20")
         .about("Stored header word at offset 20 (100 in the panel's gauges).")),
     field<GaugeState, &GaugeState::lengthAfter>(
-        Spec("lengthAfter").form(FieldForm::Derived).unit("bytes").about("The length of the stream after this field.")),
-    field<GaugeState, &GaugeState::signature>(Spec("signature").form(FieldForm::Derived)
+        FieldDecl("lengthAfter").form(FieldForm::Derived).unit("bytes").about("The length of the stream after this field.")),
+    field<GaugeState, &GaugeState::signature>(FieldDecl("signature").form(FieldForm::Derived)
         .about("The format's signature, NUL-padded."),
                                               StoredType::FixedText, uint32_t(kSignatureSize)),
     field<GaugeState, &GaugeState::word78>(
-        Spec("word78").key("word78").about("Stored word after the signature (1 in the panel's gauges).")),
+        FieldDecl("word78").key("word78").about("Stored word after the signature (1 in the panel's gauges).")),
     field<GaugeState, &GaugeState::word82>(
-        Spec("word82").key("word82").about("Stored word after that (1 in the panel's gauges).")));
+        FieldDecl("word82").key("word82").about("Stored word after that (1 in the panel's gauges).")));
 
 constexpr auto kElementFields = join<Element>(
-    field<Element, &Element::kind>(Spec("kind").form(FieldForm::Derived).about("The element's kind.")),
+    field<Element, &Element::kind>(FieldDecl("kind").form(FieldForm::Derived).about("The element's kind.")),
     field<Element, &Element::kindAgain>(
-        Spec("kindAgain").form(FieldForm::Derived).about("The kind, repeated.")),
+        FieldDecl("kindAgain").form(FieldForm::Derived).about("The kind, repeated.")),
     field<Element, &Element::layoutVersion>(
-        Spec("layoutVersion").form(FieldForm::Derived).about("The layout version of the kind.")),
+        FieldDecl("layoutVersion").form(FieldForm::Derived).about("The layout version of the kind.")),
     field<Element, &Element::category>(
-        Spec("category").form(FieldForm::Derived).about("The category of the kind.")),
+        FieldDecl("category").form(FieldForm::Derived).about("The category of the kind.")),
     field<Element, &Element::name>(
-        Spec("name").key("name").form(FieldForm::Text).about("The element's type name.")),
+        FieldDecl("name").key("name").form(FieldForm::Text).about("The element's type name.")),
     field<Element, &Element::instanceName>(
-        Spec("instanceName").key("instanceName").form(FieldForm::Text)
+        FieldDecl("instanceName").key("instanceName").form(FieldForm::Text)
             .about("The element's instance name, unique in the gauge; needles are moved by it.")));
 
 // ---- Runs shared by several payloads -----------------------------------------------------------
@@ -308,9 +308,9 @@ constexpr auto leadRows()
 {
     return join<Payload>(
         field<Payload, Lead, &DrawnLead::reserved>(
-            Spec("reserved").key("reserved").form(FieldForm::Hex).usual(0)
+            FieldDecl("reserved").key("reserved").form(FieldForm::Hex).usual(0)
                 .about("The 16 bytes that open a drawn element's payload.")),
-        field<Payload, Lead, &DrawnLead::five>(Spec("five").key("word16").usual(5)
+        field<Payload, Lead, &DrawnLead::five>(FieldDecl("five").key("word16").usual(5)
             .about("Stored word, 5 in every known stream.")));
 }
 
@@ -318,15 +318,15 @@ template <auto Run>
 constexpr auto outlineRows()
 {
     return join<Payload>(
-        field<Payload, Run, &OutlineRun::one>(Spec("one").in("outline").key("word0").usual(1)
+        field<Payload, Run, &OutlineRun::one>(FieldDecl("one").in("outline").key("word0").usual(1)
             .about("Stored word, 1 in every known stream.")),
         field<Payload, Run, &OutlineRun::style>(
-            Spec("style").in("outline").key("style").form(FieldForm::Choice).choices(kOutlineStyles)
+            FieldDecl("style").in("outline").key("style").form(FieldForm::Choice).choices(kOutlineStyles)
             .about("How the line is drawn.")),
         field<Payload, Run, &OutlineRun::width>(
-            Spec("width").in("outline").key("width").unit("U")
+            FieldDecl("width").in("outline").key("width").unit("U")
                 .about("Line width; a line no wider than a device pixel is a hairline.")),
-        field<Payload, Run, &OutlineRun::color>(Spec("color").in("outline").key("color").form(FieldForm::Colour)
+        field<Payload, Run, &OutlineRun::color>(FieldDecl("color").in("outline").key("color").form(FieldForm::Colour)
             .about("Line colour.")));
 }
 
@@ -335,53 +335,53 @@ template <auto Run>
 constexpr auto fillRows(std::string_view group)
 {
     return join<Payload>(
-        field<Payload, Run, &FillRun::one>(Spec("one").in(group).key("word0").usual(1)
+        field<Payload, Run, &FillRun::one>(FieldDecl("one").in(group).key("word0").usual(1)
             .about("Stored word, 1 in every known stream.")),
-        field<Payload, Run, &FillRun::zero>(Spec("zero").in(group).key("word4").usual(0)
+        field<Payload, Run, &FillRun::zero>(FieldDecl("zero").in(group).key("word4").usual(0)
             .about("Stored word, 0 in every known stream.")),
         field<Payload, Run, &FillRun::type>(
-            Spec("type").in(group).key("type").form(FieldForm::Choice).choices(kFillTypes)
+            FieldDecl("type").in(group).key("type").form(FieldForm::Choice).choices(kFillTypes)
             .about("How the colours are laid.")),
         field<Payload, Run, &FillRun::color1>(
-            Spec("first").in(group).key("first").form(FieldForm::Colour).about("First colour.")),
+            FieldDecl("first").in(group).key("first").form(FieldForm::Colour).about("First colour.")),
         field<Payload, Run, &FillRun::color2>(
-            Spec("second").in(group).key("second").form(FieldForm::Colour)
+            FieldDecl("second").in(group).key("second").form(FieldForm::Colour)
                 .about("Second colour. A gradient end of alpha 00 takes the hue of the other end.")),
-        field<Payload, Run, &FillRun::hundred>(Spec("hundred").in(group).key("word20").usual(100)
+        field<Payload, Run, &FillRun::hundred>(FieldDecl("hundred").in(group).key("word20").usual(100)
             .about("Stored word, 100 in every known stream.")));
 }
 
 // ---- Payloads ----------------------------------------------------------------------------------
 
 constexpr auto kRootFields = join<Payload>(
-    field<Payload, &RootPayload::left>(Spec("left").key("left").unit("pixels").about("Left edge.")),
-    field<Payload, &RootPayload::top>(Spec("top").key("top").unit("pixels").about("Top edge.")),
-    field<Payload, &RootPayload::width>(Spec("width").key("width").unit("pixels").about("Width.")),
-    field<Payload, &RootPayload::height>(Spec("height").key("height").unit("pixels").about("Height.")));
+    field<Payload, &RootPayload::left>(FieldDecl("left").key("left").unit("pixels").about("Left edge.")),
+    field<Payload, &RootPayload::top>(FieldDecl("top").key("top").unit("pixels").about("Top edge.")),
+    field<Payload, &RootPayload::width>(FieldDecl("width").key("width").unit("pixels").about("Width.")),
+    field<Payload, &RootPayload::height>(FieldDecl("height").key("height").unit("pixels").about("Height.")));
 
 constexpr std::string_view kDialEdge = "percent of the control";
 constexpr auto kLayerFields = join<Payload>(
     field<Payload, &LayerPayload::left>(
-        Spec("left").in("dial").key("left").unit(kDialEdge).about("Left edge; it may reach outside the control.")),
+        FieldDecl("left").in("dial").key("left").unit(kDialEdge).about("Left edge; it may reach outside the control.")),
     field<Payload, &LayerPayload::top>(
-        Spec("top").in("dial").key("top").unit(kDialEdge).about("Top edge; it may reach outside the control.")),
+        FieldDecl("top").in("dial").key("top").unit(kDialEdge).about("Top edge; it may reach outside the control.")),
     field<Payload, &LayerPayload::width>(
-        Spec("width").in("dial").key("width").unit(kDialEdge).about("Width; it may reach outside the control.")),
+        FieldDecl("width").in("dial").key("width").unit(kDialEdge).about("Width; it may reach outside the control.")),
     field<Payload, &LayerPayload::height>(
-        Spec("height").in("dial").key("height").unit(kDialEdge).about("Height; it may reach outside the control.")),
+        FieldDecl("height").in("dial").key("height").unit(kDialEdge).about("Height; it may reach outside the control.")),
     field<Payload, &LayerPayload::startAngle>(
-        Spec("startAngle").key("startAngle").unit("degrees")
+        FieldDecl("startAngle").key("startAngle").unit("degrees")
             .about("Where the scale's minimum lies: degrees from straight down, clockwise on the screen.")),
     field<Payload, &LayerPayload::sweep>(
-        Spec("sweep").key("sweep").unit("degrees")
+        FieldDecl("sweep").key("sweep").unit("degrees")
             .about("From the minimum to the maximum, clockwise. A value v lies at startAngle + sweep * (v - "
                          "minimum) / (maximum - minimum).")),
-    field<Payload, &LayerPayload::minimum>(Spec("minimum").key("minimum").about("The scale's first value.")),
-    field<Payload, &LayerPayload::maximum>(Spec("maximum").key("maximum").about("The scale's last value.")),
+    field<Payload, &LayerPayload::minimum>(FieldDecl("minimum").key("minimum").about("The scale's first value.")),
+    field<Payload, &LayerPayload::maximum>(FieldDecl("maximum").key("maximum").about("The scale's last value.")),
     field<Payload, &LayerPayload::majorCount>(
-        Spec("majorCount").key("majorMarks").about("Number of major marks and labels, both ends included.")),
+        FieldDecl("majorCount").key("majorMarks").about("Number of major marks and labels, both ends included.")),
     field<Payload, &LayerPayload::word52>(
-        Spec("word52").key("word52").about("Stored word of unknown meaning (2 in the panel's gauges).")));
+        FieldDecl("word52").key("word52").about("Stored word of unknown meaning (2 in the panel's gauges).")));
 
 // Needle and cap: one layout, the cap's ending before the needle's length.
 constexpr auto pointerRows(std::string_view widthKey, std::string_view widthDescription)
@@ -389,123 +389,123 @@ constexpr auto pointerRows(std::string_view widthKey, std::string_view widthDesc
     return join<Payload>(
         leadRows<&PointerPayload::lead>(), outlineRows<&PointerPayload::outline>(), fillRows<&PointerPayload::fill>("fill"),
         field<Payload, &PointerPayload::shape>(
-            Spec("shape").key("shape").form(FieldForm::Choice).choices(kPointerShapes)
+            FieldDecl("shape").key("shape").form(FieldForm::Choice).choices(kPointerShapes)
             .about("The pointer's shape.")),
-        field<Payload, &PointerPayload::reserved64>(Spec("reserved64").key("reserved64").form(FieldForm::Hex).usual(0)
+        field<Payload, &PointerPayload::reserved64>(FieldDecl("reserved64").key("reserved64").form(FieldForm::Hex).usual(0)
             .about("Sixteen stored bytes.")),
         field<Payload, &PointerPayload::fillOpacity>(
-            Spec("fillOpacity").key("fillOpacity").unit("percent").about("Opacity of the fill.")),
+            FieldDecl("fillOpacity").key("fillOpacity").unit("percent").about("Opacity of the fill.")),
         field<Payload, &PointerPayload::outlineOpacity>(
-            Spec("outlineOpacity").key("outlineOpacity").unit("percent").about("Opacity of the outline.")),
-        field<Payload, &PointerPayload::castsShadow>(Spec("castsShadow").in("shadow").key("cast").form(FieldForm::Flag)
+            FieldDecl("outlineOpacity").key("outlineOpacity").unit("percent").about("Opacity of the outline.")),
+        field<Payload, &PointerPayload::castsShadow>(FieldDecl("castsShadow").in("shadow").key("cast").form(FieldForm::Flag)
             .about("Whether the element casts a shadow.")),
-        field<Payload, &PointerPayload::shadowRight>(Spec("shadowRight").in("shadow").key("right").unit("U")
+        field<Payload, &PointerPayload::shadowRight>(FieldDecl("shadowRight").in("shadow").key("right").unit("U")
             .about("The shadow's offset to the right.")),
-        field<Payload, &PointerPayload::shadowDown>(Spec("shadowDown").in("shadow").key("down").unit("U")
+        field<Payload, &PointerPayload::shadowDown>(FieldDecl("shadowDown").in("shadow").key("down").unit("U")
             .about("The shadow's offset downward.")),
         field<Payload, &PointerPayload::shadowColor>(
-            Spec("shadowColor").in("shadow").key("color").form(FieldForm::Colour)
+            FieldDecl("shadowColor").in("shadow").key("color").form(FieldForm::Colour)
             .about("The shadow's colour, softened at its edge.")),
         field<Payload, &PointerPayload::width>(
-            Spec("width").key(widthKey).unit("U").about(widthDescription)));
+            FieldDecl("width").key(widthKey).unit("U").about(widthDescription)));
 }
 
 constexpr auto kCapFields = pointerRows("diameter", "The cap's diameter.");
 constexpr auto kNeedleFields = join<Payload>(
     pointerRows("width", "Width at the pivot."),
     field<Payload, &PointerPayload::length>(
-        Spec("length").key("length").unit("U").about("Overall length, tail end to tip.")),
-    field<Payload, &PointerPayload::tipLength>(Spec("tipLength").key("tipLength").unit("U")
+        FieldDecl("length").key("length").unit("U").about("Overall length, tail end to tip.")),
+    field<Payload, &PointerPayload::tipLength>(FieldDecl("tipLength").key("tipLength").unit("U")
         .about("Pivot to tip; the tail is length - tipLength.")));
 
 constexpr auto kBandFields = join<Payload>(
     leadRows<&BandPayload::lead>(),
     field<Payload, &BandPayload::tapered>(
-        Spec("tapered").key("tapered").form(FieldForm::Flag)
+        FieldDecl("tapered").key("tapered").form(FieldForm::Flag)
             .about("true: the width runs from startWidth at the first value to endWidth at the last; false: "
                          "startWidth throughout.")),
     field<Payload, &BandPayload::insidePercent>(
-        Spec("insidePercent").key("insidePercent").unit("percent")
+        FieldDecl("insidePercent").key("insidePercent").unit("percent")
             .about("The share of the band's width inside its radius (with outsidePercent; 50/50 centres it).")),
-    field<Payload, &BandPayload::outsidePercent>(Spec("outsidePercent").key("outsidePercent").unit("percent")
+    field<Payload, &BandPayload::outsidePercent>(FieldDecl("outsidePercent").key("outsidePercent").unit("percent")
         .about("The share of the band's width outside its radius.")),
     field<Payload, &BandPayload::designStartAngle>(
-        Spec("designStartAngle").key("designStartAngle").unit("degrees")
+        FieldDecl("designStartAngle").key("designStartAngle").unit("degrees")
             .about("The start angle the band was designed on. The band follows the layer's angles; kept only.")),
-    field<Payload, &BandPayload::designSweep>(Spec("designSweep").key("designSweep").unit("degrees")
+    field<Payload, &BandPayload::designSweep>(FieldDecl("designSweep").key("designSweep").unit("degrees")
         .about("The sweep the band was designed on; kept only.")),
     field<Payload, &BandPayload::firstValue>(
-        Spec("firstValue").key("firstValue").about("The first scale value the band covers.")),
+        FieldDecl("firstValue").key("firstValue").about("The first scale value the band covers.")),
     field<Payload, &BandPayload::valueSpan>(
-        Spec("valueSpan").key("valueSpan").about("How many scale values it covers from firstValue.")),
+        FieldDecl("valueSpan").key("valueSpan").about("How many scale values it covers from firstValue.")),
     outlineRows<&BandPayload::outline>(), fillRows<&BandPayload::fill>("fill"),
     field<Payload, &BandPayload::startWidth>(
-        Spec("startWidth").key("startWidth").unit("U").about("Width at the first value.")),
+        FieldDecl("startWidth").key("startWidth").unit("U").about("Width at the first value.")),
     field<Payload, &BandPayload::radius>(
-        Spec("radius").key("radius").unit("U").about("The band's reference radius.")),
+        FieldDecl("radius").key("radius").unit("U").about("The band's reference radius.")),
     field<Payload, &BandPayload::endWidth>(
-        Spec("endWidth").key("endWidth").unit("U").about("Width at the last value when tapered.")),
+        FieldDecl("endWidth").key("endWidth").unit("U").about("Width at the last value when tapered.")),
     field<Payload, &BandPayload::baseLine>(
-        Spec("baseLine").key("baseLine").form(FieldForm::Flag)
+        FieldDecl("baseLine").key("baseLine").form(FieldForm::Flag)
             .about("true: the outline runs along the reference radius only, as the scale's base line; false: "
                          "around the band.")));
 
 constexpr auto kLabelsFields = join<Payload>(
     leadRows<&LabelsPayload::lead>(),
     field<Payload, &LabelsPayload::word20>(
-        Spec("word20").key("word20").about("Stored word of unknown meaning (1 in the panel's gauges).")),
+        FieldDecl("word20").key("word20").about("Stored word of unknown meaning (1 in the panel's gauges).")),
     field<Payload, &LabelsPayload::fontFace>(
-        Spec("fontFace").in("text").key("font").form(FieldForm::Text)
+        FieldDecl("fontFace").in("text").key("font").form(FieldForm::Text)
             .about("The font family asked for first; a near fallback stands in where it is missing.")),
     field<Payload, &LabelsPayload::textColor>(
-        Spec("textColor").in("text").key("color").form(FieldForm::Colour).about("Text colour.")),
+        FieldDecl("textColor").in("text").key("color").form(FieldForm::Colour).about("Text colour.")),
     field<Payload, &LabelsPayload::textSize>(
-        Spec("textSize").in("text").key("size").unit("U").about("The font's pixel size.")),
+        FieldDecl("textSize").in("text").key("size").unit("U").about("The font's pixel size.")),
     field<Payload, &LabelsPayload::bold>(
-        Spec("bold").in("text").key("bold").form(FieldForm::Flag).about("Bold text.")),
+        FieldDecl("bold").in("text").key("bold").form(FieldForm::Flag).about("Bold text.")),
     field<Payload, &LabelsPayload::innerRadius>(
-        Spec("innerRadius").key("innerRadius").unit("U")
+        FieldDecl("innerRadius").key("innerRadius").unit("U")
             .about("Radius at which the labels' inner edges stand, where the room allows.")),
-    field<Payload, &LabelsPayload::decimals>(Spec("decimals").key("decimals").about("Decimals shown.")),
+    field<Payload, &LabelsPayload::decimals>(FieldDecl("decimals").key("decimals").about("Decimals shown.")),
     field<Payload, &LabelsPayload::orientation>(
-        Spec("orientation").key("orientation").form(FieldForm::Choice).choices(kLabelOrientations)
+        FieldDecl("orientation").key("orientation").form(FieldForm::Choice).choices(kLabelOrientations)
         .about("How the labels stand.")),
     field<Payload, &LabelsPayload::minimumGapPercent>(
-        Spec("minimumGapPercent").key("minimumGapPercent").unit("percent of the text size")
+        FieldDecl("minimumGapPercent").key("minimumGapPercent").unit("percent of the text size")
             .about("Least gap between neighbouring labels; closer labels are made smaller.")),
     field<Payload, &LabelsPayload::turn>(
-        Spec("turn").key("turn").unit("degrees").about("Extra turn of each label.")),
+        FieldDecl("turn").key("turn").unit("degrees").about("Extra turn of each label.")),
     field<Payload, &LabelsPayload::showFirst>(
-        Spec("showFirst").key("showFirst").form(FieldForm::Flag).about("Whether the first label is shown.")),
+        FieldDecl("showFirst").key("showFirst").form(FieldForm::Flag).about("Whether the first label is shown.")),
     field<Payload, &LabelsPayload::showLast>(
-        Spec("showLast").key("showLast").form(FieldForm::Flag).about("Whether the last label is shown.")));
+        FieldDecl("showLast").key("showLast").form(FieldForm::Flag).about("Whether the last label is shown.")));
 
 constexpr auto kMarksFields = join<Payload>(
     leadRows<&MarksPayload::lead>(), outlineRows<&MarksPayload::outline>(), fillRows<&MarksPayload::fill>("fill"),
     field<Payload, &MarksPayload::placement>(
-        Spec("placement").key("placement").form(FieldForm::Choice).choices(kMarkPlacements)
+        FieldDecl("placement").key("placement").form(FieldForm::Choice).choices(kMarkPlacements)
         .about("Where the marks stand on their radius.")),
-    field<Payload, &MarksPayload::includeEnds>(Spec("includeEnds").key("includeEnds").form(FieldForm::Flag)
+    field<Payload, &MarksPayload::includeEnds>(FieldDecl("includeEnds").key("includeEnds").form(FieldForm::Flag)
         .about("Whether marks stand at both ends of the scale too.")),
     field<Payload, &MarksPayload::subdivisions>(
-        Spec("subdivisions").key("subdivisions")
+        FieldDecl("subdivisions").key("subdivisions")
             .about("Subdivisions per major interval, at most; fewer are drawn where marks would crowd.")),
     field<Payload, &MarksPayload::onSubdivisions>(
-        Spec("onSubdivisions").key("onSubdivisions").form(FieldForm::Flag)
+        FieldDecl("onSubdivisions").key("onSubdivisions").form(FieldForm::Flag)
             .about("true: the set stands on the subdivisions; false: on the major divisions.")),
     field<Payload, &MarksPayload::minimumSpacing>(
-        Spec("minimumSpacing").key("minimumSpacing").unit("logical pixels")
+        FieldDecl("minimumSpacing").key("minimumSpacing").unit("logical pixels")
             .about("Least distance between neighbouring marks at their outer end.")),
-    field<Payload, &MarksPayload::width>(Spec("width").key("width").unit("U").about("Mark width.")),
-    field<Payload, &MarksPayload::length>(Spec("length").key("length").unit("U").about("Mark length.")),
+    field<Payload, &MarksPayload::width>(FieldDecl("width").key("width").unit("U").about("Mark width.")),
+    field<Payload, &MarksPayload::length>(FieldDecl("length").key("length").unit("U").about("Mark length.")),
     field<Payload, &MarksPayload::radius>(
-        Spec("radius").key("radius").unit("U").about("The radius the marks stand on.")),
+        FieldDecl("radius").key("radius").unit("U").about("The radius the marks stand on.")),
     field<Payload, &MarksPayload::visible>(
-        Spec("visible").key("visible").form(FieldForm::Flag).about("Whether the set is drawn.")),
-    field<Payload, &MarksPayload::antialiased>(Spec("antialiased").key("antialiased").form(FieldForm::Flag)
+        FieldDecl("visible").key("visible").form(FieldForm::Flag).about("Whether the set is drawn.")),
+    field<Payload, &MarksPayload::antialiased>(FieldDecl("antialiased").key("antialiased").form(FieldForm::Flag)
         .about("Whether the marks are antialiased.")),
     field<Payload, &MarksPayload::snapped>(
-        Spec("snapped").key("snapped").form(FieldForm::Flag)
+        FieldDecl("snapped").key("snapped").form(FieldForm::Flag)
             .about("Whether horizontal and vertical marks are snapped to device pixels.")));
 
 // Both forms of the background; the face run ends in the round form with an accent colour and in
@@ -515,33 +515,33 @@ constexpr auto backgroundRows(bool fan)
     return join<Payload>(
         leadRows<&BackgroundPayload::lead>(), outlineRows<&BackgroundPayload::outline>(),
         field<Payload, &BackgroundPayload::face, &FaceRun::one>(
-            Spec("one").in("face").key("word0").usual(1).about("Stored word, 1 in every known stream.")),
-        field<Payload, &BackgroundPayload::face, &FaceRun::zero>(Spec("zero").in("face").key("word4").usual(0)
+            FieldDecl("one").in("face").key("word0").usual(1).about("Stored word, 1 in every known stream.")),
+        field<Payload, &BackgroundPayload::face, &FaceRun::zero>(FieldDecl("zero").in("face").key("word4").usual(0)
             .about("Stored word, 0 in every known stream.")),
         field<Payload, &BackgroundPayload::face, &FaceRun::type>(
-            Spec("type").in("face").key("type").form(FieldForm::Choice).choices(kFillTypes)
+            FieldDecl("type").in("face").key("type").form(FieldForm::Choice).choices(kFillTypes)
             .about("How the face's colours are laid.")),
         field<Payload, &BackgroundPayload::face, &FaceRun::color1>(
-            Spec("first").in("face").key("first").form(FieldForm::Colour)
+            FieldDecl("first").in("face").key("first").form(FieldForm::Colour)
             .about("The face's first colour.")),
         field<Payload, &BackgroundPayload::face, &FaceRun::color2>(
-            Spec("second").in("face").key("second").form(FieldForm::Colour)
+            FieldDecl("second").in("face").key("second").form(FieldForm::Colour)
             .about("The face's second colour.")),
         fan ? field<Payload, &BackgroundPayload::face, &FaceRun::accent>(
-                  Spec("accent").in("face").key("word20").usual(100).about("Stored word, 100 in every known stream."))
+                  FieldDecl("accent").in("face").key("word20").usual(100).about("Stored word, 100 in every known stream."))
             : field<Payload, &BackgroundPayload::face, &FaceRun::accent>(
-                  Spec("accent").in("face").key("accent").form(FieldForm::Colour)
+                  FieldDecl("accent").in("face").key("accent").form(FieldForm::Colour)
                       .about("The accent colour of the styles that have one.")),
         field<Payload, &BackgroundPayload::face, &FaceRun::style>(
-            Spec("style").in("face").key("style").form(FieldForm::Choice).choices(kFaceStyles)
+            FieldDecl("style").in("face").key("style").form(FieldForm::Choice).choices(kFaceStyles)
             .about("The face's construction.")),
         fillRows<&BackgroundPayload::rim>("rim"),
-        field<Payload, &BackgroundPayload::rimDrawn>(Spec("rimDrawn").in("rim").key("drawn").form(FieldForm::Flag)
+        field<Payload, &BackgroundPayload::rimDrawn>(FieldDecl("rimDrawn").in("rim").key("drawn").form(FieldForm::Flag)
             .about("Whether the rim is drawn.")),
         field<Payload, &BackgroundPayload::rimWidth>(
-            Spec("rimWidth").in("rim").key("width").unit("U").about("The rim's width.")),
+            FieldDecl("rimWidth").in("rim").key("width").unit("U").about("The rim's width.")),
         field<Payload, &BackgroundPayload::light>(
-            Spec("light").key("light")
+            FieldDecl("light").key("light")
                 .about("The strength of the light on the face (glass highlights, bevels, sheen), 0 to 1.")));
 }
 
