@@ -12,10 +12,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <iterator>
 #include <map>
 #include <mutex>
 #include <numbers>
+#include <optional>
 #include <utility>
 
 namespace gaugectl {
@@ -182,10 +184,20 @@ public:
 private:
     static bool apart(const QRectF& box, const std::vector<QPointF>& edge, double clear)
     {
-        const QRectF near = box.adjusted(-clear, -clear, clear, clear);
+        // Only points within the box grown by clear on every side can come nearer than clear.
+        // The test runs for every point of the lane at every step of every search, so the grown
+        // box's edges are worked out once, to the bit as QRectF::adjusted and QRectF::contains
+        // would give them, and compared inline.
+        const auto span = [](double from, double length) {
+            return length < 0 ? std::make_pair(from + length, from) : std::make_pair(from, from + length);
+        };
+        const auto [left, right] = span(box.x() - clear, box.width() + clear + clear);
+        const auto [top, bottom] = span(box.y() - clear, box.height() + clear + clear);
+        if (left == right || top == bottom)
+            return true;   // an empty rectangle contains no point
         const double clear2 = clear * clear;
         for (const QPointF& p : edge) {
-            if (!near.contains(p))
+            if (p.x() < left || p.x() > right || p.y() < top || p.y() > bottom)
                 continue;
             const double dx = std::max({box.left() - p.x(), 0.0, p.x() - box.right()});
             const double dy = std::max({box.top() - p.y(), 0.0, p.y() - box.bottom()});
@@ -213,6 +225,16 @@ double firstTrue(const F& ok, double lo, double hi)
     return hi;
 }
 
+
+// How much face a box keeps toward the scale and the rim, found by kHalvings halvings of
+// [-1, clear]. Which way each halving went (a bit set where the box had room at its middle)
+// orders the margins as their values do: where two boxes first part, the one that had room ends
+// above the middle and the other below it.
+struct Margin {
+    static constexpr int kHalvings = 12;
+    double value = -1;
+    uint32_t path = 0;   // the halvings' outcomes, first in the highest bit
+};
 
 } // namespace
 
@@ -320,26 +342,49 @@ void LabelLayout::layOut(const LabelsLook& labels, const GaugeGeometry& g, const
             }
             if (!placed && last) {
                 // No place keeps the whole margin even at the smallest size: the one that keeps
-                // the most, toward the scale and the rim alike, anywhere along the ray.
-                const auto margin = [&](const QRectF& box) {
+                // the most, toward the scale and the rim alike, anywhere along the ray; the first
+                // such along the ray where several keep as much.
+                //
+                // The places along the ray lie close, so that many are the same; each is weighed
+                // once. A place is weighed no further than it keeps up with the best so far: once
+                // a halving finds no room where the best's found some, it keeps less.
+                const auto weigh = [&](const QRectF& box, const Margin& ahead) -> std::optional<Margin> {
+                    Margin m;
                     double lo = -1, hi = clear;
-                    for (int i = 0; i < 12; ++i) {
-                        const double mid = (lo + hi) / 2, m = std::max(mid, 0.0);
-                        (room.offScale(box, m, lane) && room.onFace(box, std::max(m - 0.25 / dpr, 0.0), lane) ? lo : hi) = mid;
+                    bool before = false;   // decided: it keeps more than ahead
+                    for (int i = 0; i < Margin::kHalvings; ++i) {
+                        const double mid = (lo + hi) / 2, at = std::max(mid, 0.0);
+                        const bool ok = room.offScale(box, at, lane) && room.onFace(box, std::max(at - 0.25 / dpr, 0.0), lane);
+                        (ok ? lo : hi) = mid;
+                        m.path = m.path << 1 | static_cast<uint32_t>(ok);
+                        if (!before) {
+                            const uint32_t aheadSoFar = ahead.path >> (Margin::kHalvings - 1 - i);
+                            if (m.path < aheadSoFar)
+                                return std::nullopt;
+                            before = m.path > aheadSoFar;
+                        }
                     }
-                    return lo;
+                    m.value = lo;
+                    return before ? std::optional(m) : std::nullopt;
                 };
-                double most = -1;
+                Margin kept;   // no halving found room: less than any place that keeps anything
+                std::vector<QPointF> weighed;
+                const auto seen = [&](const QPointF& p) {
+                    return std::any_of(weighed.begin(), weighed.end(), [&](const QPointF& q) { return q.x() == p.x() && q.y() == p.y(); });
+                };
                 const double near = scaleRadius, far = std::max(scaleRadius, lane.exit);
                 constexpr int kSteps = 48;
                 for (int k = 0; k <= kSteps; ++k) {
                     const QPointF at = (g.centre() + d * (near + (far - near) * k / kSteps)) * dpr - label.inkCentre;
                     for (const double x : {std::floor(at.x()), std::ceil(at.x())}) {
                         for (const double y : {std::floor(at.y()), std::ceil(at.y())}) {
-                            const double m = margin(boxAt((QPointF(x, y) + label.inkCentre) / dpr));
-                            if (m > most) {
-                                most = m;
-                                origin = QPointF(x, y);
+                            const QPointF place(x, y);
+                            if (seen(place))
+                                continue;
+                            weighed.push_back(place);
+                            if (const auto m = weigh(boxAt((place + label.inkCentre) / dpr), kept)) {
+                                kept = *m;
+                                origin = place;
                             }
                         }
                     }
