@@ -3,7 +3,6 @@
 #include "gaugectl/core/LabelLayout.h"
 
 #include "gaugectl/core/LookTuning.h"
-#include "gaugectl/core/PaintHelpers.h"
 
 #include <QFontMetrics>
 #include <QPaintEngine>
