@@ -224,16 +224,11 @@ double firstTrue(const F& ok, double lo, double hi)
     return hi;
 }
 
-
-// How much face a box keeps toward the scale and the rim, found by kHalvings halvings of
-// [-1, clear]. Which way each halving went (a bit set where the box had room at its middle)
-// orders the margins as their values do: where two boxes first part, the one that had room ends
-// above the middle and the other below it.
-struct Margin {
-    static constexpr int kHalvings = 12;
-    double value = -1;
-    uint32_t path = 0;   // the halvings' outcomes, first in the highest bit
-};
+// How much face a place keeps toward the scale and the rim is found by kMarginHalvings halvings of
+// [-1, clear]. Which way each halving went (a bit set where the place had room at the middle, the
+// first halving highest) orders the margins as their values do: where two places first part, the
+// one that had room ends above that middle and the other below it.
+constexpr int kMarginHalvings = 12;
 
 } // namespace
 
@@ -347,26 +342,25 @@ void LabelLayout::layOut(const LabelsLook& labels, const GaugeGeometry& g, const
                 // The places along the ray lie close, so that many are the same; each is weighed
                 // once. A place is weighed no further than it keeps up with the best so far: once
                 // a halving finds no room where the best's found some, it keeps less.
-                const auto weigh = [&](const QRectF& box, const Margin& ahead) -> std::optional<Margin> {
-                    Margin m;
+                const auto weigh = [&](const QRectF& box, uint32_t best) -> std::optional<uint32_t> {
+                    uint32_t path = 0;
                     double lo = -1, hi = clear;
-                    bool before = false;   // decided: it keeps more than ahead
-                    for (int i = 0; i < Margin::kHalvings; ++i) {
+                    bool more = false;   // decided: it keeps more than the best
+                    for (int i = 0; i < kMarginHalvings; ++i) {
                         const double mid = (lo + hi) / 2, at = std::max(mid, 0.0);
                         const bool ok = room.offScale(box, at, lane) && room.onFace(box, std::max(at - 0.25 / dpr, 0.0), lane);
                         (ok ? lo : hi) = mid;
-                        m.path = m.path << 1 | static_cast<uint32_t>(ok);
-                        if (!before) {
-                            const uint32_t aheadSoFar = ahead.path >> (Margin::kHalvings - 1 - i);
-                            if (m.path < aheadSoFar)
+                        path = path << 1 | static_cast<uint32_t>(ok);
+                        if (!more) {
+                            const uint32_t bestSoFar = best >> (kMarginHalvings - 1 - i);
+                            if (path < bestSoFar)
                                 return std::nullopt;
-                            before = m.path > aheadSoFar;
+                            more = path > bestSoFar;
                         }
                     }
-                    m.value = lo;
-                    return before ? std::optional(m) : std::nullopt;
+                    return more ? std::optional(path) : std::nullopt;
                 };
-                Margin kept;   // no halving found room: less than any place that keeps anything
+                uint32_t kept = 0;   // no halving found room: less than any place that keeps anything
                 std::vector<QPointF> weighed;
                 const auto seen = [&](const QPointF& p) {
                     return std::any_of(weighed.begin(), weighed.end(), [&](const QPointF& q) { return q.x() == p.x() && q.y() == p.y(); });
@@ -381,8 +375,8 @@ void LabelLayout::layOut(const LabelsLook& labels, const GaugeGeometry& g, const
                             if (seen(place))
                                 continue;
                             weighed.push_back(place);
-                            if (const auto m = weigh(boxAt((place + label.inkCentre) / dpr), kept)) {
-                                kept = *m;
+                            if (const auto path = weigh(boxAt((place + label.inkCentre) / dpr), kept)) {
+                                kept = *path;
                                 origin = place;
                             }
                         }
