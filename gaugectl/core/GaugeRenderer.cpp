@@ -52,15 +52,15 @@ double snapToCentre(double x, double dpr)
 // fill; the marks at the scale's ends widen it by half the widest of them.
 LabelLayout::Room labelRoom(const GaugeRenderer& renderer, const GaugeGeometry& g, double hubRadius)
 {
-    const GaugeLook& look = renderer.look();
+    const GaugeLook& gauge = renderer.look();
     const double u = g.unit();
     LabelLayout::Room room;
-    if (!look.backgrounds.empty())
-        room.face = GaugeFace(look.backgrounds.front(), g, hubRadius).shape(look::kDialRadius - renderer.faceClearRadius());
+    if (!gauge.backgrounds.empty())
+        room.face = GaugeFace(gauge.backgrounds.front(), g, hubRadius).shape(look::kDialRadius - renderer.faceClearRadius());
     if (room.face.isEmpty())
         room.face = renderer.outline(g.bounds().size());
     room.scaleRadius = std::max(renderer.marksOuterRadius(), renderer.bandsOuterRadius()) * u;
-    for (const MarksLook& m : look.marks) {
+    for (const MarksLook& m : gauge.marks) {
         if (m.visible)
             room.endReach = std::max(room.endReach, (m.width + m.outline.width) / 2 * u);
     }
