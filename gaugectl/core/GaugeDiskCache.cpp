@@ -2,6 +2,7 @@
 
 #include "gaugectl/core/GaugeLook.h"
 #include "gaugectl/core/GaugeRenderer.h"
+#include "gaugectl/core/LookTuning.h"
 #include "gaugectl/format/GaugeStream.h"
 
 #include <QCryptographicHash>

@@ -1,5 +1,6 @@
 #include "gaugectl/core/GaugeFace.h"
 
+#include "gaugectl/core/LookTuning.h"
 #include "gaugectl/core/PaintHelpers.h"
 
 #include <QConicalGradient>

@@ -1,5 +1,7 @@
 #include "gaugectl/core/GaugeLook.h"
 
+#include "gaugectl/core/LookTuning.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>

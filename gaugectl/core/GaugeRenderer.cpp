@@ -1,6 +1,8 @@
 #include "gaugectl/core/GaugeRenderer.h"
 
 #include "gaugectl/core/GaugeFace.h"
+#include "gaugectl/core/LabelLayout.h"
+#include "gaugectl/core/LookTuning.h"
 #include "gaugectl/core/PaintHelpers.h"
 #include "gaugectl/core/RendererStrokes.h"
 
@@ -43,6 +45,26 @@ double snapToBoundary(double x, double dpr)
 double snapToCentre(double x, double dpr)
 {
     return (std::floor(x * dpr) + 0.5) / dpr;
+}
+
+// Where the scale labels may stand at one size: on the first background's face, inside its rim
+// (within the gauge's outline where it has none), and off the scale that the marks and the range
+// fill; the marks at the scale's ends widen it by half the widest of them.
+LabelLayout::Room labelRoom(const GaugeRenderer& renderer, const GaugeGeometry& g, double hubRadius)
+{
+    const GaugeLook& gauge = renderer.look();
+    const double u = g.unit();
+    LabelLayout::Room room;
+    if (!gauge.backgrounds.empty())
+        room.face = GaugeFace(gauge.backgrounds.front(), g, hubRadius).shape(look::kDialRadius - renderer.faceClearRadius());
+    if (room.face.isEmpty())
+        room.face = renderer.outline(g.bounds().size());
+    room.scaleRadius = std::max(renderer.marksOuterRadius(), renderer.bandsOuterRadius()) * u;
+    for (const MarksLook& m : gauge.marks) {
+        if (m.visible)
+            room.endReach = std::max(room.endReach, (m.width + m.outline.width) / 2 * u);
+    }
+    return room;
 }
 
 } // namespace
@@ -106,7 +128,8 @@ void GaugeRenderer::paintStatic(QPainter& painter, const QSizeF& size, StaticPar
             paintMarks(painter, g, m_look.marks[item.index]);
             break;
         case LayerItem::Kind::Labels:
-            paintLabels(painter, g, m_look.labels[item.index]);
+            LabelLayout(m_look.labels[item.index], g, labelRoom(*this, g, hubRadius()), paint::devicePixelRatio(painter))
+                .paint(painter);
             break;
         }
     }
@@ -151,7 +174,37 @@ double GaugeRenderer::hubRadius() const
     return hub + look::kFanHubMargin;
 }
 
+double GaugeRenderer::faceClearRadius() const
+{
+    // Every style keeps its rim within kRimLimit times the rim width of the dial's edge.
+    double clear = look::kDialRadius;
+    for (const BackgroundLook& b : m_look.backgrounds)
+        clear = std::min(clear, look::kDialRadius - (b.hasRim ? b.rimWidth * look::kRimLimit : b.outline.width));
+    return clear;
+}
+
+std::vector<LabelPlacement> GaugeRenderer::labelPlacements(const QSizeF& size, double dpr) const
+{
+    std::vector<LabelPlacement> all;
+    const GaugeGeometry g = geometry(size);
+    for (const LabelsLook& labels : m_look.labels) {
+        const LabelLayout layout(labels, g, labelRoom(*this, g, hubRadius()), dpr);
+        all.insert(all.end(), layout.labels().begin(), layout.labels().end());
+    }
+    return all;
+}
+
 // ---- Bands ---------------------------------------------------------------------------------
+
+double GaugeRenderer::bandsOuterRadius() const
+{
+    double outer = 0;
+    for (const BandLook& b : m_look.bands) {
+        if (!b.scaleBackground)
+            outer = std::max(outer, b.radius + b.outsideShare * std::max(b.startWidth, b.endWidth) + b.outline.width / 2);
+    }
+    return outer;
+}
 
 void GaugeRenderer::paintBand(QPainter& painter, const GaugeGeometry& g, const BandLook& band) const
 {

@@ -10,7 +10,6 @@
 #include "gaugectl/core/GaugeLook.h"
 #include "gaugectl/format/GaugeState.h"
 
-#include <QFont>
 #include <QPainterPath>
 #include <QRectF>
 #include <QSizeF>
@@ -92,16 +91,8 @@ public:
     std::vector<double> markValues(const MarksLook& marks, const QSizeF& size) const;
 
 private:
-    struct LabelLayout {
-        QFont font;            // sized in device pixels
-        double pixelSize = 0;  // logical
-        std::vector<LabelPlacement> labels;
-    };
-    LabelLayout layoutLabels(const LabelsLook& labels, const GaugeGeometry& g, double dpr) const;
-
     void paintBand(QPainter& painter, const GaugeGeometry& g, const BandLook& band) const;
     void paintMarks(QPainter& painter, const GaugeGeometry& g, const MarksLook& marks) const;
-    void paintLabels(QPainter& painter, const GaugeGeometry& g, const LabelsLook& labels) const;
     void paintPointer(QPainter& painter, const GaugeGeometry& g, const PointerLook& needle, double angle) const;
     void paintPointerPart(QPainter& painter, const PointerLook& pointer, double unit, NeedlePart part) const;
     void paintCapDisc(QPainter& painter, const GaugeGeometry& g, const PointerLook& cap) const;

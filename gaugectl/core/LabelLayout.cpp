@@ -1,75 +1,49 @@
-// The renderer's scale labels: where each label stands, measured as drawn, and drawing them.
+// The scale labels: where each label stands, measured as drawn, and drawing them.
 
-#include "gaugectl/core/GaugeRenderer.h"
+#include "gaugectl/core/LabelLayout.h"
 
-#include "gaugectl/core/GaugeFace.h"
-#include "gaugectl/core/PaintHelpers.h"
-#include "gaugectl/core/RendererStrokes.h"
-#include <QConicalGradient>
+#include "gaugectl/core/LookTuning.h"
+
 #include <QFontMetrics>
-#include <QImage>
-#include <QLinearGradient>
 #include <QPaintEngine>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPolygonF>
-#include <QRadialGradient>
-#include <QTransform>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <iterator>
 #include <map>
 #include <mutex>
 #include <numbers>
+#include <optional>
 #include <utility>
 
 namespace gaugectl {
 
-// ---- Labels --------------------------------------------------------------------------------
+// ---- Texts as drawn ------------------------------------------------------------------------
 
-double GaugeRenderer::bandsOuterRadius() const
-{
-    double outer = 0;
-    for (const BandLook& b : m_look.bands) {
-        if (!b.scaleBackground)
-            outer = std::max(outer, b.radius + b.outsideShare * std::max(b.startWidth, b.endWidth) + b.outline.width / 2);
-    }
-    return outer;
-}
+// Font metrics give the outline's extent, which antialiasing passes; the labels' clearance is
+// counted in drawn pixels, so labels are measured as drawn and drawn as measured. Every gauge asks
+// for the same few texts, so they are kept for the whole process; gauges lay out their labels on
+// several threads.
+class LabelLayout::TextCache {
+public:
+    DrawnText find(const QFont& font, const QString& text);
 
-double GaugeRenderer::faceClearRadius() const
-{
-    // Every style keeps its rim within kRimLimit times the rim width of the dial's edge.
-    double clear = look::kDialRadius;
-    for (const BackgroundLook& b : m_look.backgrounds)
-        clear = std::min(clear, look::kDialRadius - (b.hasRim ? b.rimWidth * look::kRimLimit : b.outline.width));
-    return clear;
-}
-
-namespace {
-
-// A text as the raster engine draws it at one pixel size: its coverage, where that image's top
-// left lies from the text's origin, and the device pixels its ink covers by at least
-// kLabelInkCoverage, from the origin. Font metrics give the outline's extent, which antialiasing
-// passes; the labels' clearance is counted in drawn pixels, so labels are measured as drawn and
-// drawn as measured. Every gauge asks for the same few texts, so they are kept; gauges lay out
-// their labels on several threads.
-struct DrawnText {
-    QImage coverage;   // Format_Alpha8
-    QPoint offset;
-    QRect ink;
+private:
+    // Enough for the labels of many gauges at a few sizes; past it the texts are measured afresh.
+    static constexpr size_t kMostKnown = 4096;
+    std::mutex m_mutex;
+    std::map<std::pair<QString, QString>, DrawnText> m_known;
 };
 
-DrawnText drawnText(const QFont& font, const QString& text)
+LabelLayout::DrawnText LabelLayout::TextCache::find(const QFont& font, const QString& text)
 {
-    // Enough for the labels of many gauges at a few sizes; past it the texts are measured afresh.
-    constexpr size_t kMostKnown = 4096;
-    static std::mutex mutex;
-    static std::map<std::pair<QString, QString>, DrawnText> known;
     const auto key = std::make_pair(font.key(), text);
     {
-        const std::lock_guard lock(mutex);
-        if (const auto it = known.find(key); it != known.end())
+        const std::lock_guard lock(m_mutex);
+        if (const auto it = m_known.find(key); it != m_known.end())
             return it->second;
     }
     DrawnText drawn;
@@ -97,11 +71,21 @@ DrawnText drawnText(const QFont& font, const QString& text)
     }
     if (right >= 0)
         drawn.ink = QRect(QPoint(left, top), QPoint(right, bottom)).translated(drawn.offset);
-    const std::lock_guard lock(mutex);
-    if (known.size() >= kMostKnown)
-        known.clear();
-    return known.emplace(key, std::move(drawn)).first->second;
+    const std::lock_guard lock(m_mutex);
+    if (m_known.size() >= kMostKnown)
+        m_known.clear();
+    return m_known.emplace(key, std::move(drawn)).first->second;
 }
+
+LabelLayout::DrawnText LabelLayout::drawnText(const QFont& font, const QString& text)
+{
+    static TextCache texts;
+    return texts.find(font, text);
+}
+
+// ---- Room ----------------------------------------------------------------------------------
+
+namespace {
 
 // Points every half logical pixel along a polygon's edges.
 void sampleEdges(const QPolygonF& polygon, std::vector<QPointF>& out)
@@ -199,10 +183,20 @@ public:
 private:
     static bool apart(const QRectF& box, const std::vector<QPointF>& edge, double clear)
     {
-        const QRectF near = box.adjusted(-clear, -clear, clear, clear);
+        // Only points within the box grown by clear on every side can come nearer than clear.
+        // The test runs for every point of the lane at every step of every search, so the grown
+        // box's edges are worked out once, to the bit as QRectF::adjusted and QRectF::contains
+        // would give them, and compared inline.
+        const auto span = [](double from, double length) {
+            return length < 0 ? std::make_pair(from + length, from) : std::make_pair(from, from + length);
+        };
+        const auto [left, right] = span(box.x() - clear, box.width() + clear + clear);
+        const auto [top, bottom] = span(box.y() - clear, box.height() + clear + clear);
+        if (left == right || top == bottom)
+            return true;   // an empty rectangle contains no point
         const double clear2 = clear * clear;
         for (const QPointF& p : edge) {
-            if (!near.contains(p))
+            if (p.x() < left || p.x() > right || p.y() < top || p.y() > bottom)
                 continue;
             const double dx = std::max({box.left() - p.x(), 0.0, p.x() - box.right()});
             const double dy = std::max({box.top() - p.y(), 0.0, p.y() - box.bottom()});
@@ -230,28 +224,35 @@ double firstTrue(const F& ok, double lo, double hi)
     return hi;
 }
 
+// How much face a place keeps toward the scale and the rim is found by kMarginHalvings halvings of
+// [-1, clear]. Which way each halving went (a bit set where the place had room at the middle, the
+// first halving highest) orders the margins as their values do: where two places first part, the
+// one that had room ends above that middle and the other below it.
+constexpr int kMarginHalvings = 12;
+
 } // namespace
 
-GaugeRenderer::LabelLayout GaugeRenderer::layoutLabels(const LabelsLook& labels, const GaugeGeometry& g,
-                                                       double dpr) const
+// ---- Layout --------------------------------------------------------------------------------
+
+LabelLayout::LabelLayout(const LabelsLook& labels, const GaugeGeometry& g, const Room& room, double devicePixelRatio)
+    : m_dpr(devicePixelRatio)
+    , m_color(labels.color)
+    , m_turn(labels.turn)
 {
-    LabelLayout layout;
+    layOut(labels, g, room);
+}
+
+void LabelLayout::layOut(const LabelsLook& labels, const GaugeGeometry& g, const Room& scene)
+{
+    const double dpr = m_dpr;
     const double u = g.unit();
     // Face kept clear around every label's ink: toward the marks and bands inside, the rim outside
     // and the neighbouring labels.
     const double clear = look::kLabelClearLogical + look::kLabelClearDevice / dpr;
     // The rim's antialiased edge is the rim only where it covers more than half a pixel.
     const double rimClear = clear - 0.25 / dpr;
-    const double scaleRadius = std::max(marksOuterRadius(), bandsOuterRadius()) * u;
-    const QPainterPath face = m_look.backgrounds.empty()
-        ? QPainterPath()
-        : GaugeFace(m_look.backgrounds.front(), g, hubRadius()).shape(look::kDialRadius - faceClearRadius());
-    double endReach = 0;
-    for (const MarksLook& m : m_look.marks) {
-        if (m.visible)
-            endReach = std::max(endReach, (m.width + m.outline.width) / 2 * u);
-    }
-    const LabelRoom room(face.isEmpty() ? outline(g.bounds().size()) : face, g, scaleRadius, endReach);
+    const double scaleRadius = scene.scaleRadius;
+    const LabelRoom room(scene.face, g, scaleRadius, scene.endReach);
     std::vector<LabelRoom::Lane> lanes;   // one for each label, in order
     std::vector<double> values;
     // No more labels than fit round the dial at the least size: where the major marks are more,
@@ -264,17 +265,17 @@ GaugeRenderer::LabelLayout GaugeRenderer::layoutLabels(const LabelsLook& labels,
         values.push_back(g.majorValue(i));
     }
 
-    layout.font.setFamilies({labels.family, QString::fromLatin1(look::kLabelFallbackFamily)});
-    layout.font.setBold(labels.bold);
-    layout.font.setHintingPreference(QFont::PreferFullHinting);
-    layout.font.setStyleStrategy(QFont::PreferAntialias);
+    m_font.setFamilies({labels.family, QString::fromLatin1(look::kLabelFallbackFamily)});
+    m_font.setBold(labels.bold);
+    m_font.setHintingPreference(QFont::PreferFullHinting);
+    m_font.setStyleStrategy(QFont::PreferAntialias);
 
     // Small dials keep their labels legible where their neighbours leave room.
     // Text taller than a share of the control cannot stand beside its scale.
     const double largest = std::min(g.bounds().width(), g.bounds().height()) * look::kLabelLargestShare;
     double pixels = std::min(largest, std::max(labels.textSize * u, std::min(look::kLabelLegiblePixels, labels.textSize * u * look::kLabelMostGrowth)));
     if (!(pixels > 0) || values.empty())
-        return layout;
+        return;
     const double smallest = std::min(pixels, look::kLabelMinimumPixels);
     for (int tries = 1;; ++tries) {
         // The smallest size is tried last, and after kLabelMostSizes tries at the latest.
@@ -282,22 +283,22 @@ GaugeRenderer::LabelLayout GaugeRenderer::layoutLabels(const LabelsLook& labels,
         if (tries >= look::kLabelMostSizes)
             pixels = smallest;
         const int devicePixels = std::max(1, static_cast<int>(std::lround(pixels * dpr)));
-        layout.font.setPixelSize(devicePixels);
-        layout.pixelSize = devicePixels / dpr;
-        layout.labels.clear();
+        m_font.setPixelSize(devicePixels);
+        m_pixelSize = devicePixels / dpr;
+        m_labels.clear();
         bool fits = true;
         for (const double value : values) {
             LabelPlacement label;
             label.value = value;
             label.text = QString::number(value, 'f', labels.decimals);
-            const QRect ink = drawnText(layout.font, label.text).ink;
+            const QRect ink = drawnText(m_font, label.text).ink;
             const QRectF inkBox(QPointF(ink.topLeft()), QSizeF(ink.width(), ink.height()));   // pixel edges
             label.inkCentre = inkBox.center();
             const double hw = inkBox.width() / dpr / 2, hh = inkBox.height() / dpr / 2;
             const QPointF d = GaugeGeometry::direction(g.angleOf(value));
             const auto boxAt = [&](const QPointF& c) { return QRectF(c.x() - hw, c.y() - hh, 2 * hw, 2 * hh); };
             // The text only shrinks from one try to the next, so the first try's lane serves all.
-            const size_t index = layout.labels.size();
+            const size_t index = m_labels.size();
             if (lanes.size() <= index)
                 lanes.push_back(room.lane(d, std::hypot(hw, hh) + clear + 1.0));
             const LabelRoom::Lane& lane = lanes[index];
@@ -335,26 +336,48 @@ GaugeRenderer::LabelLayout GaugeRenderer::layoutLabels(const LabelsLook& labels,
             }
             if (!placed && last) {
                 // No place keeps the whole margin even at the smallest size: the one that keeps
-                // the most, toward the scale and the rim alike, anywhere along the ray.
-                const auto margin = [&](const QRectF& box) {
+                // the most, toward the scale and the rim alike, anywhere along the ray; the first
+                // such along the ray where several keep as much.
+                //
+                // The places along the ray lie close, so that many are the same; each is weighed
+                // once. A place is weighed no further than it keeps up with the best so far: once
+                // a halving finds no room where the best's found some, it keeps less.
+                const auto weigh = [&](const QRectF& box, uint32_t best) -> std::optional<uint32_t> {
+                    uint32_t path = 0;
                     double lo = -1, hi = clear;
-                    for (int i = 0; i < 12; ++i) {
-                        const double mid = (lo + hi) / 2, m = std::max(mid, 0.0);
-                        (room.offScale(box, m, lane) && room.onFace(box, std::max(m - 0.25 / dpr, 0.0), lane) ? lo : hi) = mid;
+                    bool more = false;   // decided: it keeps more than the best
+                    for (int i = 0; i < kMarginHalvings; ++i) {
+                        const double mid = (lo + hi) / 2, at = std::max(mid, 0.0);
+                        const bool ok = room.offScale(box, at, lane) && room.onFace(box, std::max(at - 0.25 / dpr, 0.0), lane);
+                        (ok ? lo : hi) = mid;
+                        path = path << 1 | static_cast<uint32_t>(ok);
+                        if (!more) {
+                            const uint32_t bestSoFar = best >> (kMarginHalvings - 1 - i);
+                            if (path < bestSoFar)
+                                return std::nullopt;
+                            more = path > bestSoFar;
+                        }
                     }
-                    return lo;
+                    return more ? std::optional(path) : std::nullopt;
                 };
-                double most = -1;
+                uint32_t kept = 0;   // no halving found room: less than any place that keeps anything
+                std::vector<QPointF> weighed;
+                const auto seen = [&](const QPointF& p) {
+                    return std::any_of(weighed.begin(), weighed.end(), [&](const QPointF& q) { return q.x() == p.x() && q.y() == p.y(); });
+                };
                 const double near = scaleRadius, far = std::max(scaleRadius, lane.exit);
                 constexpr int kSteps = 48;
                 for (int k = 0; k <= kSteps; ++k) {
                     const QPointF at = (g.centre() + d * (near + (far - near) * k / kSteps)) * dpr - label.inkCentre;
                     for (const double x : {std::floor(at.x()), std::ceil(at.x())}) {
                         for (const double y : {std::floor(at.y()), std::ceil(at.y())}) {
-                            const double m = margin(boxAt((QPointF(x, y) + label.inkCentre) / dpr));
-                            if (m > most) {
-                                most = m;
-                                origin = QPointF(x, y);
+                            const QPointF place(x, y);
+                            if (seen(place))
+                                continue;
+                            weighed.push_back(place);
+                            if (const auto path = weigh(boxAt((place + label.inkCentre) / dpr), kept)) {
+                                kept = *path;
+                                origin = place;
                             }
                         }
                     }
@@ -368,13 +391,13 @@ GaugeRenderer::LabelLayout GaugeRenderer::layoutLabels(const LabelsLook& labels,
                 break;
             const QPointF c = (origin + label.inkCentre) / dpr;
             label.box = QRectF(c.x() - hw, c.y() - hh, 2 * hw, 2 * hh);
-            layout.labels.push_back(label);
+            m_labels.push_back(label);
         }
-        const double gap = std::max(labels.minimumGap * layout.pixelSize, clear);
+        const double gap = std::max(labels.minimumGap * m_pixelSize, clear);
         bool crowded = false;
-        for (size_t i = 0; i < layout.labels.size() && !crowded; ++i)
-            for (size_t j = i + 1; j < layout.labels.size() && !crowded; ++j)
-                crowded = layout.labels[i].box.adjusted(-gap, -gap, gap, gap).intersects(layout.labels[j].box);
+        for (size_t i = 0; i < m_labels.size() && !crowded; ++i)
+            for (size_t j = i + 1; j < m_labels.size() && !crowded; ++j)
+                crowded = m_labels[i].box.adjusted(-gap, -gap, gap, gap).intersects(m_labels[j].box);
         if ((fits && !crowded) || last)
             break;
         // On to the next size that is another whole number of device pixels.
@@ -382,36 +405,23 @@ GaugeRenderer::LabelLayout GaugeRenderer::layoutLabels(const LabelsLook& labels,
             pixels *= look::kLabelShrinkStep;
         while (std::lround(pixels * dpr) == devicePixels && pixels * look::kLabelShrinkStep >= smallest);
     }
-    return layout;
 }
 
-std::vector<LabelPlacement> GaugeRenderer::labelPlacements(const QSizeF& size, double dpr) const
-{
-    std::vector<LabelPlacement> all;
-    const GaugeGeometry g = geometry(size);
-    for (const LabelsLook& labels : m_look.labels) {
-        auto layout = layoutLabels(labels, g, dpr);
-        all.insert(all.end(), layout.labels.begin(), layout.labels.end());
-    }
-    return all;
-}
+// ---- Drawing -------------------------------------------------------------------------------
 
-void GaugeRenderer::paintLabels(QPainter& painter, const GaugeGeometry& g, const LabelsLook& labels) const
+void LabelLayout::paint(QPainter& painter) const
 {
-    const double dpr = paint::devicePixelRatio(painter);
-    const LabelLayout layout = layoutLabels(labels, g, dpr);
+    const double dpr = m_dpr;
     painter.save();
-    painter.setFont(layout.font);
-    painter.setPen(labels.color);
-    // On the raster engine upright labels are laid down as they were measured, on whole device
-    // pixels; other devices (SVG) and turned labels get the text itself.
+    painter.setFont(m_font);
+    painter.setPen(m_color);
     const bool raster = painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Raster;
-    for (const LabelPlacement& label : layout.labels) {
+    for (const LabelPlacement& label : m_labels) {
         const QPointF origin = label.box.center() * dpr - label.inkCentre;
-        if (raster && labels.turn == 0) {
-            const DrawnText& drawn = drawnText(layout.font, label.text);
+        if (raster && m_turn == 0) {
+            const DrawnText drawn = drawnText(m_font, label.text);
             QImage ink(drawn.coverage.size(), QImage::Format_ARGB32_Premultiplied);
-            ink.fill(labels.color);
+            ink.fill(m_color);
             {
                 QPainter tint(&ink);
                 tint.setCompositionMode(QPainter::CompositionMode_DestinationIn);
@@ -425,8 +435,8 @@ void GaugeRenderer::paintLabels(QPainter& painter, const GaugeGeometry& g, const
         painter.save();
         // Text is set in device pixels so that glyphs are rasterised at their own size.
         painter.translate(label.box.center());
-        if (labels.turn != 0)
-            painter.rotate(labels.turn);
+        if (m_turn != 0)
+            painter.rotate(m_turn);
         painter.scale(1.0 / dpr, 1.0 / dpr);
         painter.drawText(-label.inkCentre, label.text);
         painter.restore();

@@ -3,6 +3,7 @@
 // Small drawing helpers shared by the gauge's painters.
 
 #include "gaugectl/core/GaugeLook.h"
+#include "gaugectl/core/LookTuning.h"   // every painter that uses these draws with the tuning
 
 #include <QColor>
 #include <QPainter>
