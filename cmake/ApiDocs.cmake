@@ -30,6 +30,7 @@ foreach(header IN LISTS VORANDEL_GAUGE_GENERATED_HEADERS)
   endif()
 endforeach()
 list(JOIN api_docs_headers " " api_docs_input)
+string(APPEND api_docs_input " ${PROJECT_SOURCE_DIR}/docs/api/mainpage.md")
 
 find_program(QHELPGENERATOR qhelpgenerator HINTS "${QT6_INSTALL_PREFIX}/${QT6_INSTALL_LIBEXECS}" NO_DEFAULT_PATH)
 if(QHELPGENERATOR)
@@ -54,13 +55,15 @@ add_custom_command(OUTPUT ${api_docs_stamp} BYPRODUCTS ${api_docs_outputs}
   COMMAND Doxygen::doxygen ${api_docs_dir}/Doxyfile
   COMMAND ${CMAKE_COMMAND} -DLOG=${api_docs_dir}/warnings.log "-DUNCHECKED=${VORANDEL_API_DOCS_UNCHECKED}"
           -DSTAMP=${api_docs_stamp} -P ${PROJECT_SOURCE_DIR}/cmake/ApiDocsWarnings.cmake
-  DEPENDS ${api_docs_headers} ${PROJECT_SOURCE_DIR}/docs/api/mainpage.md ${PROJECT_SOURCE_DIR}/docs/api/Doxyfile.in
+  DEPENDS ${api_docs_headers} ${PROJECT_SOURCE_DIR}/docs/api/mainpage.md ${api_docs_dir}/Doxyfile
           ${PROJECT_SOURCE_DIR}/cmake/ApiDocsWarnings.cmake
   COMMENT "Writing the API reference with Doxygen"
   VERBATIM)
 add_custom_target(api_docs ALL DEPENDS ${api_docs_stamp})
 
-install(DIRECTORY ${api_docs_dir}/html DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/VorandelGauge)
+# Doxygen's files for its own incremental runs and the help project qhelpgenerator read stay behind.
+install(DIRECTORY ${api_docs_dir}/html DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/VorandelGauge
+        PATTERN "*.md5" EXCLUDE PATTERN "*.map" EXCLUDE PATTERN "index.qhp" EXCLUDE)
 if(api_docs_qch)
   install(FILES ${api_docs_dir}/VorandelGauge.qch DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/VorandelGauge)
 endif()

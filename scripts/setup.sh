@@ -14,7 +14,7 @@ PACKAGES=(
   fonts-dejavu-core fonts-dejavu-extra fonts-liberation2
   dbus-x11 desktop-file-utils appstream
   weston qt6-wayland at-spi2-core python3-pyatspi
-  python3-jsonschema
+  python3-jsonschema doxygen qt6-documentation-tools
   dpkg-dev debhelper lintian
 )
 

@@ -135,6 +135,16 @@ else
   [ -n "$(find "$prefix" -name libgaugecore.a)" ] && [ -n "$(find "$prefix" -name libgaugeformat.a)" ] || fail "the static libraries are not installed"
 fi
 [ -n "$(find "$prefix" -path '*/cmake/VorandelGauge/VorandelGaugeConfig.cmake')" ] || fail "no CMake package"
+# The API reference, where the build wrote it: HTML with a page for the widget, and the Qt help file
+# where one was made.
+if [ -f "$build/doc/api/checked.stamp" ]; then
+  docs=$prefix/share/doc/VorandelGauge
+  for page in index.html classgaugectl_1_1GaugeWidget.html; do
+    [ -f "$docs/html/$page" ] || fail "the API reference's $page is not installed in $docs/html"
+  done
+  [ ! -f "$build/doc/api/VorandelGauge.qch" ] || [ -f "$docs/VorandelGauge.qch" ] || fail "the API reference's Qt help file is not installed"
+  [ -z "$(find "$docs" -name '*.md5' -o -name '*.map' -o -name '*.qhp')" ] || fail "Doxygen's work files are installed with the reference"
+fi
 # The JSON form of a look: its schema, and the panel's looks as samples (data, not code).
 [ -f "$prefix/share/VorandelGauge/gauge-look.schema.json" ] || fail "the look schema is not installed"
 [ "$(find "$prefix/share/VorandelGauge/looks" -name '*.json' | wc -l)" = 24 ] || fail "the 24 sample looks are not installed"
