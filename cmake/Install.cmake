@@ -3,7 +3,7 @@
 #     as it loads; a desktop entry, the application icon in the hicolor theme at every size drawn,
 #     and AppStream metadata, so that the program shows in the desktop's application menu, and its
 #     manual page;
-#   - the gauge-stream tool, with its manual page;
+#   - the gauge-stream tool, with its manual page and bash completion;
 #   - the gauge control's core as a library for other Qt programs: the shared libraries gaugecore
 #     and gaugeformat (static with VORANDEL_GAUGE_SHARED off), their public headers with those of the
 #     little-endian reader and writer the format is written on (binfmt, header-only), the CMake
@@ -39,6 +39,9 @@ install(FILES ${dist}/man/vorandel-mfc-circular2-example.1 DESTINATION ${CMAKE_I
 
 install(TARGETS gauge-stream RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${dist}/man/gauge-stream.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# Its bash completion, where bash-completion looks for it by the command's name.
+install(FILES ${dist}/completion/gauge-stream.bash DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
+        RENAME gauge-stream)
 
 # ---- The gauge control's core as a library -----------------------------------------------------
 

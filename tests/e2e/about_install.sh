@@ -81,6 +81,12 @@ done
 [ -f "$prefix/share/man/man1/$(basename "$program").1" ] || fail "no manual page for the program"
 [ -x "$prefix/bin/gauge-stream" ] || fail "gauge-stream is not installed"
 [ -f "$prefix/share/man/man1/gauge-stream.1" ] || fail "no manual page for gauge-stream"
+# Its bash completion completes its commands and a command's options.
+completion=$prefix/share/bash-completion/completions/gauge-stream
+[ -f "$completion" ] || fail "no bash completion for gauge-stream"
+completed=$(bash -O extglob -c 'source "$1"; COMP_WORDS=(gauge-stream re); COMP_CWORD=1; _gauge_stream; echo "${COMPREPLY[*]}"
+                                COMP_WORDS=(gauge-stream render x --sc); COMP_CWORD=3; _gauge_stream; echo "${COMPREPLY[*]}"' _ "$completion")
+[ "$completed" = $'render\n--scale' ] || fail "gauge-stream's completion gives '$completed'"
 
 desktop-file-validate "$desktop" || fail "desktop-file-validate refused the desktop entry"
 appstreamcli validate --no-net "$metainfo" || fail "appstreamcli refused the metadata"
