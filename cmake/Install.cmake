@@ -149,13 +149,14 @@ file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/VorandelGaugeConfig.cmake.in @ONLY C
 # Kept apart: the packages looked for below set PACKAGE_PREFIX_DIR to their own.
 set(_vorandel_gauge_prefix "${PACKAGE_PREFIX_DIR}")
 
-set(_vorandel_gauge_wanted ${VorandelGauge_FIND_COMPONENTS})
+# Without COMPONENTS, Widgets is asked for (and checked below as any asked-for component is).
 set(_vorandel_gauge_optional "")
-if(NOT _vorandel_gauge_wanted)
-  set(_vorandel_gauge_wanted Widgets)
+if(NOT VorandelGauge_FIND_COMPONENTS)
+  set(VorandelGauge_FIND_COMPONENTS Widgets)
   set(VorandelGauge_FIND_REQUIRED_Widgets TRUE)
   set(_vorandel_gauge_optional Quick Tool)
 endif()
+set(_vorandel_gauge_wanted ${VorandelGauge_FIND_COMPONENTS})
 foreach(_vorandel_gauge_component IN LISTS _vorandel_gauge_wanted)
   if(NOT _vorandel_gauge_component MATCHES "^(Format|Widgets|Quick|Tool)$")
     set(VorandelGauge_FOUND FALSE)
@@ -236,7 +237,6 @@ install(FILES ${VORANDEL_SAMPLE_LOOKS} DESTINATION ${CMAKE_INSTALL_DATADIR}/Vora
 # files leave out. A static build's users see the libraries' static definitions.
 set(pc_static_format "")
 set(pc_static_core "")
-set(pc_static_quick "")
 if(NOT VORANDEL_GAUGE_SHARED)
   set(pc_static_format " -DGAUGEFORMAT_STATIC_DEFINE")
   set(pc_static_core " -DGAUGECORE_STATIC_DEFINE")

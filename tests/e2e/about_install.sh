@@ -183,6 +183,13 @@ grep -q -- '-- found: gaugeformat;gaugecore;gauge-stream$' "$tmp/components-widg
 grep -q "component Quick needs Qt 6 Quick" "$tmp/components-quick-without-qt.log" \
   || { cat "$tmp/components-quick-without-qt.log" >&2; fail "COMPONENTS Quick without Qt Quick failed for another reason"; }
 ! components nonsense Gadgets || fail "an unknown component was found"
+# Without COMPONENTS: Widgets, with Tool, and Quick only where Qt Quick is found.
+components default "" "${no_quick[@]}" && grep -q -- '-- found: gaugeformat;gaugecore;gauge-stream$' "$tmp/components-default.log" \
+  || { cat "$tmp/components-default.log" >&2; fail "the package without COMPONENTS on a Qt without Qt Quick gave other targets"; }
+if [ "$linkage" = shared ]; then
+  components default-quick "" && grep -q -- '-- found: gaugeformat;gaugecore;gaugequick;gauge-stream$' "$tmp/components-default-quick.log" \
+    || { cat "$tmp/components-default-quick.log" >&2; fail "the package without COMPONENTS gave other targets"; }
+fi
 package_dir=$(sed -n 's/^VorandelGauge_DIR:PATH=//p' "$example/CMakeCache.txt")
 case "$package_dir" in "$prefix"/*) ;; *) fail "the example found the package at $package_dir, not in the prefix" ;; esac
 cmake --build "$example" >"$tmp/example-build.log" 2>&1 || { cat "$tmp/example-build.log" >&2; fail "the example does not build"; }
