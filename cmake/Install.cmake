@@ -233,8 +233,9 @@ install(FILES ${VORANDEL_SAMPLE_LOOKS} DESTINATION ${CMAKE_INSTALL_DATADIR}/Vora
 
 # pkg-config files for builds without CMake, written as they are installed, so that they name the
 # prefix installed into (cmake --install --prefix included) as a normalised absolute path, as
-# Debian's own do. The headers need C++20; Qt, built to reduce relocations, needs -fPIC, which its own
-# files leave out. A static build's users see the libraries' static definitions.
+# Debian's own do. The headers need C++20. Qt, built to reduce relocations, needs position-independent
+# code, which Debian's compilers make by default (PIE). A static build's users see the libraries'
+# static definitions.
 set(pc_static_format "")
 set(pc_static_core "")
 if(NOT VORANDEL_GAUGE_SHARED)
@@ -259,7 +260,7 @@ Version: @VORANDEL_GAUGE_LIBRARY_VERSION@
 Requires: gaugeformat = @VORANDEL_GAUGE_LIBRARY_VERSION@, Qt6Widgets
 Requires.private: zlib
 Libs: -L${libdir} -lgaugecore
-Cflags: -I${includedir}/VorandelGauge -fPIC@pc_static_core@
+Cflags: -I${includedir}/VorandelGauge@pc_static_core@
 ]])
 set(pc_files gaugeformat gaugecore)
 if(VORANDEL_INSTALL_QUICK)

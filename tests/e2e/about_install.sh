@@ -215,7 +215,7 @@ for pc in gaugeformat gaugecore; do
   done
 done
 [ "$(pkg-config --variable=includedir gaugecore)" = "$(realpath "$prefix/include")" ] || fail "gaugecore.pc's includedir is not the prefix's"
-# The flags pkg-config gives are all a compiler needs (the C++ standard and Qt's -fPIC among them).
+# The flags pkg-config gives are all a compiler needs (the C++ standard among them).
 # shellcheck disable=SC2086  # the flags are words
 g++ -o "$tmp/show-gauge-pc" "$src/examples/ShowGauge.cpp" $pc_flags \
   -Wl,-rpath,"$(pkg-config --variable=libdir gaugecore)" >"$tmp/pc-build.log" 2>&1 \
