@@ -1,7 +1,8 @@
 #pragma once
 
-// Where things stand on a dial of a given size: the dial's centre and unit, and the one angle
-// function that places every value. All of it in floating point, in logical pixels.
+/// @file
+/// Where things stand on a dial of a given size: the dial's centre and unit, and the one angle
+/// function that places every value. All of it in floating point, in logical pixels.
 
 #include "gaugectl/core/GaugeCoreExport.h"
 #include "gaugectl/format/GaugeState.h"
@@ -12,35 +13,44 @@
 
 namespace gaugectl {
 
+/// The dial of a control layer at one size, in logical pixels: its rectangle, centre and unit U, its
+/// scale, and the angle of each value.
 class GAUGECORE_EXPORT GaugeGeometry {
 public:
+    /// The dial that layer places in a control of size.
     GaugeGeometry(const gaugectl::format::LayerPayload& layer, const QSizeF& size);
 
-    // The control's own rectangle, (0, 0, size): nothing is drawn outside it.
+    /// The control's own rectangle, (0, 0, size): nothing is drawn outside it.
     QRectF bounds() const { return m_bounds; }
-    // The dial rectangle in pixels; it may reach outside bounds().
+    /// The dial rectangle in pixels; it may reach outside bounds().
     QRectF dialRect() const { return m_dialRect; }
+    /// The centre of the dial rectangle, the needle's pivot.
     QPointF centre() const { return m_centre; }
-    // One U, the unit of every stored length: a hundredth of the dial's diameter.
+    /// One U, the unit of every stored length: a hundredth of the dial's diameter.
     double unit() const { return m_unit; }
 
+    /// Where the scale starts: degrees from straight down, clockwise.
     double startAngle() const { return m_start; }
+    /// The scale's sweep in degrees, clockwise.
     double sweep() const { return m_sweep; }
+    /// The value at the start of the scale.
     double minimum() const { return m_minimum; }
+    /// The value at the end of the scale.
     double maximum() const { return m_maximum; }
+    /// How many major marks the scale has, both ends included.
     int majorCount() const { return m_majorCount; }
 
-    // The angle of value v: degrees from straight down, clockwise. Not clamped.
+    /// The angle of value v: degrees from straight down, clockwise. Not clamped.
     double angleOf(double value) const;
-    // v clamped to the scale's range.
+    /// v clamped to the scale's range.
     double clampToScale(double value) const;
-    // The value of major mark i, 0 <= i < majorCount().
+    /// The value of major mark i, 0 <= i < majorCount().
     double majorValue(int i) const;
-    // The unit vector pointing at angle (degrees, from straight down, clockwise).
+    /// The unit vector pointing at angle (degrees, from straight down, clockwise).
     static QPointF direction(double angle);
-    // The point at angle and radius (in U) from the centre.
+    /// The point at angle and radius (in U) from the centre.
     QPointF pointAt(double angle, double radiusInUnits) const;
-    // Qt's angle convention (counter-clockwise from three o'clock) for one of ours.
+    /// Qt's angle convention (counter-clockwise from three o'clock) for one of ours.
     static double qtAngle(double angle) { return 270.0 - angle; }
 
 private:

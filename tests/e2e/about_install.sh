@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # `cmake --install` into a temporary prefix: the program with its desktop entry, its icon in the
 # hicolor theme at every size and its AppStream metadata, all valid and naming each other; and the
-# gauge libraries (shared, versioned, exporting their API alone; or static) with their headers, CMake
-# package and pkg-config files, against which the example program of examples/ builds both with CMake
-# and with pkg-config and shows a gauge, with nothing of the source or build tree in sight; and, from a
-# shared build, the Qt Quick item's library and QML module, which qmllint resolves and a QML scene
-# built against the prefix imports and draws.
+# gauge libraries (shared, versioned, exporting their API alone; or static) with their headers in one
+# folder, CMake package and pkg-config files, against which the example program of examples/ builds
+# both with CMake (its Widgets component, on a Qt without Qt Quick) and with pkg-config's flags alone,
+# and shows a gauge and the version, with nothing of the source or build tree in sight; and, from a
+# shared build, the Qt Quick item's library and QML module, which qmllint resolves without a warning
+# a plain Item would not give, and a QML scene built against the prefix imports and draws.
 #
 #   about_install.sh BUILD_DIR SOURCE_DIR APP_ID "ICON SIZES" shared|static
 set -euo pipefail
@@ -80,6 +81,12 @@ done
 [ -f "$prefix/share/man/man1/$(basename "$program").1" ] || fail "no manual page for the program"
 [ -x "$prefix/bin/gauge-stream" ] || fail "gauge-stream is not installed"
 [ -f "$prefix/share/man/man1/gauge-stream.1" ] || fail "no manual page for gauge-stream"
+# Its bash completion completes its commands and a command's options.
+completion=$prefix/share/bash-completion/completions/gauge-stream
+[ -f "$completion" ] || fail "no bash completion for gauge-stream"
+completed=$(bash -O extglob -c 'source "$1"; COMP_WORDS=(gauge-stream re); COMP_CWORD=1; _gauge_stream; echo "${COMPREPLY[*]}"
+                                COMP_WORDS=(gauge-stream render x --sc); COMP_CWORD=3; _gauge_stream; echo "${COMPREPLY[*]}"' _ "$completion")
+[ "$completed" = $'render\n--scale' ] || fail "gauge-stream's completion gives '$completed'"
 
 desktop-file-validate "$desktop" || fail "desktop-file-validate refused the desktop entry"
 appstreamcli validate --no-net "$metainfo" || fail "appstreamcli refused the metadata"
@@ -93,15 +100,16 @@ grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" |
 grep -q "<binary>$(basename "$program")</binary>" "$metainfo" || fail "the metadata provides another program"
 grep -q '<screenshot type="default">' "$metainfo" || fail "the metadata has no screenshot"
 
-# The library.
-for header in gaugectl/core/GaugeWidget.h gaugectl/core/GaugeRenderer.h gaugectl/format/GaugeState.h gaugectl/format/GaugeStream.h; do
-  [ -f "$prefix/include/$header" ] || fail "header $header is not installed"
+# The library. Its headers lie in one folder of the project's, the binary formats' error type among
+# them; nothing else is put at the top of include/.
+includes=$prefix/include/VorandelGauge
+for header in gaugectl/core/GaugeWidget.h gaugectl/core/GaugeRenderer.h gaugectl/format/GaugeState.h gaugectl/format/GaugeStream.h \
+              binfmt/Result.h gaugectl/core/GaugeCoreExport.h gaugectl/format/GaugeFormatExport.h gaugectl/core/GaugeVersion.h; do
+  [ -f "$includes/$header" ] || fail "header $header is not installed in $includes"
 done
-for header in gaugectl/core/GaugeCoreExport.h gaugectl/format/GaugeFormatExport.h; do
-  [ -f "$prefix/include/$header" ] || fail "export header $header is not installed"
-done
+[ "$(ls "$prefix/include")" = VorandelGauge ] || fail "include/ holds more than the project's folder: $(ls "$prefix/include")"
 # The headers of the libraries' internals, whose symbols are hidden, stay behind.
-for header in GaugeFace.h GaugeAccessible.h Painting.h; do
+for header in GaugeFace.h GaugeAccessible.h PaintHelpers.h JsonCodec.h Reader.h Writer.h DlgInit.h; do
   [ -z "$(find "$prefix/include" -name "$header")" ] || fail "internal header $header is installed"
 done
 libdir=$(dirname "$(find "$prefix" -name 'libgaugecore.*' | head -n 1)")
@@ -133,7 +141,16 @@ else
   [ -n "$(find "$prefix" -name libgaugecore.a)" ] && [ -n "$(find "$prefix" -name libgaugeformat.a)" ] || fail "the static libraries are not installed"
 fi
 [ -n "$(find "$prefix" -path '*/cmake/VorandelGauge/VorandelGaugeConfig.cmake')" ] || fail "no CMake package"
-[ -f "$prefix/include/binfmt/Reader.h" ] || fail "the format's reader header is not installed"
+# The API reference, where the build wrote it: HTML with a page for the widget, and the Qt help file
+# where one was made.
+if [ -f "$build/doc/api/checked.stamp" ]; then
+  docs=$prefix/share/doc/VorandelGauge
+  for page in index.html classgaugectl_1_1GaugeWidget.html; do
+    [ -f "$docs/html/$page" ] || fail "the API reference's $page is not installed in $docs/html"
+  done
+  [ ! -f "$build/doc/api/VorandelGauge.qch" ] || [ -f "$docs/VorandelGauge.qch" ] || fail "the API reference's Qt help file is not installed"
+  [ -z "$(find "$docs" -name '*.md5' -o -name '*.map' -o -name '*.qhp')" ] || fail "Doxygen's work files are installed with the reference"
+fi
 # The JSON form of a look: its schema, and the panel's looks as samples (data, not code).
 [ -f "$prefix/share/VorandelGauge/gauge-look.schema.json" ] || fail "the look schema is not installed"
 [ "$(find "$prefix/share/VorandelGauge/looks" -name '*.json' | wc -l)" = 24 ] || fail "the 24 sample looks are not installed"
@@ -144,11 +161,35 @@ if nm -C "$(find "$prefix" -name libgaugeformat.a)" | grep -q -E 'panelGauge|wri
   fail "the installed format library holds the program's looks"
 fi
 
-# The example, configured and built against the prefix alone.
+# The example, configured and built against the prefix alone, with the package's Widgets component
+# on a Qt without Qt Quick (as CMake is told to find none).
 example=$tmp/example
+no_quick=(-DCMAKE_DISABLE_FIND_PACKAGE_Qt6Quick=ON -DCMAKE_DISABLE_FIND_PACKAGE_Qt6Qml=ON)
 cmake -S "$src/examples" -B "$example" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON \
-  -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF >"$tmp/example-configure.log" 2>&1 \
-  || { cat "$tmp/example-configure.log" >&2; fail "the example does not configure against the prefix"; }
+  -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF "${no_quick[@]}" >"$tmp/example-configure.log" 2>&1 \
+  || { cat "$tmp/example-configure.log" >&2; fail "the example (COMPONENTS Widgets) does not configure without Qt Quick"; }
+! grep -q -E '^Qt6Quick_DIR:PATH=/' "$example/CMakeCache.txt" || fail "the example found Qt Quick, which CMake was told to find none of"
+# Each component is its own: the same Qt without Qt Quick refuses Quick, and Tool is the installed
+# gauge-stream.
+components() {
+  cmake -S "$src/tests/e2e/package-components" -B "$tmp/components-$1" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
+    -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF "-DCOMPONENTS=$2" "${@:3}" >"$tmp/components-$1.log" 2>&1
+}
+components widgets-tool "Widgets;Tool" "${no_quick[@]}" || { cat "$tmp/components-widgets-tool.log" >&2; fail "COMPONENTS Widgets Tool refused"; }
+grep -q -- '-- found: gaugeformat;gaugecore;gauge-stream$' "$tmp/components-widgets-tool.log" \
+  && grep -q -F -- "-- tool: $prefix/bin/gauge-stream" "$tmp/components-widgets-tool.log" \
+  || { cat "$tmp/components-widgets-tool.log" >&2; fail "COMPONENTS Widgets Tool gave other targets"; }
+! components quick-without-qt Quick "${no_quick[@]}" || fail "COMPONENTS Quick was found on a Qt without Qt Quick"
+grep -q "component Quick needs Qt 6 Quick" "$tmp/components-quick-without-qt.log" \
+  || { cat "$tmp/components-quick-without-qt.log" >&2; fail "COMPONENTS Quick without Qt Quick failed for another reason"; }
+! components nonsense Gadgets || fail "an unknown component was found"
+# Without COMPONENTS: Widgets, with Tool, and Quick only where Qt Quick is found.
+components default "" "${no_quick[@]}" && grep -q -- '-- found: gaugeformat;gaugecore;gauge-stream$' "$tmp/components-default.log" \
+  || { cat "$tmp/components-default.log" >&2; fail "the package without COMPONENTS on a Qt without Qt Quick gave other targets"; }
+if [ "$linkage" = shared ]; then
+  components default-quick "" && grep -q -- '-- found: gaugeformat;gaugecore;gaugequick;gauge-stream$' "$tmp/components-default-quick.log" \
+    || { cat "$tmp/components-default-quick.log" >&2; fail "the package without COMPONENTS gave other targets"; }
+fi
 package_dir=$(sed -n 's/^VorandelGauge_DIR:PATH=//p' "$example/CMakeCache.txt")
 case "$package_dir" in "$prefix"/*) ;; *) fail "the example found the package at $package_dir, not in the prefix" ;; esac
 cmake --build "$example" >"$tmp/example-build.log" 2>&1 || { cat "$tmp/example-build.log" >&2; fail "the example does not build"; }
@@ -162,13 +203,29 @@ pcfile=$(find "$prefix" -name gaugecore.pc)
 [ -n "$pcfile" ] && [ -n "$(find "$prefix" -name gaugeformat.pc)" ] || fail "no pkg-config files"
 export PKG_CONFIG_PATH
 PKG_CONFIG_PATH=$(dirname "$pcfile")
-[ "$(pkg-config --modversion gaugecore)" = "$(sed -n 's/^Version: //p' "$pcfile")" ] || fail "pkg-config does not read gaugecore.pc"
+version=$(pkg-config --modversion gaugecore)
+[ "$version" = "$(sed -n 's/^Version: //p' "$pcfile")" ] || fail "pkg-config does not read gaugecore.pc"
 pc_flags=$(pkg-config --cflags --libs gaugecore) || fail "pkg-config refuses gaugecore"
 case " $pc_flags " in *" -I$src"*|*" -I$build"*|*" -L$build"*) fail "pkg-config points into the source or build tree: $pc_flags" ;; esac
+# Its paths are the prefix's, absolute and normalised.
+for pc in gaugeformat gaugecore; do
+  for variable in prefix libdir includedir; do
+    path=$(pkg-config --variable=$variable $pc)
+    [ "$path" = "$(realpath -m "$path")" ] && [ -d "$path" ] || fail "$pc.pc's $variable is '$path'"
+  done
+done
+[ "$(pkg-config --variable=includedir gaugecore)" = "$(realpath "$prefix/include")" ] || fail "gaugecore.pc's includedir is not the prefix's"
+# The flags pkg-config gives are all a compiler needs (the C++ standard among them).
 # shellcheck disable=SC2086  # the flags are words
-g++ -std=c++20 -fPIC -o "$tmp/show-gauge-pc" "$src/examples/ShowGauge.cpp" $pc_flags \
+g++ -o "$tmp/show-gauge-pc" "$src/examples/ShowGauge.cpp" $pc_flags \
   -Wl,-rpath,"$(pkg-config --variable=libdir gaugecore)" >"$tmp/pc-build.log" 2>&1 \
   || { cat "$tmp/pc-build.log" >&2; fail "the example does not build with pkg-config's flags"; }
+
+# Both were compiled with the installed headers' version and run with the installed library's, both
+# the package's.
+for show in "$example/show-gauge" "$tmp/show-gauge-pc"; do
+  [ "$("$show" --version)" = "show-gauge: built with $version, running $version" ] || fail "$show --version says '$("$show" --version)', not $version"
+done
 
 # Both show a gauge from a stream: the first of the panel's streams, cut out of the control-initialisation
 # resource after its record's header (id, message, length) and the data's leading 4 bytes. Still running
@@ -212,7 +269,7 @@ fi
 # plugin gives the item.
 if [ "$linkage" = shared ]; then
   for header in gaugectl/quick/GaugeItem.h gaugectl/quick/GaugeQuickExport.h; do
-    [ -f "$prefix/include/$header" ] || fail "header $header is not installed"
+    [ -f "$includes/$header" ] || fail "header $header is not installed"
   done
   qmlpc=$(find "$prefix" -name gaugequick.pc)
   [ -n "$qmlpc" ] || fail "no pkg-config file gaugequick.pc"
@@ -230,10 +287,16 @@ if [ "$linkage" = shared ]; then
   [ "$(realpath -m "$found")" = "$(realpath "$libdir/libgaugequick.so.2")" ] || fail "the QML plugin loads libgaugequick.so.2 from '$found'"
 
   # QML tools find the module in the prefix and resolve its types, down to the Qt Quick types they
-  # derive from.
+  # derive from: qmllint says nothing of the example, the scene and a file that uses every property
+  # of GaugeItem that it does not say of a plain Item in its place.
+  grep -q '^depends QtQuick' "$module/qmldir" || fail "the installed qmldir does not name its dependency on QtQuick"
   if [ -x "${QMLLINT:-}" ]; then
-    "$QMLLINT" -I "$qml_import" "$src/tests/e2e/quick-scene/scene.qml" >"$tmp/qmllint.log" 2>&1 \
-      || { cat "$tmp/qmllint.log" >&2; fail "qmllint does not resolve the installed module's types"; }
+    python3 "$src/tests/e2e/qmllint_gauge.py" "$QMLLINT" "$qml_import" "$module/gaugequick.qmltypes" \
+      "$src/examples/quick/Main.qml" "$src/tests/e2e/quick-scene/scene.qml" >"$tmp/qmllint.log" 2>&1 \
+      || { cat "$tmp/qmllint.log" >&2; fail "qmllint warns of the installed module's types"; }
+    cat "$tmp/qmllint.log"
+  else
+    echo "install: qmllint not found at '${QMLLINT:-}', the QML module is not linted"
   fi
 
   scene=$tmp/scene

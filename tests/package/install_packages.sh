@@ -96,16 +96,19 @@ shows_gauge "$tmp/example/show-gauge" || fail "the example built with CMake show
 
 # The same with pkg-config's flags alone.
 pkg-config --exists gaugecore gaugeformat gaugequick || fail "pkg-config does not find the gauge libraries"
-[ "$(pkg-config --variable=includedir gaugecore)" -ef /usr/include ] || fail "gaugecore.pc points to $(pkg-config --variable=includedir gaugecore)"
+[ "$(pkg-config --variable=includedir gaugecore)" = /usr/include ] || fail "gaugecore.pc points to $(pkg-config --variable=includedir gaugecore)"
+[ -f /usr/include/VorandelGauge/gaugectl/core/GaugeWidget.h ] || fail "the headers are not in /usr/include/VorandelGauge"
 # shellcheck disable=SC2046  # the flags are words
-g++ -std=c++20 -fPIC -o "$tmp/show-gauge-pc" "$src/examples/ShowGauge.cpp" $(pkg-config --cflags --libs gaugecore) \
+g++ -o "$tmp/show-gauge-pc" "$src/examples/ShowGauge.cpp" $(pkg-config --cflags --libs gaugecore) \
   >"$tmp/pc.log" 2>&1 || { cat "$tmp/pc.log" >&2; fail "the example does not build with pkg-config's flags"; }
 shows_gauge "$tmp/show-gauge-pc" || fail "the example built with pkg-config shows no gauge"
 
-# The QML module: qmllint resolves its import, and a plain QML program (Qt alone linked) and one
+# The QML module: qmllint gives no warning of its own on a scene and the example (qmllint_gauge.py), and a plain QML program (Qt alone linked) and one
 # linked to the Qt Quick library both draw a gauge in a scene that imports it.
 scene=$src/tests/e2e/quick-scene/scene.qml
-/usr/lib/qt6/bin/qmllint "$scene" >"$tmp/qmllint.log" 2>&1 || { cat "$tmp/qmllint.log" >&2; fail "qmllint does not resolve the module"; }
+qml_import=$(pkg-config --variable=qmlimportdir gaugequick)
+python3 "$src/tests/e2e/qmllint_gauge.py" /usr/lib/qt6/bin/qmllint "$qml_import" "$qml_import/VorandelGauge/gaugequick.qmltypes" \
+  "$scene" "$src/examples/quick/Main.qml" >"$tmp/qmllint.log" 2>&1 || { cat "$tmp/qmllint.log" >&2; fail "qmllint warns of the module"; }
 build_project scene "$src/tests/e2e/quick-scene"
 for program in gauge-scene-qml gauge-scene; do
   QT_QPA_PLATFORM=offscreen timeout 30 "$tmp/scene/$program" "$scene" "$look" >"$tmp/scene-run.log" 2>&1 \
