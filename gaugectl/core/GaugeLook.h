@@ -1,10 +1,12 @@
 #pragma once
 
 // How the renderer reads the stored fields of a gauge state, and the numbers that shape the look.
-// What each stored field is (its name, unit and one line) is said once, in the table of fields
-// (gaugectl/format/GaugeFields.cpp); this note says what the renderer derives from them: shares,
+// What each stored field is (its name, unit and one line) is said once, in the lists of fields
+// (gaugectl/format/GaugeState.h); this note says what the renderer derives from them: shares,
 // clamps, fallbacks, and how each choice is drawn. The renderer reads a GaugeLook, never the raw
-// payloads, and every ratio, radius and colour it draws with is named here.
+// payloads: each element's look is its payload with every number held to what a look can have,
+// and the derived values as functions, so a field named in its list is there to draw with as it
+// stands. Every ratio, radius and colour the renderer draws with is named here.
 //
 // Units
 //   U        one hundredth of the dial's diameter. The dial is the largest circle inside the
@@ -304,76 +306,54 @@ struct FillLook {
     QColor second;
 };
 
-struct PointerLook {
+GAUGECORE_EXPORT OutlineLook outlineOf(const gaugectl::format::OutlineRun& run);
+GAUGECORE_EXPORT FillLook fillOf(const gaugectl::format::FillRun& run);
+
+// Each look below is its element's payload as drawn: flags read 1 or 0 (any stored value but 1 is
+// 0), and numbers are held to what a look can have (see "Stored numbers out of reason" above).
+
+// The runs of an element that has an outline and a fill, as drawn.
+template <typename Stored>
+struct OutlinedLook : Stored {
+    OutlineLook outlineLook() const { return outlineOf(this->outline); }
+    FillLook fillLook() const { return fillOf(this->fill); }
+};
+
+struct GAUGECORE_EXPORT PointerLook : OutlinedLook<gaugectl::format::PointerPayload> {
     std::string instanceName;
-    NeedleShape shape = NeedleShape::Disc;
-    OutlineLook outline;
-    FillLook fill;
-    double fillOpacity = 1.0;
-    double outlineOpacity = 1.0;
-    bool shadow = false;
-    QPointF shadowOffset;    // U
-    QColor shadowColor;
-    double width = 0.0;      // U: needle width at the pivot, cap diameter
-    double length = 0.0;     // U: tail end to tip (needle)
-    double tipLength = 0.0;  // U: pivot to tip (needle)
+
+    NeedleShape needleShape() const;
+    double fillAlpha() const;      // fillOpacity as a fraction
+    double outlineAlpha() const;   // outlineOpacity as a fraction
+    QPointF shadowOffset() const;  // U
 };
 
-struct BandLook {
-    bool tapered = false;
-    double insideShare = 0.5;
-    double outsideShare = 0.5;
-    double firstValue = 0.0;
-    double valueSpan = 0.0;
-    OutlineLook outline;
-    FillLook fill;
-    double startWidth = 0.0; // U
-    double endWidth = 0.0;   // U
-    double radius = 0.0;     // U
-    bool baseLine = false;
+struct GAUGECORE_EXPORT BandLook : OutlinedLook<gaugectl::format::BandPayload> {
     bool scaleBackground = false;  // kind 1524: the track under the marks, part of the face's print
+
+    // The shares of the band's width inside and outside its radius; they add up to 1.
+    double insideShare() const;
+    double outsideShare() const;
 };
 
-struct LabelsLook {
-    QString family;
-    QColor color;
-    double textSize = 0.0;   // U
-    bool bold = false;
-    double innerRadius = 0.0;// U
-    int decimals = 0;
-    int orientation = 2;
-    double minimumGap = 0.0; // fraction of the text size
-    double turn = 0.0;       // degrees
-    bool showFirst = true;
-    bool showLast = true;
+struct GAUGECORE_EXPORT LabelsLook : gaugectl::format::LabelsPayload {
+    QString family() const;
+    QColor color() const;
+    double minimumGap() const;     // fraction of the text size
 };
 
-struct MarksLook {
-    MarkPlacement placement = MarkPlacement::Inward;
-    bool includeEnds = true;
-    int subdivisions = 1;
-    bool onSubdivisions = false;
-    double minimumSpacing = 0.0;   // logical pixels
-    OutlineLook outline;
-    FillLook fill;
-    double width = 0.0;      // U
-    double length = 0.0;     // U
-    double radius = 0.0;     // U
-    bool visible = true;
-    bool antialiased = true;
-    bool snapped = true;
+struct GAUGECORE_EXPORT MarksLook : OutlinedLook<gaugectl::format::MarksPayload> {
+    MarkPlacement markPlacement() const;
 };
 
-struct BackgroundLook {
+struct GAUGECORE_EXPORT BackgroundLook : gaugectl::format::BackgroundPayload {
     bool fan = false;        // kind 1509
-    OutlineLook outline;
-    FillLook face;
-    QColor accent;
-    FaceStyle style = FaceStyle::Satin;
-    FillLook rim;
-    bool hasRim = true;
-    double rimWidth = 0.0;   // U
-    double light = 0.3;
+
+    OutlineLook outlineLook() const;
+    FillLook faceLook() const;
+    QColor accent() const;
+    FaceStyle style() const;
+    FillLook rimLook() const;
 };
 
 // A drawn element in painting order, back to front.

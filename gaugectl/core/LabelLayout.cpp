@@ -32,7 +32,7 @@ double GaugeRenderer::bandsOuterRadius() const
     double outer = 0;
     for (const BandLook& b : m_look.bands) {
         if (!b.scaleBackground)
-            outer = std::max(outer, b.radius + b.outsideShare * std::max(b.startWidth, b.endWidth) + b.outline.width / 2);
+            outer = std::max(outer, b.radius + b.outsideShare() * std::max(b.startWidth, b.endWidth) + b.outline.width / 2);
     }
     return outer;
 }
@@ -42,7 +42,7 @@ double GaugeRenderer::faceClearRadius() const
     // Every style keeps its rim within kRimLimit times the rim width of the dial's edge.
     double clear = look::kDialRadius;
     for (const BackgroundLook& b : m_look.backgrounds)
-        clear = std::min(clear, look::kDialRadius - (b.hasRim ? b.rimWidth * look::kRimLimit : b.outline.width));
+        clear = std::min(clear, look::kDialRadius - (b.rimDrawn ? b.rimWidth * look::kRimLimit : b.outline.width));
     return clear;
 }
 
@@ -264,7 +264,7 @@ GaugeRenderer::LabelLayout GaugeRenderer::layoutLabels(const LabelsLook& labels,
         values.push_back(g.majorValue(i));
     }
 
-    layout.font.setFamilies({labels.family, QString::fromLatin1(look::kLabelFallbackFamily)});
+    layout.font.setFamilies({labels.family(), QString::fromLatin1(look::kLabelFallbackFamily)});
     layout.font.setBold(labels.bold);
     layout.font.setHintingPreference(QFont::PreferFullHinting);
     layout.font.setStyleStrategy(QFont::PreferAntialias);
@@ -370,7 +370,7 @@ GaugeRenderer::LabelLayout GaugeRenderer::layoutLabels(const LabelsLook& labels,
             label.box = QRectF(c.x() - hw, c.y() - hh, 2 * hw, 2 * hh);
             layout.labels.push_back(label);
         }
-        const double gap = std::max(labels.minimumGap * layout.pixelSize, clear);
+        const double gap = std::max(labels.minimumGap() * layout.pixelSize, clear);
         bool crowded = false;
         for (size_t i = 0; i < layout.labels.size() && !crowded; ++i)
             for (size_t j = i + 1; j < layout.labels.size() && !crowded; ++j)
@@ -402,7 +402,7 @@ void GaugeRenderer::paintLabels(QPainter& painter, const GaugeGeometry& g, const
     const LabelLayout layout = layoutLabels(labels, g, dpr);
     painter.save();
     painter.setFont(layout.font);
-    painter.setPen(labels.color);
+    painter.setPen(labels.color());
     // On the raster engine upright labels are laid down as they were measured, on whole device
     // pixels; other devices (SVG) and turned labels get the text itself.
     const bool raster = painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Raster;
@@ -411,7 +411,7 @@ void GaugeRenderer::paintLabels(QPainter& painter, const GaugeGeometry& g, const
         if (raster && labels.turn == 0) {
             const DrawnText& drawn = drawnText(layout.font, label.text);
             QImage ink(drawn.coverage.size(), QImage::Format_ARGB32_Premultiplied);
-            ink.fill(labels.color);
+            ink.fill(labels.color());
             {
                 QPainter tint(&ink);
                 tint.setCompositionMode(QPainter::CompositionMode_DestinationIn);
