@@ -409,7 +409,7 @@ TEST(LookJson, OptionalFieldsTakeTheirUsualValues)
     const auto state = gaugectl::gaugeStateFromJson(QJsonDocument(json.toObject()).toJson());
     ASSERT_TRUE(state) << state.error().message();
     const auto& needle = std::get<gaugectl::format::PointerPayload>(state.value().elements[2].payload);
-    EXPECT_EQ(needle.fill.hundred, 100u);
+    EXPECT_EQ(needle.fill.opacity, 100u);
     EXPECT_EQ(needle.lead.five, 5u);
     EXPECT_EQ(needle.reserved64[15], 0x0f);
 }
