@@ -2,8 +2,8 @@
 
 // The gauge state stream, parsed into plain structs. The reader fills these from bytes and the
 // writer turns them back into bytes, field for field; nothing here knows about drawing. Members
-// are named by what they mean where that is known and by their offset where it is not; the table
-// of fields (GaugeFields.h) says what each is. Depends on the standard library alone.
+// are named by what they mean where that is known and by their offset where it is not; each
+// struct's list of fields below says what each is. Depends on the standard library alone.
 
 #include "gaugectl/format/GaugeFormatExport.h"
 
