@@ -188,9 +188,9 @@ QByteArray GaugeDiskCache::key(const GaugeRenderer& renderer, const QSize& size,
     // The labels' fonts as the font database resolves them today.
     for (const LabelsLook& labels : renderer.look().labels) {
         QFont font;
-        font.setFamilies({labels.family, QString::fromLatin1(look::kLabelFallbackFamily)});
+        font.setFamilies({labels.family(), QString::fromLatin1(look::kLabelFallbackFamily)});
         const QFontInfo resolved(font);
-        out << labels.family << resolved.family() << resolved.styleName();
+        out << labels.family() << resolved.family() << resolved.styleName();
     }
     hash.addData(rest);
     return hash.result().toHex();

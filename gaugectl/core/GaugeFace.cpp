@@ -108,7 +108,7 @@ QPainterPath GaugeFace::quarter(double inset) const
 
 QPainterPath GaugeFace::outline(double inset) const
 {
-    return m_look.style == FaceStyle::PanelPlate ? plate(inset) : shape(inset);
+    return m_look.style() == FaceStyle::PanelPlate ? plate(inset) : shape(inset);
 }
 
 QPainterPath GaugeFace::plate(double inset) const
@@ -232,11 +232,11 @@ void GaugeFace::paintPlate(QPainter& painter) const
     const QPointF c = m_geometry.centre();
     // Brushed plate: the rim's colours lit from the top.
     QLinearGradient g(c.x(), c.y() - r, c.x(), c.y() + r);
-    g.setColorAt(0.0, paint::mix(m_look.rim.first, paint::kWhite, look::kLift));
-    g.setColorAt(0.5, m_look.rim.first);
-    g.setColorAt(1.0, paint::mix(m_look.rim.first, m_look.rim.second, look::kLift));
+    g.setColorAt(0.0, paint::mix(m_look.rimLook().first, paint::kWhite, look::kLift));
+    g.setColorAt(0.5, m_look.rimLook().first);
+    g.setColorAt(1.0, paint::mix(m_look.rimLook().first, m_look.rimLook().second, look::kLift));
     painter.fillPath(path, g);
-    painter.setPen(paint::linePen(painter, m_look.outline.color, m_look.outline.width, u));
+    painter.setPen(paint::linePen(painter, m_look.outlineLook().color, m_look.outlineLook().width, u));
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(path);
     paintScrews(painter);
@@ -251,18 +251,18 @@ void GaugeFace::paintScrews(QPainter& painter) const
     // is a third of its width.
     const double reach = r - (look::kPlateCorner * 0.62) * u;
     const QPointF c = m_geometry.centre();
-    const double w = paint::lineWidth(painter, m_look.outline.width, u);
+    const double w = paint::lineWidth(painter, m_look.outlineLook().width, u);
     for (const QPointF corner : {QPointF(-1, -1), QPointF(1, -1), QPointF(-1, 1), QPointF(1, 1)}) {
         const QPointF p = c + corner * reach;
         QRadialGradient g(p - QPointF(s, s) * 0.4, s * 1.4);
-        g.setColorAt(0.0, paint::mix(m_look.rim.first, paint::kWhite, look::kLiftBright));
-        g.setColorAt(1.0, paint::mix(m_look.rim.first, m_look.rim.second, look::kShadeSoft));
-        painter.setPen(QPen(paint::mix(m_look.rim.first, m_look.rim.second, look::kShade), w));
+        g.setColorAt(0.0, paint::mix(m_look.rimLook().first, paint::kWhite, look::kLiftBright));
+        g.setColorAt(1.0, paint::mix(m_look.rimLook().first, m_look.rimLook().second, look::kShadeSoft));
+        painter.setPen(QPen(paint::mix(m_look.rimLook().first, m_look.rimLook().second, look::kShade), w));
         painter.setBrush(g);
         painter.drawEllipse(p, s, s);
         // The slot, turned a little off square so the four do not look stamped.
         const QPointF slot = GaugeGeometry::direction(60.0 + 25.0 * (corner.x() + 2 * corner.y())) * (s * 0.75);
-        painter.setPen(QPen(paint::mix(m_look.rim.first, m_look.rim.second, look::kShadeDeep), std::max(w, s * 0.32), Qt::SolidLine, Qt::RoundCap));
+        painter.setPen(QPen(paint::mix(m_look.rimLook().first, m_look.rimLook().second, look::kShadeDeep), std::max(w, s * 0.32), Qt::SolidLine, Qt::RoundCap));
         painter.drawLine(p - slot, p + slot);
     }
 }
@@ -275,8 +275,8 @@ void GaugeFace::paintKnurl(QPainter& painter, double from, double to) const
     const double inner = (m_radius - to) * m_geometry.unit() * paint::devicePixelRatio(painter);
     const int count = std::clamp(static_cast<int>(2 * std::numbers::pi * inner / look::kKnurlLeastPitch), 1, look::kKnurlCount);
     QConicalGradient g(m_geometry.centre(), 0.0);
-    const QColor light = paint::mix(m_look.rim.first, paint::kWhite, look::kLift);
-    const QColor dark = paint::mix(m_look.rim.first, m_look.rim.second, look::kShadeSoft);
+    const QColor light = paint::mix(m_look.rimLook().first, paint::kWhite, look::kLift);
+    const QColor dark = paint::mix(m_look.rimLook().first, m_look.rimLook().second, look::kShadeSoft);
     for (int i = 0; i < count; ++i) {
         const double at = static_cast<double>(i) / count;
         g.setColorAt(at, light);
@@ -291,7 +291,7 @@ void GaugeFace::paintKnurl(QPainter& painter, double from, double to) const
 
 void GaugeFace::paintOutline(QPainter& painter) const
 {
-    painter.setPen(paint::linePen(painter, m_look.outline.color, m_look.outline.width, m_geometry.unit()));
+    painter.setPen(paint::linePen(painter, m_look.outlineLook().color, m_look.outlineLook().width, m_geometry.unit()));
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(shape());
 }
@@ -307,11 +307,11 @@ struct GaugeFace::Tones {
 GaugeFace::Tones GaugeFace::tones() const
 {
     Tones t;
-    t.faceA = m_look.face.first;
-    t.faceB = m_look.face.second;
-    t.rimA = m_look.rim.first;
-    t.rimB = m_look.rim.second;
-    t.rim = m_look.hasRim ? m_look.rimWidth : 0.0;
+    t.faceA = m_look.faceLook().first;
+    t.faceB = m_look.faceLook().second;
+    t.rimA = m_look.rimLook().first;
+    t.rimB = m_look.rimLook().second;
+    t.rim = m_look.rimDrawn ? m_look.rimWidth : 0.0;
     t.wide = t.rim * look::kRimLimit;
     t.light = m_look.light;
     return t;
@@ -319,7 +319,7 @@ GaugeFace::Tones GaugeFace::tones() const
 
 QBrush GaugeFace::faceBrush(const QColor& centre, const QColor& edge) const
 {
-    if (m_look.face.type == FillType::AlongRun)
+    if (m_look.faceLook().type == FillType::AlongRun)
         return radialFace(centre, edge);
     return QBrush(centre);
 }
@@ -380,8 +380,8 @@ void GaugeFace::paintWarmFace(QPainter& painter, const Tones& t) const
 {
     paintRim(painter, 0.0, t.rim, metallic(t.rimA, t.rimB, look::kMetalContrast));
     QRadialGradient g(m_geometry.centre(), (m_radius - t.rim) * m_geometry.unit());
-    g.setColorAt(0.0, m_look.accent);
-    g.setColorAt(look::kFaceBlendStart, paint::mix(m_look.accent, t.faceA, 0.5));
+    g.setColorAt(0.0, m_look.accent());
+    g.setColorAt(look::kFaceBlendStart, paint::mix(m_look.accent(), t.faceA, 0.5));
     g.setColorAt(1.0, t.faceA);
     paintFace(painter, t.rim, g);
 }
@@ -426,7 +426,7 @@ void GaugeFace::paintAccentRing(QPainter& painter, const Tones& t) const
 {
     const double metal = t.wide * (1.0 - look::kAccentRingShare);
     paintRim(painter, 0.0, metal, metallic(t.rimA, t.rimB, look::kMetalContrast));
-    paintRim(painter, metal, t.wide, m_look.accent);
+    paintRim(painter, metal, t.wide, m_look.accent());
     const double r = (m_radius - t.wide) * m_geometry.unit();
     QLinearGradient g(m_geometry.centre() - QPointF(0, r), m_geometry.centre() + QPointF(0, r));
     g.setColorAt(0.0, paint::mix(t.faceA, paint::kWhite, look::kLift));
@@ -469,11 +469,11 @@ void GaugeFace::paint(QPainter& painter) const
     painter.save();
     painter.setPen(Qt::NoPen);
     // A keyline lies beneath the background, an outline over it.
-    const bool keyline = m_look.outline.style == OutlineStyle::Keyline;
+    const bool keyline = m_look.outlineLook().style == OutlineStyle::Keyline;
     if (keyline)
         paintOutline(painter);
-    (this->*kStyles[static_cast<size_t>(m_look.style)].paint)(painter, tones());
-    if (!keyline && (m_look.style != FaceStyle::PanelPlate || m_look.fan))
+    (this->*kStyles[static_cast<size_t>(m_look.style())].paint)(painter, tones());
+    if (!keyline && (m_look.style() != FaceStyle::PanelPlate || m_look.fan))
         paintOutline(painter);
     painter.restore();
 }

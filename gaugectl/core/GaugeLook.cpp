@@ -1,10 +1,12 @@
 #include "gaugectl/core/GaugeLook.h"
 
 #include "gaugectl/core/LookTuning.h"
+#include "gaugectl/format/GaugeFields.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
 
 namespace gaugectl {
 
@@ -26,107 +28,90 @@ double radius(double value)
     return sane(value, -look::kLongestLength, look::kLongestLength, 0.0);
 }
 
-OutlineLook outlineOf(const gaugectl::format::OutlineRun& run)
+template <typename T>
+void holdLength(T& value)
 {
-    return {outlineStyleFromCode(run.style), length(run.width), colorFromArgb(run.color)};
+    value = static_cast<T>(length(value));
 }
 
-FillLook fillOf(const gaugectl::format::FillRun& run)
+template <typename T>
+void holdRadius(T& value)
 {
-    return {fillTypeFromCode(run.type), colorFromArgb(run.color1), colorFromArgb(run.color2)};
+    value = static_cast<T>(radius(value));
 }
 
-PointerLook pointerOf(const gaugectl::format::Element& element, const gaugectl::format::PointerPayload& p, bool needle)
+// A stored flag as drawn: 1 is set, any other value is not. The table says which fields are flags.
+void holdFlags(uint32_t kind, gaugectl::format::Payload& payload)
 {
-    PointerLook look;
-    look.instanceName = element.instanceName;
-    look.shape = needleShapeFromCode(p.shape);
-    look.outline = outlineOf(p.outline);
-    look.fill = fillOf(p.fill);
-    look.fillOpacity = sane(p.fillOpacity / 100.0, 0.0, 1.0, 1.0);
-    look.outlineOpacity = sane(p.outlineOpacity / 100.0, 0.0, 1.0, 1.0);
-    look.shadow = p.castsShadow == 1;
-    look.shadowOffset = QPointF(sane(p.shadowRight, -look::kLongestShadow, look::kLongestShadow, 0.0),
-                                sane(p.shadowDown, -look::kLongestShadow, look::kLongestShadow, 0.0));
-    look.shadowColor = colorFromArgb(p.shadowColor);
-    look.width = length(p.width);
-    if (needle) {
-        look.length = radius(p.length);
-        look.tipLength = radius(p.tipLength);
+    for (const gaugectl::format::PayloadField& f : gaugectl::format::payloadFields(kind)) {
+        if (f.form != gaugectl::format::FieldForm::Flag)
+            continue;
+        const gaugectl::format::FieldRef ref = f.ref(payload);
+        if (uint32_t* const* flag = std::get_if<uint32_t*>(&ref))
+            **flag = **flag == 1 ? 1 : 0;
     }
-    return look;
 }
 
-BandLook bandOf(const gaugectl::format::BandPayload& p)
+// Each hold below keeps a look's numbers where "Stored numbers out of reason" says.
+
+void hold(PointerLook& look, bool needle)
 {
-    BandLook look;
-    look.tapered = p.tapered == 1;
-    const double inside = sane(p.insidePercent, 0.0, look::kLargestValue, 0.0);
-    const double outside = sane(p.outsidePercent, 0.0, look::kLargestValue, 0.0);
-    const double shares = inside + outside;
-    look.insideShare = shares > 0 ? inside / shares : 0.5;
-    look.outsideShare = shares > 0 ? outside / shares : 0.5;
-    look.firstValue = sane(p.firstValue, -look::kLargestValue, look::kLargestValue, 0.0);
-    look.valueSpan = sane(p.valueSpan, -2 * look::kLargestValue, 2 * look::kLargestValue, 0.0);
-    look.outline = outlineOf(p.outline);
-    look.fill = fillOf(p.fill);
-    look.startWidth = length(p.startWidth);
-    look.endWidth = look.tapered ? length(p.endWidth) : look.startWidth;
-    look.radius = length(p.radius);
-    look.baseLine = p.baseLine == 1;
-    return look;
+    holdLength(look.outline.width);
+    look.fillOpacity = static_cast<float>(sane(look.fillOpacity, 0.0, 100.0, 100.0));
+    look.outlineOpacity = static_cast<float>(sane(look.outlineOpacity, 0.0, 100.0, 100.0));
+    look.shadowRight = static_cast<float>(sane(look.shadowRight, -look::kLongestShadow, look::kLongestShadow, 0.0));
+    look.shadowDown = static_cast<float>(sane(look.shadowDown, -look::kLongestShadow, look::kLongestShadow, 0.0));
+    holdLength(look.width);
+    // The cap has no length of its own: its payload ends before the needle's.
+    look.length = needle ? radius(look.length) : 0.0;
+    look.tipLength = needle ? radius(look.tipLength) : 0.0;
 }
 
-LabelsLook labelsOf(const gaugectl::format::LabelsPayload& p)
+void hold(BandLook& look)
 {
-    LabelsLook look;
-    look.family = QString::fromStdString(p.fontFace);
-    look.color = colorFromArgb(p.textColor);
-    look.textSize = length(p.textSize);
-    look.bold = p.bold == 1;
-    look.innerRadius = radius(p.innerRadius);
-    look.decimals = static_cast<int>(std::min<uint32_t>(p.decimals, 6));
-    look.orientation = static_cast<int>(p.orientation);
-    look.minimumGap = p.minimumGapPercent / 100.0;
-    look.turn = static_cast<double>(p.turn);
-    look.showFirst = p.showFirst == 1;
-    look.showLast = p.showLast == 1;
-    return look;
+    look.insidePercent = sane(look.insidePercent, 0.0, look::kLargestValue, 0.0);
+    look.outsidePercent = sane(look.outsidePercent, 0.0, look::kLargestValue, 0.0);
+    look.firstValue = sane(look.firstValue, -look::kLargestValue, look::kLargestValue, 0.0);
+    look.valueSpan = sane(look.valueSpan, -2 * look::kLargestValue, 2 * look::kLargestValue, 0.0);
+    holdLength(look.outline.width);
+    holdLength(look.startWidth);
+    // A band that is not tapered keeps its start width throughout.
+    look.endWidth = look.tapered == 1 ? length(look.endWidth) : look.startWidth;
+    holdLength(look.radius);
 }
 
-MarksLook marksOf(const gaugectl::format::MarksPayload& p)
+void hold(LabelsLook& look)
 {
-    MarksLook look;
-    look.outline = outlineOf(p.outline);
-    look.fill = fillOf(p.fill);
-    look.placement = markPlacementFromCode(p.placement);
-    look.includeEnds = p.includeEnds == 1;
-    look.subdivisions = static_cast<int>(std::clamp<uint32_t>(p.subdivisions, 1, 100));
-    look.onSubdivisions = p.onSubdivisions == 1;
-    look.minimumSpacing = p.minimumSpacing;
-    look.width = length(p.width);
-    look.length = length(p.length);
-    look.radius = length(p.radius);
-    look.visible = p.visible == 1;
-    look.antialiased = p.antialiased == 1;
-    look.snapped = p.snapped == 1;
-    return look;
+    holdLength(look.textSize);
+    holdRadius(look.innerRadius);
+    look.decimals = std::min<uint32_t>(look.decimals, 6);
 }
 
-BackgroundLook backgroundOf(uint32_t kind, const gaugectl::format::BackgroundPayload& p)
+void hold(MarksLook& look)
 {
-    BackgroundLook look;
-    look.fan = kind == gaugectl::format::kKindBackgroundAlt;
-    look.outline = outlineOf(p.outline);
-    look.face = {fillTypeFromCode(p.face.type), colorFromArgb(p.face.color1), colorFromArgb(p.face.color2)};
-    // In the round form the face run carries a third colour and the style index; in the fan form
-    // the run ends as a fill run does (100) and the style is 3.
-    look.accent = look.fan ? look.face.first : colorFromArgb(p.face.accent);
-    look.style = faceStyleFromIndex(p.face.style);
-    look.rim = fillOf(p.rim);
-    look.hasRim = p.rimDrawn == 1;
-    look.rimWidth = length(p.rimWidth);
-    look.light = std::isfinite(p.light) ? std::clamp(p.light, 0.0, 1.0) : 0.0;
+    holdLength(look.outline.width);
+    look.subdivisions = std::clamp<uint32_t>(look.subdivisions, 1, 100);
+    holdLength(look.width);
+    holdLength(look.length);
+    holdLength(look.radius);
+}
+
+void hold(BackgroundLook& look)
+{
+    holdLength(look.outline.width);
+    holdLength(look.rimWidth);
+    look.light = std::isfinite(look.light) ? std::clamp(look.light, 0.0, 1.0) : 0.0;
+}
+
+// An element's look: its payload with its flags and numbers held, and what it derives from its kind.
+template <typename Look, typename Stored, typename... Kind>
+Look lookOf(const gaugectl::format::Element& element, Kind... kind)
+{
+    gaugectl::format::Payload payload = element.payload;
+    holdFlags(element.kind, payload);
+    Look look;
+    static_cast<Stored&>(look) = std::get<Stored>(std::move(payload));
+    hold(look, kind...);
     return look;
 }
 
@@ -154,6 +139,102 @@ gaugectl::format::LayerPayload layerOf(const gaugectl::format::LayerPayload& p)
 }
 
 } // namespace
+
+OutlineLook outlineOf(const gaugectl::format::OutlineRun& run)
+{
+    return {outlineStyleFromCode(run.style), run.width, colorFromArgb(run.color)};
+}
+
+FillLook fillOf(const gaugectl::format::FillRun& run)
+{
+    FillLook fill {fillTypeFromCode(run.type), colorFromArgb(run.color1), colorFromArgb(run.color2)};
+    if (run.opacity < 100) {
+        const double opacity = run.opacity / 100.0;
+        fill.first.setAlphaF(static_cast<float>(fill.first.alphaF() * opacity));
+        fill.second.setAlphaF(static_cast<float>(fill.second.alphaF() * opacity));
+    }
+    return fill;
+}
+
+NeedleShape PointerLook::needleShape() const
+{
+    return needleShapeFromCode(shape);
+}
+
+double PointerLook::fillAlpha() const
+{
+    return fillOpacity / 100.0;
+}
+
+double PointerLook::outlineAlpha() const
+{
+    return outlineOpacity / 100.0;
+}
+
+QPointF PointerLook::shadowOffset() const
+{
+    return {shadowRight, shadowDown};
+}
+
+// Both shares of nothing centre the band.
+double BandLook::insideShare() const
+{
+    const double shares = insidePercent + outsidePercent;
+    return shares > 0 ? insidePercent / shares : 0.5;
+}
+
+double BandLook::outsideShare() const
+{
+    const double shares = insidePercent + outsidePercent;
+    return shares > 0 ? outsidePercent / shares : 0.5;
+}
+
+QString LabelsLook::family() const
+{
+    return QString::fromStdString(fontFace);
+}
+
+QColor LabelsLook::color() const
+{
+    return colorFromArgb(textColor);
+}
+
+double LabelsLook::minimumGap() const
+{
+    return minimumGapPercent / 100.0;
+}
+
+MarkPlacement MarksLook::markPlacement() const
+{
+    return markPlacementFromCode(placement);
+}
+
+OutlineLook BackgroundLook::outlineLook() const
+{
+    return outlineOf(outline);
+}
+
+FillLook BackgroundLook::faceLook() const
+{
+    return {fillTypeFromCode(face.type), colorFromArgb(face.color1), colorFromArgb(face.color2)};
+}
+
+// In the round form the face run carries a third colour; in the fan form the run ends as a fill run
+// does (100), and the face's first colour stands in.
+QColor BackgroundLook::accent() const
+{
+    return fan ? colorFromArgb(face.color1) : colorFromArgb(face.accent);
+}
+
+FaceStyle BackgroundLook::style() const
+{
+    return faceStyleFromIndex(face.style);
+}
+
+FillLook BackgroundLook::rimLook() const
+{
+    return fillOf(rim);
+}
 
 QColor colorFromArgb(gaugectl::format::Argb argb)
 {
@@ -222,25 +303,28 @@ GaugeLook GaugeLook::fromState(const gaugectl::format::GaugeState& state)
         if (const auto* layer = std::get_if<gaugectl::format::LayerPayload>(&e.payload)) {
             look.layer = layerOf(*layer);   // the first layer in stream order wins: this loop runs backwards
             look.hasLayer = true;
-        } else if (const auto* pointer = std::get_if<gaugectl::format::PointerPayload>(&e.payload)) {
-            if (e.kind == gaugectl::format::kKindNeedle)
-                look.needles.insert(look.needles.begin(), pointerOf(e, *pointer, true));
-            else if (e.kind == gaugectl::format::kKindCap)
-                look.caps.insert(look.caps.begin(), pointerOf(e, *pointer, false));
-        } else if (const auto* band = std::get_if<gaugectl::format::BandPayload>(&e.payload)) {
-            auto& order = e.kind == gaugectl::format::kKindScaleBackground ? scaleBands : ranges;
+        } else if (std::holds_alternative<format::PointerPayload>(e.payload)) {
+            if (e.kind == format::kKindNeedle || e.kind == format::kKindCap) {
+                const bool needle = e.kind == format::kKindNeedle;
+                auto& pointers = needle ? look.needles : look.caps;
+                pointers.insert(pointers.begin(), lookOf<PointerLook, format::PointerPayload>(e, needle));
+                pointers.front().instanceName = e.instanceName;
+            }
+        } else if (std::holds_alternative<format::BandPayload>(e.payload)) {
+            auto& order = e.kind == format::kKindScaleBackground ? scaleBands : ranges;
             order.push_back({LayerItem::Kind::Band, look.bands.size()});
-            look.bands.push_back(bandOf(*band));
-            look.bands.back().scaleBackground = e.kind == gaugectl::format::kKindScaleBackground;
-        } else if (const auto* text = std::get_if<gaugectl::format::LabelsPayload>(&e.payload)) {
+            look.bands.push_back(lookOf<BandLook, format::BandPayload>(e));
+            look.bands.back().scaleBackground = e.kind == format::kKindScaleBackground;
+        } else if (std::holds_alternative<format::LabelsPayload>(e.payload)) {
             labels.push_back({LayerItem::Kind::Labels, look.labels.size()});
-            look.labels.push_back(labelsOf(*text));
-        } else if (const auto* m = std::get_if<gaugectl::format::MarksPayload>(&e.payload)) {
+            look.labels.push_back(lookOf<LabelsLook, format::LabelsPayload>(e));
+        } else if (std::holds_alternative<format::MarksPayload>(e.payload)) {
             marks.push_back({LayerItem::Kind::Marks, look.marks.size()});
-            look.marks.push_back(marksOf(*m));
-        } else if (const auto* bg = std::get_if<gaugectl::format::BackgroundPayload>(&e.payload)) {
+            look.marks.push_back(lookOf<MarksLook, format::MarksPayload>(e));
+        } else if (std::holds_alternative<format::BackgroundPayload>(e.payload)) {
             backgrounds.push_back({LayerItem::Kind::Background, look.backgrounds.size()});
-            look.backgrounds.push_back(backgroundOf(e.kind, *bg));
+            look.backgrounds.push_back(lookOf<BackgroundLook, format::BackgroundPayload>(e));
+            look.backgrounds.back().fan = e.kind == format::kKindBackgroundAlt;
         }
     }
     for (const auto* group : {&backgrounds, &scaleBands, &ranges, &marks, &labels})

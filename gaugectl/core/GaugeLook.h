@@ -2,11 +2,13 @@
 
 /// @file
 /// How the renderer reads the stored fields of a gauge state, and the numbers that shape the look.
-/// What each stored field is (its name, unit and one line) is said once, in the table of fields
-/// (gaugectl/format/GaugeFields.cpp); this note says what the renderer derives from them: shares,
+/// What each stored field is (its name, unit and one line) is said once, in the lists of fields
+/// (gaugectl/format/GaugeState.h); this note says what the renderer derives from them: shares,
 /// clamps, fallbacks, and how each choice is drawn. The renderer reads a GaugeLook, never the raw
-/// payloads, and every ratio, radius and colour it draws with is named once, in the renderer's
-/// private LookTuning.h (the k... names in this note).
+/// payloads: each element's look is its payload with every number held to what a look can have,
+/// and the derived values as functions, so a field named in its list is there to draw with as it
+/// stands. Every ratio, radius and colour the renderer draws with is named once, in the
+/// renderer's private LookTuning.h (the k... names in this note).
 ///
 /// Units
 ///   U        one hundredth of the dial's diameter. The dial is the largest circle inside the
@@ -24,7 +26,7 @@
 ///       style 5  a keyline: the line is drawn beneath the fill, so only its outer half shows
 ///                and the fill keeps its full extent (bands and marks show exactly their values).
 ///       width    in U; a line no wider than a device pixel is a one-device-pixel hairline.
-///   fill run     (1, 0, type, first colour, second colour, 100)
+///   fill run     (1, 0, type, first colour, second colour, opacity)
 ///       type 0   flat: the first colour laid over the second (a translucent first colour
 ///                tints the second, an opaque one hides it). Every element.
 ///       type 1   lit across: needle, across its width, the flank toward rising values in the
@@ -38,6 +40,7 @@
 ///       type 8   metallic, for rims: a conical sweep that catches the light twice around the
 ///                ring, first colour in the light, shading toward the second.
 ///       An element given a type not listed for it draws flat.
+///       opacity  percent, fades both colours; above 100 reads as 100.
 ///       Colours are 0xAARRGGBB; alpha 00 is fully transparent. A gradient end of alpha 00 takes
 ///       the hue of the other end, so a fade from transparent fades that colour in.
 ///
@@ -170,7 +173,6 @@ enum class FaceStyle {
     Sunken,              ///< 18: face recessed under an inner shadow
     AccentRing,          ///< 19: vertical face gradient inside an accent-coloured ring
 };
-/// How many face styles there are.
 inline constexpr size_t kFaceStyleCount = static_cast<size_t>(FaceStyle::AccentRing) + 1;
 
 /// Outline run styles. Any other stored style is drawn over the fill, as style 4.
@@ -198,142 +200,101 @@ enum class MarkPlacement {
 
 /// A needle's shape (shape of 1515). Any other stored value is a tapered pointer, as 2.
 enum class NeedleShape {
-    Disc = 0,            ///< a disc on the pivot
-    Bar = 1,             ///< a straight bar
+    Disc = 0,
+    Bar = 1,
     Tapered = 2,         ///< with a counterweight tail
 };
 
-/// An element's outline as drawn.
 struct OutlineLook {
-    OutlineStyle style = OutlineStyle::OverFill;   ///< over or beneath the fill
+    OutlineStyle style = OutlineStyle::OverFill;
     double width = 0.0;      ///< U
-    QColor color;            ///< line colour
+    QColor color;
 };
 
-/// An element's fill as drawn.
 struct FillLook {
-    FillType type = FillType::Flat;   ///< how the two colours are laid
-    QColor first;                     ///< first colour
-    QColor second;                    ///< second colour
+    FillType type = FillType::Flat;
+    QColor first;
+    QColor second;
 };
 
-/// A needle or the cap, as drawn.
-struct PointerLook {
-    std::string instanceName;                 ///< the element's instance name ("Needle1")
-    NeedleShape shape = NeedleShape::Disc;    ///< the needle's shape
-    OutlineLook outline;                      ///< its outline
-    FillLook fill;                            ///< its fill
-    double fillOpacity = 1.0;                 ///< the fill's opacity, 0 to 1
-    double outlineOpacity = 1.0;              ///< the outline's opacity, 0 to 1
-    bool shadow = false;                      ///< whether it casts a shadow
-    QPointF shadowOffset;    ///< U
-    QColor shadowColor;      ///< the shadow's colour
-    double width = 0.0;      ///< U: needle width at the pivot, cap diameter
-    double length = 0.0;     ///< U: tail end to tip (needle)
-    double tipLength = 0.0;  ///< U: pivot to tip (needle)
+GAUGECORE_EXPORT OutlineLook outlineOf(const gaugectl::format::OutlineRun& run);
+GAUGECORE_EXPORT FillLook fillOf(const gaugectl::format::FillRun& run);
+
+/// Each look below is its element's payload as drawn: flags read 1 or 0 (any stored value but 1 is
+/// 0), and numbers are held to what a look can have (see "Stored numbers out of reason" above).
+
+/// The runs of an element that has an outline and a fill, as drawn.
+template <typename Stored>
+struct OutlinedLook : Stored {
+    OutlineLook outlineLook() const { return outlineOf(this->outline); }
+    FillLook fillLook() const { return fillOf(this->fill); }
 };
 
-/// A range band or the scale background, as drawn.
-struct BandLook {
-    bool tapered = false;          ///< whether the width runs from startWidth to endWidth
-    double insideShare = 0.5;      ///< the share of the width inside the radius, 0 to 1
-    double outsideShare = 0.5;     ///< the share outside it
-    double firstValue = 0.0;       ///< the first scale value covered
-    double valueSpan = 0.0;        ///< how many values it covers from firstValue
-    OutlineLook outline;           ///< its outline
-    FillLook fill;                 ///< its fill
-    double startWidth = 0.0; ///< U
-    double endWidth = 0.0;   ///< U
-    double radius = 0.0;     ///< U
-    bool baseLine = false;   ///< whether the outline runs along the radius only
+struct GAUGECORE_EXPORT PointerLook : OutlinedLook<gaugectl::format::PointerPayload> {
+    std::string instanceName;
+
+    NeedleShape needleShape() const;
+    double fillAlpha() const;      ///< fillOpacity as a fraction
+    double outlineAlpha() const;   ///< outlineOpacity as a fraction
+    QPointF shadowOffset() const;  ///< U
+};
+
+struct GAUGECORE_EXPORT BandLook : OutlinedLook<gaugectl::format::BandPayload> {
     bool scaleBackground = false;  ///< kind 1524: the track under the marks, part of the face's print
+
+    /// The shares of the band's width inside and outside its radius; they add up to 1.
+    double insideShare() const;
+    double outsideShare() const;
 };
 
-/// The scale labels, as drawn.
-struct LabelsLook {
-    QString family;          ///< the font family asked for
-    QColor color;            ///< text colour
-    double textSize = 0.0;   ///< U
-    bool bold = false;       ///< bold text
-    double innerRadius = 0.0;///< U: where the labels' inner edges stand
-    int decimals = 0;        ///< decimals shown
-    int orientation = 2;     ///< how the labels stand; 2 (upright) is the only one drawn
-    double minimumGap = 0.0; ///< fraction of the text size
-    double turn = 0.0;       ///< degrees
-    bool showFirst = true;   ///< whether the first label is shown
-    bool showLast = true;    ///< whether the last label is shown
+struct GAUGECORE_EXPORT LabelsLook : gaugectl::format::LabelsPayload {
+    QString family() const;
+    QColor color() const;
+    double minimumGap() const;     ///< fraction of the text size
 };
 
-/// A set of scale marks, as drawn.
-struct MarksLook {
-    MarkPlacement placement = MarkPlacement::Inward;   ///< where the marks stand on their radius
-    bool includeEnds = true;       ///< whether marks stand at both ends too
-    int subdivisions = 1;          ///< subdivisions per major interval, at most
-    bool onSubdivisions = false;   ///< whether the set stands on the subdivisions
-    double minimumSpacing = 0.0;   ///< logical pixels
-    OutlineLook outline;           ///< the marks' outline
-    FillLook fill;                 ///< the marks' fill
-    double width = 0.0;      ///< U
-    double length = 0.0;     ///< U
-    double radius = 0.0;     ///< U
-    bool visible = true;       ///< whether the set is drawn
-    bool antialiased = true;   ///< whether the marks are antialiased
-    bool snapped = true;       ///< whether level and upright marks are snapped to device pixels
+struct GAUGECORE_EXPORT MarksLook : OutlinedLook<gaugectl::format::MarksPayload> {
+    MarkPlacement markPlacement() const;
 };
 
-/// The background, as drawn.
-struct BackgroundLook {
+struct GAUGECORE_EXPORT BackgroundLook : gaugectl::format::BackgroundPayload {
     bool fan = false;        ///< kind 1509
-    OutlineLook outline;     ///< its outline
-    FillLook face;           ///< the face's fill
-    QColor accent;           ///< the accent colour some face styles use
-    FaceStyle style = FaceStyle::Satin;   ///< how the face and rim are built
-    FillLook rim;            ///< the rim's fill
-    bool hasRim = true;      ///< whether the rim is drawn
-    double rimWidth = 0.0;   ///< U
-    double light = 0.3;      ///< how strongly the face is lit, 0 to 1
+
+    OutlineLook outlineLook() const;
+    FillLook faceLook() const;
+    QColor accent() const;
+    FaceStyle style() const;
+    FillLook rimLook() const;
 };
 
 /// A drawn element in painting order, back to front.
 struct LayerItem {
-    /// Which vector of GaugeLook the item is in.
-    enum class Kind {
-        Background,   ///< backgrounds
-        Band,         ///< bands
-        Marks,        ///< marks
-        Labels,       ///< labels
-    };
-    Kind kind;               ///< which vector of GaugeLook
+    enum class Kind { Background, Band, Marks, Labels };
+    Kind kind;
     size_t index;            ///< into the vector of its kind
 };
 
 /// Everything the renderer needs, resolved once from a gauge state.
 struct GAUGECORE_EXPORT GaugeLook {
-    gaugectl::format::LayerPayload layer;      ///< the control layer, its numbers bounded
-    bool hasLayer = false;                     ///< false where the state has no control layer
-    std::vector<BackgroundLook> backgrounds;   ///< the backgrounds, in stream order
-    std::vector<BandLook> bands;               ///< the range bands and scale backgrounds
-    std::vector<MarksLook> marks;              ///< the sets of marks
-    std::vector<LabelsLook> labels;            ///< the sets of labels
-    std::vector<PointerLook> needles;          ///< the needles, in stream order
-    std::vector<PointerLook> caps;             ///< the caps
+    gaugectl::format::LayerPayload layer;
+    bool hasLayer = false;
+    std::vector<BackgroundLook> backgrounds;
+    std::vector<BandLook> bands;
+    std::vector<MarksLook> marks;
+    std::vector<LabelsLook> labels;
+    std::vector<PointerLook> needles;
+    std::vector<PointerLook> caps;
     std::vector<LayerItem> staticOrder;   ///< background, scale background, range, marks, labels
 
-    /// The look of state, every number bounded as the notes above say.
     static GaugeLook fromState(const gaugectl::format::GaugeState& state);
 };
 
-/// A stored colour (0xAARRGGBB) as a QColor.
 GAUGECORE_EXPORT QColor colorFromArgb(gaugectl::format::Argb argb);
 /// The stored codes as the renderer reads them, each unknown code as its enum's note says.
 GAUGECORE_EXPORT FaceStyle faceStyleFromIndex(uint32_t index);
-/// An outline's stored style code as drawn.
 OutlineStyle outlineStyleFromCode(uint32_t code);
-/// A fill's stored type code as drawn.
 FillType fillTypeFromCode(uint32_t code);
-/// A set of marks' stored placement code as drawn.
 MarkPlacement markPlacementFromCode(uint32_t code);
-/// A needle's stored shape code as drawn.
 NeedleShape needleShapeFromCode(uint32_t code);
 
 } // namespace gaugectl

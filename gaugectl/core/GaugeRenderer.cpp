@@ -154,12 +154,12 @@ QPainterPath GaugeRenderer::outline(const QSizeF& size, double inset) const
 QColor GaugeRenderer::focusColour() const
 {
     for (const LabelsLook& labels : m_look.labels) {
-        if (labels.color.alpha() != 0)
-            return labels.color;
+        if (labels.color().alpha() != 0)
+            return labels.color();
     }
     for (const MarksLook& marks : m_look.marks) {
-        if (marks.outline.color.alpha() != 0)
-            return marks.outline.color;
+        if (marks.outlineLook().color.alpha() != 0)
+            return marks.outlineLook().color;
     }
     return paint::kBlack;
 }
@@ -179,7 +179,7 @@ double GaugeRenderer::faceClearRadius() const
     // Every style keeps its rim within kRimLimit times the rim width of the dial's edge.
     double clear = look::kDialRadius;
     for (const BackgroundLook& b : m_look.backgrounds)
-        clear = std::min(clear, look::kDialRadius - (b.hasRim ? b.rimWidth * look::kRimLimit : b.outline.width));
+        clear = std::min(clear, look::kDialRadius - (b.rimDrawn ? b.rimWidth * look::kRimLimit : b.outline.width));
     return clear;
 }
 
@@ -201,7 +201,7 @@ double GaugeRenderer::bandsOuterRadius() const
     double outer = 0;
     for (const BandLook& b : m_look.bands) {
         if (!b.scaleBackground)
-            outer = std::max(outer, b.radius + b.outsideShare * std::max(b.startWidth, b.endWidth) + b.outline.width / 2);
+            outer = std::max(outer, b.radius + b.outsideShare() * std::max(b.startWidth, b.endWidth) + b.outline.width / 2);
     }
     return outer;
 }
@@ -221,8 +221,8 @@ void GaugeRenderer::paintBand(QPainter& painter, const GaugeGeometry& g, const B
         const double t = static_cast<double>(i) / steps;
         const double w = band.startWidth + (band.endWidth - band.startWidth) * t;
         const QPointF d = GaugeGeometry::direction(a0 + span * t);
-        outer << g.centre() + d * ((band.radius + band.outsideShare * w) * u);
-        inner.prepend(g.centre() + d * ((band.radius - band.insideShare * w) * u));
+        outer << g.centre() + d * ((band.radius + band.outsideShare() * w) * u);
+        inner.prepend(g.centre() + d * ((band.radius - band.insideShare() * w) * u));
     }
     QPainterPath path;
     path.addPolygon(outer + inner);
@@ -230,7 +230,7 @@ void GaugeRenderer::paintBand(QPainter& painter, const GaugeGeometry& g, const B
 
     // A band fades in no further than from kBandLeastOpacity of its stronger end, so that it shows
     // over its whole span; a band without any fill shows no outline either.
-    const double strongest = std::max<double>(band.fill.first.alphaF(), band.fill.second.alphaF());
+    const double strongest = std::max<double>(band.fillLook().first.alphaF(), band.fillLook().second.alphaF());
     if (strongest <= 0)
         return;
     const auto shown = [&](const QColor& c, const QColor& other) {
@@ -239,11 +239,11 @@ void GaugeRenderer::paintBand(QPainter& painter, const GaugeGeometry& g, const B
         return out;
     };
     QBrush brush;
-    switch (band.fill.type) {
+    switch (band.fillLook().type) {
     case FillType::AlongRun: {
         // Along the run: first colour at the first value, second at the last, around the centre.
-        const QColor first = shown(band.fill.first, band.fill.second);
-        const QColor second = shown(band.fill.second, band.fill.first);
+        const QColor first = shown(band.fillLook().first, band.fillLook().second);
+        const QColor second = shown(band.fillLook().second, band.fillLook().first);
         const double reach = std::min(std::abs(span) / 360.0, 1.0);
         // Qt's conical gradient runs counter-clockwise on the screen, ours clockwise.
         const bool clockwise = span >= 0;
@@ -257,23 +257,23 @@ void GaugeRenderer::paintBand(QPainter& painter, const GaugeGeometry& g, const B
     case FillType::LitAcross:
     case FillType::AlongLength: {
         // Across the band, from its inner edge out.
-        QRadialGradient radial(g.centre(), (band.radius + band.outsideShare * std::max(band.startWidth, band.endWidth)) * u);
-        const double from = (band.radius - band.insideShare * std::max(band.startWidth, band.endWidth))
-            / (band.radius + band.outsideShare * std::max(band.startWidth, band.endWidth));
-        radial.setColorAt(std::clamp(from, 0.0, 1.0), shown(band.fill.first, band.fill.second));
-        radial.setColorAt(1.0, shown(band.fill.second, band.fill.first));
+        QRadialGradient radial(g.centre(), (band.radius + band.outsideShare() * std::max(band.startWidth, band.endWidth)) * u);
+        const double from = (band.radius - band.insideShare() * std::max(band.startWidth, band.endWidth))
+            / (band.radius + band.outsideShare() * std::max(band.startWidth, band.endWidth));
+        radial.setColorAt(std::clamp(from, 0.0, 1.0), shown(band.fillLook().first, band.fillLook().second));
+        radial.setColorAt(1.0, shown(band.fillLook().second, band.fillLook().first));
         brush = radial;
         break;
     }
     default:
-        brush = over(band.fill.first, band.fill.second);
+        brush = over(band.fillLook().first, band.fillLook().second);
         break;
     }
 
     painter.save();
     painter.setPen(Qt::NoPen);
     if (!band.baseLine)
-        strokeOutline(painter, path, band.outline, u, OutlinePass::BeneathFill);
+        strokeOutline(painter, path, band.outlineLook(), u, OutlinePass::BeneathFill);
     painter.fillPath(path, brush);
     if (band.baseLine) {
         // The outline runs along the reference radius only: the scale's base line.
@@ -283,11 +283,11 @@ void GaugeRenderer::paintBand(QPainter& painter, const GaugeGeometry& g, const B
             const QPointF p = g.pointAt(a0 + span * i / n, band.radius);
             i == 0 ? line.moveTo(p) : line.lineTo(p);
         }
-        QPen pen = outlinePen(painter, band.outline, u);
+        QPen pen = outlinePen(painter, band.outlineLook(), u);
         pen.setCapStyle(Qt::FlatCap);
         painter.strokePath(line, pen);
     } else {
-        strokeOutline(painter, path, band.outline, u, OutlinePass::OverFill);
+        strokeOutline(painter, path, band.outlineLook(), u, OutlinePass::OverFill);
     }
     painter.restore();
 }
@@ -300,10 +300,10 @@ double GaugeRenderer::marksOuterRadius() const
     for (const MarksLook& m : m_look.marks) {
         if (!m.visible)
             continue;
-        const double reach = m.placement == MarkPlacement::Outward   ? m.radius + m.length
-            : m.placement == MarkPlacement::Centred                   ? m.radius + m.length / 2
+        const double reach = m.markPlacement() == MarkPlacement::Outward   ? m.radius + m.length
+            : m.markPlacement() == MarkPlacement::Centred                   ? m.radius + m.length / 2
                                                                       : m.radius;
-        outer = std::max(outer, reach + m.outline.width / 2);
+        outer = std::max(outer, reach + m.outlineLook().width / 2);
     }
     return outer;
 }
@@ -327,14 +327,14 @@ std::vector<double> GaugeRenderer::markValues(const MarksLook& marks, const QSiz
         return values;
     // The most subdivisions (a divisor of the stored count) whose marks keep their distance.
     const double stepAngle = std::abs(g.sweep()) / (majors - 1);
-    const double outerPixels = (marks.placement == MarkPlacement::Outward ? marks.radius + marks.length : marks.radius) * g.unit();
+    const double outerPixels = (marks.markPlacement() == MarkPlacement::Outward ? marks.radius + marks.length : marks.radius) * g.unit();
     int n = 1;
     for (int candidate = marks.subdivisions; candidate > 1; --candidate) {
         if (marks.subdivisions % candidate != 0)
             continue;
         // Marks closer than a pixel would only smear into one another.
         const double spacing = outerPixels * (stepAngle / candidate) * std::numbers::pi / 180.0;
-        if (spacing >= std::max(marks.minimumSpacing, 1.0)) {
+        if (spacing >= std::max<double>(marks.minimumSpacing, 1.0)) {
             n = candidate;
             break;
         }
@@ -360,12 +360,12 @@ void GaugeRenderer::paintMarks(QPainter& painter, const GaugeGeometry& g, const 
     const bool hairline = width * dpr < 1.0;
     // A keyline shows at least a device pixel beyond the mark's fill; the fill gives way to it at
     // the end that stands on the radius, so that the mark still ends there.
-    const double keyline = marks.outline.style == OutlineStyle::Keyline && !hairline ? 2.0 / dpr : 0.0;
-    const double giveWay = std::max(keyline - marks.outline.width * u, 0.0) / 2 / u;
-    const double inner = marks.placement == MarkPlacement::Outward ? marks.radius + giveWay
-        : marks.placement == MarkPlacement::Centred                ? marks.radius - length / 2
+    const double keyline = marks.outlineLook().style == OutlineStyle::Keyline && !hairline ? 2.0 / dpr : 0.0;
+    const double giveWay = std::max(keyline - marks.outlineLook().width * u, 0.0) / 2 / u;
+    const double inner = marks.markPlacement() == MarkPlacement::Outward ? marks.radius + giveWay
+        : marks.markPlacement() == MarkPlacement::Centred                ? marks.radius - length / 2
                                                                    : marks.radius - length;
-    const double outer = marks.placement == MarkPlacement::Inward ? marks.radius - giveWay : inner + length;
+    const double outer = marks.markPlacement() == MarkPlacement::Inward ? marks.radius - giveWay : inner + length;
 
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, marks.antialiased);
@@ -383,7 +383,7 @@ void GaugeRenderer::paintMarks(QPainter& painter, const GaugeGeometry& g, const 
                 from.setY(snapToCentre(from.y(), dpr));
                 to.setY(from.y());
             }
-            QPen pen(marks.outline.color.alpha() ? marks.outline.color : marks.fill.first, 1.0 / dpr);
+            QPen pen(marks.outlineLook().color.alpha() ? marks.outlineLook().color : marks.fillLook().first, 1.0 / dpr);
             pen.setCapStyle(Qt::FlatCap);
             painter.setPen(pen);
             painter.drawLine(from, to);
@@ -410,17 +410,17 @@ void GaugeRenderer::paintMarks(QPainter& painter, const GaugeGeometry& g, const 
         path.addPolygon(quad);
         path.closeSubpath();
         QBrush brush;
-        if (marks.fill.type == FillType::AlongLength || marks.fill.type == FillType::AlongRun) {
+        if (marks.fillLook().type == FillType::AlongLength || marks.fillLook().type == FillType::AlongRun) {
             QLinearGradient along(from, to);
-            along.setColorAt(0.0, marks.fill.first);
-            along.setColorAt(1.0, marks.fill.second);
+            along.setColorAt(0.0, marks.fillLook().first);
+            along.setColorAt(1.0, marks.fillLook().second);
             brush = along;
         } else {
-            brush = over(marks.fill.first, marks.fill.second);
+            brush = over(marks.fillLook().first, marks.fillLook().second);
         }
-        strokeOutline(painter, path, marks.outline, u, OutlinePass::BeneathFill, 1.0, keyline);
+        strokeOutline(painter, path, marks.outlineLook(), u, OutlinePass::BeneathFill, 1.0, keyline);
         painter.fillPath(path, brush);
-        strokeOutline(painter, path, marks.outline, u, OutlinePass::OverFill, 1.0, keyline);
+        strokeOutline(painter, path, marks.outlineLook(), u, OutlinePass::OverFill, 1.0, keyline);
     }
     painter.restore();
 }

@@ -236,7 +236,7 @@ constexpr int kMarginHalvings = 12;
 
 LabelLayout::LabelLayout(const LabelsLook& labels, const GaugeGeometry& g, const Room& room, double devicePixelRatio)
     : m_dpr(devicePixelRatio)
-    , m_color(labels.color)
+    , m_color(labels.color())
     , m_turn(labels.turn)
 {
     layOut(labels, g, room);
@@ -265,7 +265,7 @@ void LabelLayout::layOut(const LabelsLook& labels, const GaugeGeometry& g, const
         values.push_back(g.majorValue(i));
     }
 
-    m_font.setFamilies({labels.family, QString::fromLatin1(look::kLabelFallbackFamily)});
+    m_font.setFamilies({labels.family(), QString::fromLatin1(look::kLabelFallbackFamily)});
     m_font.setBold(labels.bold);
     m_font.setHintingPreference(QFont::PreferFullHinting);
     m_font.setStyleStrategy(QFont::PreferAntialias);
@@ -393,7 +393,7 @@ void LabelLayout::layOut(const LabelsLook& labels, const GaugeGeometry& g, const
             label.box = QRectF(c.x() - hw, c.y() - hh, 2 * hw, 2 * hh);
             m_labels.push_back(label);
         }
-        const double gap = std::max(labels.minimumGap * m_pixelSize, clear);
+        const double gap = std::max(labels.minimumGap() * m_pixelSize, clear);
         bool crowded = false;
         for (size_t i = 0; i < m_labels.size() && !crowded; ++i)
             for (size_t j = i + 1; j < m_labels.size() && !crowded; ++j)

@@ -158,13 +158,22 @@ void objectOf(SchemaWriter& out, std::span<const gaugectl::format::Field<Owner>>
     requiredHere.insert(requiredHere.end(), required.begin(), required.end());
     out.stringList("required", requiredHere);
     out.raw("additionalProperties", "false");
-    // A renamed field is read under its name or its former one, not both.
+    // A renamed field is read under its name or its former one, not both; one that may be left out
+    // for its usual value may have neither.
     if (!renamed.empty()) {
         out.key("allOf");
         out.open('[');
         for (const auto* f : renamed) {
             out.item("");
             out.open('{');
+            if (f->hasUsual) {
+                out.key("not");
+                out.open('{');
+                out.stringList("required", { f->key, f->oldKey });
+                out.close('}');
+                out.close('}');
+                continue;
+            }
             out.key("oneOf");
             out.open('[');
             for (const std::string_view key : { f->key, f->oldKey }) {

@@ -36,7 +36,7 @@ QPainterPath pointerPath(const PointerLook& p, double unit)
     const double tip = p.tipLength * unit;
     const double tail = std::max(p.length - p.tipLength, 0.0) * unit;
     QPainterPath path;
-    switch (p.shape) {
+    switch (p.needleShape()) {
     case NeedleShape::Disc:
         path.addEllipse(QPointF(0, 0), w / 2, w / 2);
         break;
@@ -69,10 +69,10 @@ QPainterPath pointerPath(const PointerLook& p, double unit)
 // stands out from a light face as its light flank does from a dark one.
 OutlineLook needleEdge(const PointerLook& p)
 {
-    OutlineLook edge = p.outline;
+    OutlineLook edge = p.outlineLook();
     if (edge.color.alpha() == 0)
         return edge;
-    const QColor& darker = p.fill.first.lightnessF() <= p.fill.second.lightnessF() ? p.fill.first : p.fill.second;
+    const QColor darker = p.fillLook().first.lightnessF() <= p.fillLook().second.lightnessF() ? p.fillLook().first : p.fillLook().second;
     QColor ink = edge.color;
     ink.setAlpha(255);
     edge.color = paint::mix(darker, ink, look::kNeedleEdgeShade);
@@ -81,9 +81,9 @@ OutlineLook needleEdge(const PointerLook& p)
 
 QBrush pointerBrush(const PointerLook& p, const QRectF& frame, double opacity)
 {
-    const QColor first = paint::withAlpha(p.fill.first, opacity);
-    const QColor second = paint::withAlpha(p.fill.second, opacity);
-    switch (p.fill.type) {
+    const QColor first = paint::withAlpha(p.fillLook().first, opacity);
+    const QColor second = paint::withAlpha(p.fillLook().second, opacity);
+    switch (p.fillLook().type) {
     case FillType::LitAcross: {
         // Lit across: the flank toward rising values in the first colour, the other in the second.
         QLinearGradient across(QPointF(frame.left(), 0), QPointF(frame.right(), 0));
@@ -112,26 +112,26 @@ void GaugeRenderer::paintPointerPart(QPainter& painter, const PointerLook& p, do
 {
     const QPainterPath path = pointerPath(p, unit);
     if (part == NeedlePart::Shadow) {
-        if (!p.shadow || p.shadowColor.alpha() == 0)
+        if (!p.castsShadow || colorFromArgb(p.shadowColor).alpha() == 0)
             return;
-        painter.fillPath(path, p.shadowColor);
-        const double soft = std::hypot(p.shadowOffset.x(), p.shadowOffset.y()) * unit * look::kShadowSoftness;
+        painter.fillPath(path, colorFromArgb(p.shadowColor));
+        const double soft = std::hypot(p.shadowOffset().x(), p.shadowOffset().y()) * unit * look::kShadowSoftness;
         if (soft > 0)
-            painter.strokePath(path, QPen(paint::withAlpha(p.shadowColor, 0.5), soft));
+            painter.strokePath(path, QPen(paint::withAlpha(colorFromArgb(p.shadowColor), 0.5), soft));
         return;
     }
     const OutlineLook edge = needleEdge(p);
     const double least = look::kNeedleEdgeDevice / paint::devicePixelRatio(painter);
-    strokeOutline(painter, path, edge, unit, OutlinePass::BeneathFill, p.outlineOpacity, least);
-    painter.fillPath(path, pointerBrush(p, path.boundingRect(), p.fillOpacity));
-    strokeOutline(painter, path, edge, unit, OutlinePass::OverFill, p.outlineOpacity, least);
+    strokeOutline(painter, path, edge, unit, OutlinePass::BeneathFill, p.outlineAlpha(), least);
+    painter.fillPath(path, pointerBrush(p, path.boundingRect(), p.fillAlpha()));
+    strokeOutline(painter, path, edge, unit, OutlinePass::OverFill, p.outlineAlpha(), least);
 }
 
 void GaugeRenderer::paintPointer(QPainter& painter, const GaugeGeometry& g, const PointerLook& p, double angle) const
 {
     for (const NeedlePart part : {NeedlePart::Shadow, NeedlePart::Body}) {
         painter.save();
-        painter.translate(g.centre() + (part == NeedlePart::Shadow ? p.shadowOffset * g.unit() : QPointF()));
+        painter.translate(g.centre() + (part == NeedlePart::Shadow ? p.shadowOffset() * g.unit() : QPointF()));
         painter.rotate(angle);
         paintPointerPart(painter, p, g.unit(), part);
         painter.restore();
@@ -154,8 +154,8 @@ QRectF GaugeRenderer::needleFrame(const QSizeF& size) const
     const double u = g.unit();
     QRectF frame;
     for (const PointerLook& p : m_look.needles) {
-        const double soft = p.shadow ? std::hypot(p.shadowOffset.x(), p.shadowOffset.y()) * u * look::kShadowSoftness : 0.0;
-        const double margin = std::max({p.outline.width * u, 1.0, soft}) + 1.0;
+        const double soft = p.castsShadow ? std::hypot(p.shadowOffset().x(), p.shadowOffset().y()) * u * look::kShadowSoftness : 0.0;
+        const double margin = std::max({p.outlineLook().width * u, 1.0, soft}) + 1.0;
         frame |= pointerPath(p, u).boundingRect().adjusted(-margin, -margin, margin, margin);
     }
     // Turned any way, no part of the needle or its shadow farther from the pivot than the
@@ -170,8 +170,8 @@ QRectF GaugeRenderer::needleFrame(const QSizeF& size) const
 QPointF GaugeRenderer::needleShadowOffset(const QSizeF& size) const
 {
     for (const PointerLook& p : m_look.needles) {
-        if (p.shadow)
-            return p.shadowOffset * geometry(size).unit();
+        if (p.castsShadow)
+            return p.shadowOffset() * geometry(size).unit();
     }
     return {};
 }
@@ -210,26 +210,26 @@ void GaugeRenderer::paintCapDisc(QPainter& painter, const GaugeGeometry& g, cons
     if (r <= 0)
         return;
     painter.setPen(Qt::NoPen);
-    if (cap.shadow && cap.shadowColor.alpha()) {
-        const QPointF s = c + cap.shadowOffset * u;
-        const double soft = std::hypot(cap.shadowOffset.x(), cap.shadowOffset.y()) * u * look::kShadowSoftness;
-        painter.setBrush(paint::withAlpha(cap.shadowColor, 0.5));
+    if (cap.castsShadow && colorFromArgb(cap.shadowColor).alpha()) {
+        const QPointF s = c + cap.shadowOffset() * u;
+        const double soft = std::hypot(cap.shadowOffset().x(), cap.shadowOffset().y()) * u * look::kShadowSoftness;
+        painter.setBrush(paint::withAlpha(colorFromArgb(cap.shadowColor), 0.5));
         painter.drawEllipse(s, r + soft, r + soft);
-        painter.setBrush(cap.shadowColor);
+        painter.setBrush(colorFromArgb(cap.shadowColor));
         painter.drawEllipse(s, r, r);
     }
     QPainterPath disc;
     disc.addEllipse(c, r, r);
-    strokeOutline(painter, disc, cap.outline, u, OutlinePass::BeneathFill, cap.outlineOpacity);
-    const QColor first = paint::withAlpha(cap.fill.first, cap.fillOpacity);
-    const QColor second = paint::withAlpha(cap.fill.second, cap.fillOpacity);
+    strokeOutline(painter, disc, cap.outlineLook(), u, OutlinePass::BeneathFill, cap.outlineAlpha());
+    const QColor first = paint::withAlpha(cap.fillLook().first, cap.fillAlpha());
+    const QColor second = paint::withAlpha(cap.fillLook().second, cap.fillAlpha());
     QBrush body;
-    if (cap.fill.type == FillType::LitAcross) {
+    if (cap.fillLook().type == FillType::LitAcross) {
         QLinearGradient lit(c - QPointF(r, r) * 0.7071, c + QPointF(r, r) * 0.7071);
         lit.setColorAt(0.0, first);
         lit.setColorAt(1.0, second);
         body = lit;
-    } else if (cap.fill.type == FillType::AlongRun || cap.fill.type == FillType::AlongLength) {
+    } else if (cap.fillLook().type == FillType::AlongRun || cap.fillLook().type == FillType::AlongLength) {
         QRadialGradient out(c, r);
         out.setColorAt(0.0, first);
         out.setColorAt(1.0, second);
@@ -242,16 +242,16 @@ void GaugeRenderer::paintCapDisc(QPainter& painter, const GaugeGeometry& g, cons
     // A domed cap: a darker ring at its edge and a soft spot where the light falls.
     QRadialGradient ring(c, r);
     ring.setColorAt(1.0 - look::kCapRingWidth, paint::withAlpha(second, 0.0));
-    ring.setColorAt(1.0, paint::withAlpha(paint::mix(second, paint::kBlack, 0.35), cap.fillOpacity));
+    ring.setColorAt(1.0, paint::withAlpha(paint::mix(second, paint::kBlack, 0.35), cap.fillAlpha()));
     painter.setBrush(ring);
     painter.drawEllipse(c, r, r);
     QRadialGradient spot(c - QPointF(r, r) * 0.35, r * 0.75);
-    spot.setColorAt(0.0, paint::withAlpha(paint::kWhite, look::kCapDomeHighlight * cap.fillOpacity));
+    spot.setColorAt(0.0, paint::withAlpha(paint::kWhite, look::kCapDomeHighlight * cap.fillAlpha()));
     spot.setColorAt(1.0, paint::withAlpha(paint::kWhite, 0.0));
     painter.setBrush(spot);
     painter.drawEllipse(c, r, r);
     painter.setBrush(Qt::NoBrush);
-    strokeOutline(painter, disc, cap.outline, u, OutlinePass::OverFill, cap.outlineOpacity);
+    strokeOutline(painter, disc, cap.outlineLook(), u, OutlinePass::OverFill, cap.outlineAlpha());
 }
 
 void GaugeRenderer::paintCap(QPainter& painter, const QSizeF& size) const
@@ -299,12 +299,12 @@ QRectF GaugeRenderer::capBounds(const QSizeF& size) const
     const double u = g.unit();
     QRectF bounds;
     for (const PointerLook& cap : m_look.caps) {
-        const double r = cap.width / 2 * u + std::max(cap.outline.width * u, 1.0);
+        const double r = cap.width / 2 * u + std::max(cap.outlineLook().width * u, 1.0);
         QRectF disc(g.centre() - QPointF(r, r), QSizeF(2 * r, 2 * r));
         bounds |= disc;
-        if (cap.shadow) {
-            const double soft = std::hypot(cap.shadowOffset.x(), cap.shadowOffset.y()) * u * look::kShadowSoftness;
-            bounds |= disc.translated(cap.shadowOffset * u).adjusted(-soft, -soft, soft, soft);
+        if (cap.castsShadow) {
+            const double soft = std::hypot(cap.shadowOffset().x(), cap.shadowOffset().y()) * u * look::kShadowSoftness;
+            bounds |= disc.translated(cap.shadowOffset() * u).adjusted(-soft, -soft, soft, soft);
         }
     }
     return bounds.adjusted(-1, -1, 1, 1).intersected(g.bounds());

@@ -95,6 +95,11 @@ public:
     constexpr FieldDecl unit(std::string_view value) const { return with(&FieldDecl::unitName, value); }
     constexpr FieldDecl usual(uint32_t value) const { return with(&FieldDecl::hasUsual, true).with(&FieldDecl::usualValue, value); }
     constexpr FieldDecl about(std::string_view value) const { return with(&FieldDecl::description, value); }
+    // Text stored NUL-padded in a fixed number of bytes, rather than up to its NUL.
+    constexpr FieldDecl fixedText(size_t size) const
+    {
+        return with(&FieldDecl::textStored, StoredType::FixedText).with(&FieldDecl::textSize, uint32_t(size));
+    }
 
     std::string_view name;
     std::string_view group;
@@ -106,13 +111,23 @@ public:
     bool hasUsual = false;
     uint32_t usualValue = 0;
     std::string_view description;
+    StoredType textStored = StoredType::Text;
+    uint32_t textSize = 0;
+};
 
+// An entry that is a run of fields (OutlineRun, FillRun...): its fields come from the run's own
+// list, under this JSON group.
+struct RunDecl {
+    constexpr RunDecl() = default;
+    constexpr explicit RunDecl(std::string_view group) : group(group) {}
+
+    std::string_view group;
 };
 
 // A row for the member at First.Rest...: its stored type and size follow from the member's type;
 // join() fills in the offset.
 template <typename Owner, auto First, auto... Rest>
-constexpr Field<Owner> field(const FieldDecl& s, StoredType text = StoredType::Text, uint32_t textSize = 0)
+constexpr Field<Owner> field(const FieldDecl& s)
 {
     using Part = decltype(classOf(First));
     using Member = std::remove_cvref_t<decltype(follow(std::declval<Part&>(), First, Rest...))>;
@@ -124,7 +139,7 @@ constexpr Field<Owner> field(const FieldDecl& s, StoredType text = StoredType::T
     else if constexpr (std::is_same_v<Member, double>)
         f.stored = StoredType::F64, f.size = 8;
     else if constexpr (std::is_same_v<Member, std::string>)
-        f.stored = text, f.size = textSize;
+        f.stored = s.textStored, f.size = s.textSize;
     else
         f.stored = StoredType::Bytes, f.size = uint32_t(std::tuple_size_v<Member>);
     f.name = s.name;
@@ -142,11 +157,21 @@ constexpr Field<Owner> field(const FieldDecl& s, StoredType text = StoredType::T
     return f;
 }
 
+// Closes a list's rows, each of which ends in a comma.
+struct EndOfRows {};
+
 template <typename T>
 struct RowCount : std::integral_constant<size_t, 1> {};
 template <typename T, size_t N>
 struct RowCount<std::array<T, N>> : std::integral_constant<size_t, N> {};
 
+template <>
+struct RowCount<EndOfRows> : std::integral_constant<size_t, 0> {};
+
+template <typename Out>
+constexpr void append(Out&, size_t&, EndOfRows)
+{
+}
 template <typename T, typename Out>
 constexpr void append(Out& out, size_t& at, const T& row)
 {
@@ -262,291 +287,105 @@ constexpr std::array<FieldGroup, 8> kGroups { {
     { "rim", "The rim: a ring at the dial's edge, metallic for fill type metallic." },
 } };
 
-// ---- The state and the element header ----------------------------------------------------------
+// ---- Rows from the lists of fields ------------------------------------------------------------
 
-constexpr auto kStateFields = join<GaugeState>(
-    field<GaugeState, &GaugeState::formatVersion>(
-        FieldDecl("formatVersion").form(FieldForm::Derived).about("The format version, 0x00010000.")),
-    field<GaugeState, &GaugeState::widthHimetric>(FieldDecl("widthHimetric").in("himetric").key("width").unit("HIMETRIC")
-        .about("The control's width in hundredths of a millimetre.")),
-    field<GaugeState, &GaugeState::heightHimetric>(FieldDecl("heightHimetric").in("himetric").key("height").unit("HIMETRIC")
-        .about("The control's height in hundredths of a millimetre.")),
-    field<GaugeState, &GaugeState::word12>(
-        FieldDecl("word12").key("word12").about("Stored header word at offset 12 (0 in the panel's gauges).")),
-    field<GaugeState, &GaugeState::word16>(FieldDecl("word16").key("word16")
-        .about("Stored header word at offset 16 (100 in the panel's gauges).")),
-    field<GaugeState, &GaugeState::word20>(FieldDecl("word20").key("word20")
-        .about("Stored header word at offset 20 (100 in the panel's gauges).")),
-    field<GaugeState, &GaugeState::lengthAfter>(
-        FieldDecl("lengthAfter").form(FieldForm::Derived).unit("bytes").about("The length of the stream after this field.")),
-    field<GaugeState, &GaugeState::signature>(FieldDecl("signature").form(FieldForm::Derived)
-        .about("The format's signature, NUL-padded."),
-                                              StoredType::FixedText, uint32_t(kSignatureSize)),
-    field<GaugeState, &GaugeState::word78>(
-        FieldDecl("word78").key("word78").about("Stored word after the signature (1 in the panel's gauges).")),
-    field<GaugeState, &GaugeState::word82>(
-        FieldDecl("word82").key("word82").about("Stored word after that (1 in the panel's gauges).")));
-
-constexpr auto kElementFields = join<Element>(
-    field<Element, &Element::kind>(FieldDecl("kind").form(FieldForm::Derived).about("The element's kind.")),
-    field<Element, &Element::kindAgain>(
-        FieldDecl("kindAgain").form(FieldForm::Derived).about("The kind, repeated.")),
-    field<Element, &Element::layoutVersion>(
-        FieldDecl("layoutVersion").form(FieldForm::Derived).about("The layout version of the kind.")),
-    field<Element, &Element::category>(
-        FieldDecl("category").form(FieldForm::Derived).about("The category of the kind.")),
-    field<Element, &Element::name>(
-        FieldDecl("name").key("name").form(FieldForm::Text).about("The element's type name.")),
-    field<Element, &Element::instanceName>(
-        FieldDecl("instanceName").key("instanceName").form(FieldForm::Text)
-            .about("The element's instance name, unique in the gauge; needles are moved by it.")));
-
-// ---- Runs shared by several payloads -----------------------------------------------------------
-
-template <auto Lead>
-constexpr auto leadRows()
-{
-    return join<Payload>(
-        field<Payload, Lead, &DrawnLead::reserved>(
-            FieldDecl("reserved").key("reserved").form(FieldForm::Hex).usual(0)
-                .about("The 16 bytes that open a drawn element's payload.")),
-        field<Payload, Lead, &DrawnLead::five>(FieldDecl("five").key("word16").usual(5)
-            .about("Stored word, 5 in every known stream.")));
-}
-
-template <auto Run>
-constexpr auto outlineRows()
-{
-    return join<Payload>(
-        field<Payload, Run, &OutlineRun::one>(FieldDecl("one").in("outline").key("word0").usual(1)
-            .about("Stored word, 1 in every known stream.")),
-        field<Payload, Run, &OutlineRun::style>(
-            FieldDecl("style").in("outline").key("style").form(FieldForm::Choice).choices(kOutlineStyles)
-            .about("How the line is drawn.")),
-        field<Payload, Run, &OutlineRun::width>(
-            FieldDecl("width").in("outline").key("width").unit("U")
-                .about("Line width; a line no wider than a device pixel is a hairline.")),
-        field<Payload, Run, &OutlineRun::color>(FieldDecl("color").in("outline").key("color").form(FieldForm::Colour)
-            .about("Line colour.")));
-}
-
-// A fill run under a group's key: the element's fill or a background's rim.
-template <auto Run>
-constexpr auto fillRows(std::string_view group)
-{
-    return join<Payload>(
-        field<Payload, Run, &FillRun::one>(FieldDecl("one").in(group).key("word0").usual(1)
-            .about("Stored word, 1 in every known stream.")),
-        field<Payload, Run, &FillRun::zero>(FieldDecl("zero").in(group).key("word4").usual(0)
-            .about("Stored word, 0 in every known stream.")),
-        field<Payload, Run, &FillRun::type>(
-            FieldDecl("type").in(group).key("type").form(FieldForm::Choice).choices(kFillTypes)
-            .about("How the colours are laid.")),
-        field<Payload, Run, &FillRun::color1>(
-            FieldDecl("first").in(group).key("first").form(FieldForm::Colour).about("First colour.")),
-        field<Payload, Run, &FillRun::color2>(
-            FieldDecl("second").in(group).key("second").form(FieldForm::Colour)
-                .about("Second colour. A gradient end of alpha 00 takes the hue of the other end.")),
-        field<Payload, Run, &FillRun::hundred>(FieldDecl("hundred").in(group).key("word20").usual(100)
-            .about("Stored word, 100 in every known stream.")));
-}
-
-// ---- Payloads ----------------------------------------------------------------------------------
-
-constexpr auto kRootFields = join<Payload>(
-    field<Payload, &RootPayload::left>(FieldDecl("left").key("left").unit("pixels").about("Left edge.")),
-    field<Payload, &RootPayload::top>(FieldDecl("top").key("top").unit("pixels").about("Top edge.")),
-    field<Payload, &RootPayload::width>(FieldDecl("width").key("width").unit("pixels").about("Width.")),
-    field<Payload, &RootPayload::height>(FieldDecl("height").key("height").unit("pixels").about("Height.")));
-
+// The unit of the dial rectangle's edges, named once for the layer's list.
 constexpr std::string_view kDialEdge = "percent of the control";
-constexpr auto kLayerFields = join<Payload>(
-    field<Payload, &LayerPayload::left>(
-        FieldDecl("left").in("dial").key("left").unit(kDialEdge).about("Left edge; it may reach outside the control.")),
-    field<Payload, &LayerPayload::top>(
-        FieldDecl("top").in("dial").key("top").unit(kDialEdge).about("Top edge; it may reach outside the control.")),
-    field<Payload, &LayerPayload::width>(
-        FieldDecl("width").in("dial").key("width").unit(kDialEdge).about("Width; it may reach outside the control.")),
-    field<Payload, &LayerPayload::height>(
-        FieldDecl("height").in("dial").key("height").unit(kDialEdge).about("Height; it may reach outside the control.")),
-    field<Payload, &LayerPayload::startAngle>(
-        FieldDecl("startAngle").key("startAngle").unit("degrees")
-            .about("Where the scale's minimum lies: degrees from straight down, clockwise on the screen.")),
-    field<Payload, &LayerPayload::sweep>(
-        FieldDecl("sweep").key("sweep").unit("degrees")
-            .about("From the minimum to the maximum, clockwise. A value v lies at startAngle + sweep * (v - "
-                         "minimum) / (maximum - minimum).")),
-    field<Payload, &LayerPayload::minimum>(FieldDecl("minimum").key("minimum").about("The scale's first value.")),
-    field<Payload, &LayerPayload::maximum>(FieldDecl("maximum").key("maximum").about("The scale's last value.")),
-    field<Payload, &LayerPayload::majorCount>(
-        FieldDecl("majorCount").key("majorMarks").about("Number of major marks and labels, both ends included.")),
-    field<Payload, &LayerPayload::word52>(
-        FieldDecl("word52").key("word52").about("Stored word of unknown meaning (2 in the panel's gauges).")));
 
-// Needle and cap: one layout, the cap's ending before the needle's length.
-constexpr auto pointerRows(std::string_view widthKey, std::string_view widthDescription)
+// The rows of a struct's list of fields (GaugeState.h), for an Owner whose Part is reached through
+// the member pointers Path...; kind is the element kind whose table is made, group the JSON group
+// of a run.
+template <typename Owner, typename Part, auto... Path>
+constexpr auto listRows(uint32_t kind, std::string_view group);
+
+template <typename C, typename T>
+T memberTypeOf(T C::*);
+
+// One entry of a list as rows: a field, or the fields of a run.
+template <typename Owner, auto... Path>
+struct RowsAt {
+    template <auto Member>
+    static constexpr Field<Owner> rows(uint32_t, std::string_view group, const FieldDecl& declaration)
+    {
+        return field<Owner, Path..., Member>(group.empty() ? declaration : declaration.in(group));
+    }
+
+    template <auto Member>
+    static constexpr auto rows(uint32_t kind, std::string_view, const RunDecl& run)
+    {
+        return listRows<Owner, decltype(memberTypeOf(Member)), Path..., Member>(kind, run.group);
+    }
+};
+
+#define GAUGECTL_ROW(type, member, initial, declaration) At::template rows<&Part::member>(kind, group, declaration),
+
+template <typename Owner, typename Part, auto... Path>
+constexpr auto listRows([[maybe_unused]] uint32_t kind, [[maybe_unused]] std::string_view group)
 {
-    return join<Payload>(
-        leadRows<&PointerPayload::lead>(), outlineRows<&PointerPayload::outline>(), fillRows<&PointerPayload::fill>("fill"),
-        field<Payload, &PointerPayload::shape>(
-            FieldDecl("shape").key("shape").form(FieldForm::Choice).choices(kPointerShapes)
-            .about("The pointer's shape.")),
-        field<Payload, &PointerPayload::reserved64>(FieldDecl("reserved64").key("reserved64").form(FieldForm::Hex).usual(0)
-            .about("Sixteen stored bytes.")),
-        field<Payload, &PointerPayload::fillOpacity>(
-            FieldDecl("fillOpacity").key("fillOpacity").unit("percent").about("Opacity of the fill.")),
-        field<Payload, &PointerPayload::outlineOpacity>(
-            FieldDecl("outlineOpacity").key("outlineOpacity").unit("percent").about("Opacity of the outline.")),
-        field<Payload, &PointerPayload::castsShadow>(FieldDecl("castsShadow").in("shadow").key("cast").form(FieldForm::Flag)
-            .about("Whether the element casts a shadow.")),
-        field<Payload, &PointerPayload::shadowRight>(FieldDecl("shadowRight").in("shadow").key("right").unit("U")
-            .about("The shadow's offset to the right.")),
-        field<Payload, &PointerPayload::shadowDown>(FieldDecl("shadowDown").in("shadow").key("down").unit("U")
-            .about("The shadow's offset downward.")),
-        field<Payload, &PointerPayload::shadowColor>(
-            FieldDecl("shadowColor").in("shadow").key("color").form(FieldForm::Colour)
-            .about("The shadow's colour, softened at its edge.")),
-        field<Payload, &PointerPayload::width>(
-            FieldDecl("width").key(widthKey).unit("U").about(widthDescription)));
+    using At = RowsAt<Owner, Path...>;
+    if constexpr (std::is_same_v<Part, GaugeState>)
+        return join<Owner>(GAUGECTL_STATE_FIELDS(GAUGECTL_ROW) EndOfRows {});
+    else if constexpr (std::is_same_v<Part, Element>)
+        return join<Owner>(GAUGECTL_ELEMENT_FIELDS(GAUGECTL_ROW) EndOfRows {});
+    else if constexpr (std::is_same_v<Part, DrawnLead>)
+        return join<Owner>(GAUGECTL_DRAWN_LEAD_FIELDS(GAUGECTL_ROW) EndOfRows {});
+    else if constexpr (std::is_same_v<Part, OutlineRun>)
+        return join<Owner>(GAUGECTL_OUTLINE_RUN_FIELDS(GAUGECTL_ROW) EndOfRows {});
+    else if constexpr (std::is_same_v<Part, FillRun>)
+        return join<Owner>(GAUGECTL_FILL_RUN_FIELDS(GAUGECTL_ROW) EndOfRows {});
+    else if constexpr (std::is_same_v<Part, FaceRun>)
+        return join<Owner>(GAUGECTL_FACE_RUN_FIELDS(GAUGECTL_ROW) EndOfRows {});
+    else if constexpr (std::is_same_v<Part, RootPayload>)
+        return join<Owner>(GAUGECTL_ROOT_FIELDS(GAUGECTL_ROW) EndOfRows {});
+    else if constexpr (std::is_same_v<Part, LayerPayload>)
+        return join<Owner>(GAUGECTL_LAYER_FIELDS(GAUGECTL_ROW) EndOfRows {});
+    else if constexpr (std::is_same_v<Part, PointerPayload>)
+        return join<Owner>(GAUGECTL_POINTER_FIELDS(GAUGECTL_ROW) EndOfRows {});
+    else if constexpr (std::is_same_v<Part, BandPayload>)
+        return join<Owner>(GAUGECTL_BAND_FIELDS(GAUGECTL_ROW) EndOfRows {});
+    else if constexpr (std::is_same_v<Part, LabelsPayload>)
+        return join<Owner>(GAUGECTL_LABELS_FIELDS(GAUGECTL_ROW) EndOfRows {});
+    else if constexpr (std::is_same_v<Part, MarksPayload>)
+        return join<Owner>(GAUGECTL_MARKS_FIELDS(GAUGECTL_ROW) EndOfRows {});
+    else {
+        static_assert(std::is_same_v<Part, BackgroundPayload>, "a struct of the format without a list of fields");
+        return join<Owner>(GAUGECTL_BACKGROUND_FIELDS(GAUGECTL_ROW) EndOfRows {});
+    }
 }
 
-constexpr auto kCapFields = pointerRows("diameter", "The cap's diameter.");
-constexpr auto kNeedleFields = join<Payload>(
-    pointerRows("width", "Width at the pivot."),
-    field<Payload, &PointerPayload::length>(
-        FieldDecl("length").key("length").unit("U").about("Overall length, tail end to tip.")),
-    field<Payload, &PointerPayload::tipLength>(FieldDecl("tipLength").key("tipLength").unit("U")
-        .about("Pivot to tip; the tail is length - tipLength.")));
+#undef GAUGECTL_ROW
 
-constexpr auto kBandFields = join<Payload>(
-    leadRows<&BandPayload::lead>(),
-    field<Payload, &BandPayload::tapered>(
-        FieldDecl("tapered").key("tapered").form(FieldForm::Flag)
-            .about("true: the width runs from startWidth at the first value to endWidth at the last; false: "
-                         "startWidth throughout.")),
-    field<Payload, &BandPayload::insidePercent>(
-        FieldDecl("insidePercent").key("insidePercent").unit("percent")
-            .about("The share of the band's width inside its radius (with outsidePercent; 50/50 centres it).")),
-    field<Payload, &BandPayload::outsidePercent>(FieldDecl("outsidePercent").key("outsidePercent").unit("percent")
-        .about("The share of the band's width outside its radius.")),
-    field<Payload, &BandPayload::designStartAngle>(
-        FieldDecl("designStartAngle").key("designStartAngle").unit("degrees")
-            .about("The start angle the band was designed on. The band follows the layer's angles; kept only.")),
-    field<Payload, &BandPayload::designSweep>(FieldDecl("designSweep").key("designSweep").unit("degrees")
-        .about("The sweep the band was designed on; kept only.")),
-    field<Payload, &BandPayload::firstValue>(
-        FieldDecl("firstValue").key("firstValue").about("The first scale value the band covers.")),
-    field<Payload, &BandPayload::valueSpan>(
-        FieldDecl("valueSpan").key("valueSpan").about("How many scale values it covers from firstValue.")),
-    outlineRows<&BandPayload::outline>(), fillRows<&BandPayload::fill>("fill"),
-    field<Payload, &BandPayload::startWidth>(
-        FieldDecl("startWidth").key("startWidth").unit("U").about("Width at the first value.")),
-    field<Payload, &BandPayload::radius>(
-        FieldDecl("radius").key("radius").unit("U").about("The band's reference radius.")),
-    field<Payload, &BandPayload::endWidth>(
-        FieldDecl("endWidth").key("endWidth").unit("U").about("Width at the last value when tapered.")),
-    field<Payload, &BandPayload::baseLine>(
-        FieldDecl("baseLine").key("baseLine").form(FieldForm::Flag)
-            .about("true: the outline runs along the reference radius only, as the scale's base line; false: "
-                         "around the band.")));
-
-constexpr auto kLabelsFields = join<Payload>(
-    leadRows<&LabelsPayload::lead>(),
-    field<Payload, &LabelsPayload::word20>(
-        FieldDecl("word20").key("word20").about("Stored word of unknown meaning (1 in the panel's gauges).")),
-    field<Payload, &LabelsPayload::fontFace>(
-        FieldDecl("fontFace").in("text").key("font").form(FieldForm::Text)
-            .about("The font family asked for first; a near fallback stands in where it is missing.")),
-    field<Payload, &LabelsPayload::textColor>(
-        FieldDecl("textColor").in("text").key("color").form(FieldForm::Colour).about("Text colour.")),
-    field<Payload, &LabelsPayload::textSize>(
-        FieldDecl("textSize").in("text").key("size").unit("U").about("The font's pixel size.")),
-    field<Payload, &LabelsPayload::bold>(
-        FieldDecl("bold").in("text").key("bold").form(FieldForm::Flag).about("Bold text.")),
-    field<Payload, &LabelsPayload::innerRadius>(
-        FieldDecl("innerRadius").key("innerRadius").unit("U")
-            .about("Radius at which the labels' inner edges stand, where the room allows.")),
-    field<Payload, &LabelsPayload::decimals>(FieldDecl("decimals").key("decimals").about("Decimals shown.")),
-    field<Payload, &LabelsPayload::orientation>(
-        FieldDecl("orientation").key("orientation").form(FieldForm::Choice).choices(kLabelOrientations)
-        .about("How the labels stand.")),
-    field<Payload, &LabelsPayload::minimumGapPercent>(
-        FieldDecl("minimumGapPercent").key("minimumGapPercent").unit("percent of the text size")
-            .about("Least gap between neighbouring labels; closer labels are made smaller.")),
-    field<Payload, &LabelsPayload::turn>(
-        FieldDecl("turn").key("turn").unit("degrees").about("Extra turn of each label.")),
-    field<Payload, &LabelsPayload::showFirst>(
-        FieldDecl("showFirst").key("showFirst").form(FieldForm::Flag).about("Whether the first label is shown.")),
-    field<Payload, &LabelsPayload::showLast>(
-        FieldDecl("showLast").key("showLast").form(FieldForm::Flag).about("Whether the last label is shown.")));
-
-constexpr auto kMarksFields = join<Payload>(
-    leadRows<&MarksPayload::lead>(), outlineRows<&MarksPayload::outline>(), fillRows<&MarksPayload::fill>("fill"),
-    field<Payload, &MarksPayload::placement>(
-        FieldDecl("placement").key("placement").form(FieldForm::Choice).choices(kMarkPlacements)
-        .about("Where the marks stand on their radius.")),
-    field<Payload, &MarksPayload::includeEnds>(FieldDecl("includeEnds").key("includeEnds").form(FieldForm::Flag)
-        .about("Whether marks stand at both ends of the scale too.")),
-    field<Payload, &MarksPayload::subdivisions>(
-        FieldDecl("subdivisions").key("subdivisions")
-            .about("Subdivisions per major interval, at most; fewer are drawn where marks would crowd.")),
-    field<Payload, &MarksPayload::onSubdivisions>(
-        FieldDecl("onSubdivisions").key("onSubdivisions").form(FieldForm::Flag)
-            .about("true: the set stands on the subdivisions; false: on the major divisions.")),
-    field<Payload, &MarksPayload::minimumSpacing>(
-        FieldDecl("minimumSpacing").key("minimumSpacing").unit("logical pixels")
-            .about("Least distance between neighbouring marks at their outer end.")),
-    field<Payload, &MarksPayload::width>(FieldDecl("width").key("width").unit("U").about("Mark width.")),
-    field<Payload, &MarksPayload::length>(FieldDecl("length").key("length").unit("U").about("Mark length.")),
-    field<Payload, &MarksPayload::radius>(
-        FieldDecl("radius").key("radius").unit("U").about("The radius the marks stand on.")),
-    field<Payload, &MarksPayload::visible>(
-        FieldDecl("visible").key("visible").form(FieldForm::Flag).about("Whether the set is drawn.")),
-    field<Payload, &MarksPayload::antialiased>(FieldDecl("antialiased").key("antialiased").form(FieldForm::Flag)
-        .about("Whether the marks are antialiased.")),
-    field<Payload, &MarksPayload::snapped>(
-        FieldDecl("snapped").key("snapped").form(FieldForm::Flag)
-            .about("Whether horizontal and vertical marks are snapped to device pixels.")));
-
-// Both forms of the background; the face run ends in the round form with an accent colour and in
-// the fan form with a word that reads 100.
-constexpr auto backgroundRows(bool fan)
+// The first rows of a table, as many as lie within size bytes.
+template <typename Table>
+constexpr size_t rowsWithin(const Table& table, size_t size)
 {
-    return join<Payload>(
-        leadRows<&BackgroundPayload::lead>(), outlineRows<&BackgroundPayload::outline>(),
-        field<Payload, &BackgroundPayload::face, &FaceRun::one>(
-            FieldDecl("one").in("face").key("word0").usual(1).about("Stored word, 1 in every known stream.")),
-        field<Payload, &BackgroundPayload::face, &FaceRun::zero>(FieldDecl("zero").in("face").key("word4").usual(0)
-            .about("Stored word, 0 in every known stream.")),
-        field<Payload, &BackgroundPayload::face, &FaceRun::type>(
-            FieldDecl("type").in("face").key("type").form(FieldForm::Choice).choices(kFillTypes)
-            .about("How the face's colours are laid.")),
-        field<Payload, &BackgroundPayload::face, &FaceRun::color1>(
-            FieldDecl("first").in("face").key("first").form(FieldForm::Colour)
-            .about("The face's first colour.")),
-        field<Payload, &BackgroundPayload::face, &FaceRun::color2>(
-            FieldDecl("second").in("face").key("second").form(FieldForm::Colour)
-            .about("The face's second colour.")),
-        fan ? field<Payload, &BackgroundPayload::face, &FaceRun::accent>(
-                  FieldDecl("accent").in("face").key("word20").usual(100).about("Stored word, 100 in every known stream."))
-            : field<Payload, &BackgroundPayload::face, &FaceRun::accent>(
-                  FieldDecl("accent").in("face").key("accent").form(FieldForm::Colour)
-                      .about("The accent colour of the styles that have one.")),
-        field<Payload, &BackgroundPayload::face, &FaceRun::style>(
-            FieldDecl("style").in("face").key("style").form(FieldForm::Choice).choices(kFaceStyles)
-            .about("The face's construction.")),
-        fillRows<&BackgroundPayload::rim>("rim"),
-        field<Payload, &BackgroundPayload::rimDrawn>(FieldDecl("rimDrawn").in("rim").key("drawn").form(FieldForm::Flag)
-            .about("Whether the rim is drawn.")),
-        field<Payload, &BackgroundPayload::rimWidth>(
-            FieldDecl("rimWidth").in("rim").key("width").unit("U").about("The rim's width.")),
-        field<Payload, &BackgroundPayload::light>(
-            FieldDecl("light").key("light")
-                .about("The strength of the light on the face (glass highlights, bevels, sheen), 0 to 1.")));
+    size_t count = 0;
+    while (count < table.size() && table[count].offset + table[count].size <= size)
+        ++count;
+    return count;
 }
 
-constexpr auto kBackgroundFields = backgroundRows(false);
-constexpr auto kFanBackgroundFields = backgroundRows(true);
+template <size_t N, typename T, size_t M>
+constexpr std::array<T, N> firstRows(const std::array<T, M>& rows)
+{
+    std::array<T, N> out {};
+    std::copy_n(rows.begin(), N, out.begin());
+    return out;
+}
+
+constexpr auto kStateFields = listRows<GaugeState, GaugeState>(0, {});
+constexpr auto kElementFields = listRows<Element, Element>(0, {});
+constexpr auto kRootFields = listRows<Payload, RootPayload>(kKindRoot, {});
+constexpr auto kLayerFields = listRows<Payload, LayerPayload>(kKindLayer, {});
+constexpr auto kNeedleFields = listRows<Payload, PointerPayload>(kKindNeedle, {});
+// The cap's payload is the needle's layout ending before the needle's length.
+constexpr auto kCapLayoutFields = listRows<Payload, PointerPayload>(kKindCap, {});
+constexpr auto kCapFields = firstRows<rowsWithin(kCapLayoutFields, kCapPayloadSize)>(kCapLayoutFields);
+constexpr auto kBandFields = listRows<Payload, BandPayload>(kKindRange, {});
+constexpr auto kLabelsFields = listRows<Payload, LabelsPayload>(kKindLabels, {});
+constexpr auto kMarksFields = listRows<Payload, MarksPayload>(kKindMarks, {});
+constexpr auto kBackgroundFields = listRows<Payload, BackgroundPayload>(kKindBackground, {});
+constexpr auto kFanBackgroundFields = listRows<Payload, BackgroundPayload>(kKindBackgroundAlt, {});
 
 template <typename Table>
 constexpr uint32_t storedSize(const Table& table)

@@ -1,11 +1,12 @@
 #pragma once
 
 /// @file
-/// The table of fields: every stored field of a gauge state, declared once. Each entry gives the
-/// field's place and stored type, its name by meaning, where the JSON form keeps it, its coded
-/// choices, unit, usual value and a one-line description. The binary reader and writer, the field
-/// trace, the JSON form and its schema all walk these tables, so a field is one entry here (plus
-/// whatever draws it). Standard library only.
+/// The table of fields: every stored field of a gauge state, made from the lists of fields that
+/// also declare the structs' members (GaugeState.h). Each row gives the field's place and stored
+/// type, its name by meaning, where the JSON form keeps it, its coded choices, unit, usual value and
+/// a one-line description. The binary reader and writer, the field trace, the JSON form and its
+/// schema all walk these tables, so a field is one entry of its list (plus whatever draws it).
+/// Standard library only.
 
 #include "gaugectl/format/GaugeFormatExport.h"
 #include "gaugectl/format/GaugeState.h"

@@ -27,7 +27,7 @@ TEST(DefaultState, IsAValidStreamOfAPlainRoundDialWithNeedle1)
     EXPECT_EQ(renderer.needleIndex("Needle1"), 0u);
     ASSERT_EQ(renderer.look().backgrounds.size(), 1u);
     EXPECT_FALSE(renderer.look().backgrounds[0].fan);
-    EXPECT_EQ(renderer.look().backgrounds[0].style, gaugectl::FaceStyle::Flat);
+    EXPECT_EQ(renderer.look().backgrounds[0].style(), gaugectl::FaceStyle::Flat);
     EXPECT_EQ(renderer.look().labels.size(), 1u);
 }
 

@@ -371,7 +371,7 @@ TEST_F(GaugeRendererTest, RangeBandShowsOverItsWholeSpan)
     const GaugeRenderer renderer(stripped(panelState(1000), onlyRange));
     ASSERT_EQ(renderer.look().bands.size(), 1u);
     const auto& band = renderer.look().bands.front();
-    ASSERT_EQ(band.fill.first.alpha(), 0);
+    ASSERT_EQ(band.fillLook().first.alpha(), 0);
     const GaugeGeometry g = renderer.geometry(kGaugeSize * 2);
     const QImage image = renderImage(kGaugeSize * 2, 1, [&](QPainter& p) { renderer.paintStatic(p, kGaugeSize * 2); });
     for (int k = 1; k < static_cast<int>(band.valueSpan * 2); ++k) {

@@ -61,7 +61,14 @@ def main(argv):
         ("bits of the wrong length", broken(samples[0], ["elements", 1, "layer", "sweep"], "0x7ff8")),
         ("an element without a payload", broken(samples[0], needle, remove=True)),
         ("an element with two payloads", broken(samples[0], ["elements", 2, "cap"], samples[0]["elements"][3]["cap"])),
+        ("a field under its name and its former name",
+         broken(broken(samples[0], needle + ["fill", "opacity"], 50), needle + ["fill", "word20"], 50)),
     ]
+    # A field whose meaning became known is still read under its former name.
+    formerKey = broken(samples[0], needle + ["fill", "word20"], 50)
+    for error in list(validator.iter_errors(formerKey))[:3]:
+        print(f"a field under its former name: {'/'.join(map(str, error.absolute_path))}: {error.message}")
+        failures += 1
     for what, look in cases:
         if validator.is_valid(look):
             print(f"the schema accepts {what}")
