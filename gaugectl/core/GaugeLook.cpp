@@ -147,13 +147,7 @@ OutlineLook outlineOf(const gaugectl::format::OutlineRun& run)
 
 FillLook fillOf(const gaugectl::format::FillRun& run)
 {
-    FillLook fill {fillTypeFromCode(run.type), colorFromArgb(run.color1), colorFromArgb(run.color2)};
-    if (run.opacity < 100) {
-        const double opacity = run.opacity / 100.0;
-        fill.first.setAlphaF(static_cast<float>(fill.first.alphaF() * opacity));
-        fill.second.setAlphaF(static_cast<float>(fill.second.alphaF() * opacity));
-    }
-    return fill;
+    return {fillTypeFromCode(run.type), colorFromArgb(run.color1), colorFromArgb(run.color2)};
 }
 
 NeedleShape PointerLook::needleShape() const

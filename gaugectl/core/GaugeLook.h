@@ -26,7 +26,7 @@
 ///       style 5  a keyline: the line is drawn beneath the fill, so only its outer half shows
 ///                and the fill keeps its full extent (bands and marks show exactly their values).
 ///       width    in U; a line no wider than a device pixel is a one-device-pixel hairline.
-///   fill run     (1, 0, type, first colour, second colour, opacity)
+///   fill run     (1, 0, type, first colour, second colour, 100)
 ///       type 0   flat: the first colour laid over the second (a translucent first colour
 ///                tints the second, an opaque one hides it). Every element.
 ///       type 1   lit across: needle, across its width, the flank toward rising values in the
@@ -40,7 +40,6 @@
 ///       type 8   metallic, for rims: a conical sweep that catches the light twice around the
 ///                ring, first colour in the light, shading toward the second.
 ///       An element given a type not listed for it draws flat.
-///       opacity  percent, fades both colours; above 100 reads as 100.
 ///       Colours are 0xAARRGGBB; alpha 00 is fully transparent. A gradient end of alpha 00 takes
 ///       the hue of the other end, so a fade from transparent fades that colour in.
 ///

@@ -65,7 +65,7 @@ struct OutlineRun {
     bool operator==(const OutlineRun&) const = default;
 };
 
-/// Fill run: 1, 0, fill type code, first colour, second colour, opacity.
+/// Fill run: 1, 0, fill type code, first colour, second colour, 100.
 #define GAUGECTL_FILL_RUN_FIELDS(X)                                                                   \
     X(uint32_t, one, 1, FieldDecl("one").key("word0").usual(1).about("Stored word, 1 in every known stream.")) \
     X(uint32_t, zero, 0, FieldDecl("zero").key("word4").usual(0).about("Stored word, 0 in every known stream.")) \
@@ -75,9 +75,8 @@ struct OutlineRun {
     X(Argb, color2, 0,                                                                                \
       FieldDecl("second").key("second").form(FieldForm::Colour)                                      \
           .about("Second colour. A gradient end of alpha 00 takes the hue of the other end."))        \
-    X(uint32_t, opacity, 100,                                                                         \
-      FieldDecl("opacity").key("opacity").was("word20").unit("percent").usual(100)                  \
-          .about("Opacity of both colours; 100 in every known stream."))
+    X(uint32_t, hundred, 100,                                                                         \
+      FieldDecl("hundred").key("word20").usual(100).about("Stored word, 100 in every known stream."))
 
 struct FillRun {
     GAUGECTL_FILL_RUN_FIELDS(GAUGECTL_DECLARE_MEMBER)

@@ -124,26 +124,6 @@ TEST(GaugeLookTest, BandSharesAddUpAndUntaperedBandsKeepTheirStartWidth)
     }
 }
 
-TEST(GaugeLookTest, FillOpacityFadesBothColours)
-{
-    struct Case {
-        uint32_t opacity;
-        int firstAlpha, secondAlpha;
-    };
-    const Case cases[] = { { 100, 255, 128 }, { 50, 128, 64 }, { 0, 0, 0 }, { 250, 255, 128 } };
-    for (const Case& c : cases) {
-        fmt::MarksPayload marks;
-        marks.fill.color1 = 0xFF336699;
-        marks.fill.color2 = 0x80336699;
-        marks.fill.opacity = c.opacity;
-        const auto look = lookOf({ fmt::makeElement(fmt::kKindMarks, "", "", marks) });
-        const gaugectl::FillLook fill = look.marks.at(0).fillLook();
-        EXPECT_EQ(fill.first.alpha(), c.firstAlpha) << c.opacity;
-        EXPECT_EQ(fill.second.alpha(), c.secondAlpha) << c.opacity;
-        EXPECT_EQ(fill.first.rgb(), QColor::fromRgba(0xFF336699).rgb()) << c.opacity;
-    }
-}
-
 TEST(GaugeLookTest, ElementsTakeWhatTheirKindAndHeaderSay)
 {
     fmt::BackgroundPayload fan;

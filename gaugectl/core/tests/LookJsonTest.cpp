@@ -6,7 +6,6 @@
 #include "gaugectl/core/LookJson.h"
 #include "TestLooks.h"
 #include "binfmt/DlgInit.h"
-#include "gaugectl/format/GaugeFields.h"
 #include "gaugectl/format/GaugeStream.h"
 
 #include <QDir>
@@ -410,36 +409,9 @@ TEST(LookJson, OptionalFieldsTakeTheirUsualValues)
     const auto state = gaugectl::gaugeStateFromJson(QJsonDocument(json.toObject()).toJson());
     ASSERT_TRUE(state) << state.error().message();
     const auto& needle = std::get<gaugectl::format::PointerPayload>(state.value().elements[2].payload);
-    EXPECT_EQ(needle.fill.opacity, 100u);
+    EXPECT_EQ(needle.fill.hundred, 100u);
     EXPECT_EQ(needle.lead.five, 5u);
     EXPECT_EQ(needle.reserved64[15], 0x0f);
-}
-
-// Every field of the table that was renamed by its meaning is read under its former offset key, in
-// every element that has it.
-TEST(LookJson, TableFieldsReadUnderTheirFormerKey)
-{
-    const QJsonValue good = QJsonDocument::fromJson(gaugectl::streamToJson(panelStream(1)).value()).object();
-    const auto& elements = gaugetest::testLook(1).elements;
-    int renamed = 0;
-    for (size_t i = 0; i < elements.size(); ++i) {
-        const auto* kind = gaugectl::format::elementKind(elements[i].kind);
-        ASSERT_NE(kind, nullptr);
-        for (const auto& f : gaugectl::format::payloadFields(elements[i].kind)) {
-            if (f.oldKey.empty() || f.stored != gaugectl::format::StoredType::U32)
-                continue;
-            ++renamed;
-            const QString at = QStringLiteral("elements[%1].%2.").arg(i).arg(QString::fromUtf8(kind->key))
-                + (f.group.empty() ? QString() : QString::fromUtf8(f.group) + u'.');
-            QJsonValue json = edit(good, at + QString::fromUtf8(f.key), std::nullopt);
-            json = edit(json, at + QString::fromUtf8(f.oldKey), QJsonValue(42));
-            const auto state = gaugectl::gaugeStateFromJson(QJsonDocument(json.toObject()).toJson());
-            ASSERT_TRUE(state) << state.error().message();
-            const auto value = f.cref(state.value().elements[i].payload);
-            EXPECT_EQ(*std::get<const uint32_t*>(value), 42u) << at.toStdString() << f.oldKey;
-        }
-    }
-    EXPECT_GT(renamed, 0);
 }
 
 // Qt's parser would keep the last of a repeated key and read bad text as replacement characters;
