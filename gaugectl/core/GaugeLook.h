@@ -172,6 +172,7 @@ enum class FaceStyle {
     Sunken,              ///< 18: face recessed under an inner shadow
     AccentRing,          ///< 19: vertical face gradient inside an accent-coloured ring
 };
+/// How many face styles there are.
 inline constexpr size_t kFaceStyleCount = static_cast<size_t>(FaceStyle::AccentRing) + 1;
 
 /// Outline run styles. Any other stored style is drawn over the fill, as style 4.
@@ -199,101 +200,127 @@ enum class MarkPlacement {
 
 /// A needle's shape (shape of 1515). Any other stored value is a tapered pointer, as 2.
 enum class NeedleShape {
-    Disc = 0,
-    Bar = 1,
+    Disc = 0,            ///< a disc on the pivot
+    Bar = 1,             ///< a straight bar
     Tapered = 2,         ///< with a counterweight tail
 };
 
+/// An element's outline as drawn.
 struct OutlineLook {
-    OutlineStyle style = OutlineStyle::OverFill;
+    OutlineStyle style = OutlineStyle::OverFill;   ///< over or beneath the fill
     double width = 0.0;      ///< U
-    QColor color;
+    QColor color;            ///< line colour
 };
 
+/// An element's fill as drawn.
 struct FillLook {
-    FillType type = FillType::Flat;
-    QColor first;
-    QColor second;
+    FillType type = FillType::Flat;   ///< how the two colours are laid
+    QColor first;                     ///< first colour
+    QColor second;                    ///< second colour
 };
 
+/// An outline run as drawn: its style read by outlineStyleFromCode, its colour as a QColor.
 GAUGECORE_EXPORT OutlineLook outlineOf(const gaugectl::format::OutlineRun& run);
+/// A fill run as drawn: its type read by fillTypeFromCode, its colours as QColors.
 GAUGECORE_EXPORT FillLook fillOf(const gaugectl::format::FillRun& run);
 
-/// Each look below is its element's payload as drawn: flags read 1 or 0 (any stored value but 1 is
-/// 0), and numbers are held to what a look can have (see "Stored numbers out of reason" above).
+// Each look below is its element's payload as drawn: flags read 1 or 0 (any stored value but 1 is
+// 0), and numbers are held to what a look can have (see "Stored numbers out of reason" above).
 
 /// The runs of an element that has an outline and a fill, as drawn.
 template <typename Stored>
 struct OutlinedLook : Stored {
+    /// The element's outline run as drawn.
     OutlineLook outlineLook() const { return outlineOf(this->outline); }
+    /// The element's fill run as drawn.
     FillLook fillLook() const { return fillOf(this->fill); }
 };
 
+/// A needle or the cap: its payload as drawn.
 struct GAUGECORE_EXPORT PointerLook : OutlinedLook<gaugectl::format::PointerPayload> {
-    std::string instanceName;
+    std::string instanceName;      ///< the element's instance name ("Needle1")
 
+    /// The needle's shape; the cap is drawn as a disc whatever it stores.
     NeedleShape needleShape() const;
     double fillAlpha() const;      ///< fillOpacity as a fraction
     double outlineAlpha() const;   ///< outlineOpacity as a fraction
     QPointF shadowOffset() const;  ///< U
 };
 
+/// A range band or the scale background: its payload as drawn.
 struct GAUGECORE_EXPORT BandLook : OutlinedLook<gaugectl::format::BandPayload> {
     bool scaleBackground = false;  ///< kind 1524: the track under the marks, part of the face's print
 
-    /// The shares of the band's width inside and outside its radius; they add up to 1.
+    /// The share of the band's width inside its radius; with outsideShare() it adds up to 1.
     double insideShare() const;
+    /// The share of the band's width outside its radius.
     double outsideShare() const;
 };
 
+/// A set of scale labels: its payload as drawn.
 struct GAUGECORE_EXPORT LabelsLook : gaugectl::format::LabelsPayload {
-    QString family() const;
-    QColor color() const;
+    QString family() const;        ///< the font family asked for
+    QColor color() const;          ///< text colour
     double minimumGap() const;     ///< fraction of the text size
 };
 
+/// A set of scale marks: its payload as drawn.
 struct GAUGECORE_EXPORT MarksLook : OutlinedLook<gaugectl::format::MarksPayload> {
+    /// Where the marks stand on their radius.
     MarkPlacement markPlacement() const;
 };
 
+/// A background: its payload as drawn.
 struct GAUGECORE_EXPORT BackgroundLook : gaugectl::format::BackgroundPayload {
     bool fan = false;        ///< kind 1509
 
-    OutlineLook outlineLook() const;
-    FillLook faceLook() const;
-    QColor accent() const;
-    FaceStyle style() const;
-    FillLook rimLook() const;
+    OutlineLook outlineLook() const;   ///< the dial's outer edge line
+    FillLook faceLook() const;         ///< the face's fill
+    QColor accent() const;             ///< the accent of the styles that have one
+    FaceStyle style() const;           ///< the face's construction
+    FillLook rimLook() const;          ///< the rim's metal
 };
 
 /// A drawn element in painting order, back to front.
 struct LayerItem {
-    enum class Kind { Background, Band, Marks, Labels };
-    Kind kind;
+    /// Which vector of GaugeLook the item is in.
+    enum class Kind {
+        Background,   ///< backgrounds
+        Band,         ///< bands
+        Marks,        ///< marks
+        Labels,       ///< labels
+    };
+    Kind kind;               ///< which vector of GaugeLook
     size_t index;            ///< into the vector of its kind
 };
 
 /// Everything the renderer needs, resolved once from a gauge state.
 struct GAUGECORE_EXPORT GaugeLook {
-    gaugectl::format::LayerPayload layer;
-    bool hasLayer = false;
-    std::vector<BackgroundLook> backgrounds;
-    std::vector<BandLook> bands;
-    std::vector<MarksLook> marks;
-    std::vector<LabelsLook> labels;
-    std::vector<PointerLook> needles;
-    std::vector<PointerLook> caps;
+    gaugectl::format::LayerPayload layer;      ///< the control layer, its numbers bounded
+    bool hasLayer = false;                     ///< false where the state has no control layer
+    std::vector<BackgroundLook> backgrounds;   ///< the backgrounds, in stream order
+    std::vector<BandLook> bands;               ///< the range bands and scale backgrounds
+    std::vector<MarksLook> marks;              ///< the sets of marks
+    std::vector<LabelsLook> labels;            ///< the sets of labels
+    std::vector<PointerLook> needles;          ///< the needles, in stream order
+    std::vector<PointerLook> caps;             ///< the caps, in stream order
     std::vector<LayerItem> staticOrder;   ///< background, scale background, range, marks, labels
 
+    /// The look of state, every number bounded as the notes above say.
     static GaugeLook fromState(const gaugectl::format::GaugeState& state);
 };
 
+/// A stored colour (0xAARRGGBB) as a QColor.
 GAUGECORE_EXPORT QColor colorFromArgb(gaugectl::format::Argb argb);
 /// The stored codes as the renderer reads them, each unknown code as its enum's note says.
 GAUGECORE_EXPORT FaceStyle faceStyleFromIndex(uint32_t index);
+/// An outline's stored style code as drawn.
 OutlineStyle outlineStyleFromCode(uint32_t code);
+/// A fill's stored type code as drawn.
 FillType fillTypeFromCode(uint32_t code);
+/// A set of marks' stored placement code as drawn.
 MarkPlacement markPlacementFromCode(uint32_t code);
+/// A needle's stored shape code as drawn.
 NeedleShape needleShapeFromCode(uint32_t code);
 
 } // namespace gaugectl

@@ -16,23 +16,23 @@
 
 namespace gaugectl::format {
 
-/// Element kinds.
-constexpr uint32_t kKindRoot = 1503;
-constexpr uint32_t kKindLayer = 1505;
-constexpr uint32_t kKindNeedle = 1515;
-constexpr uint32_t kKindCap = 1507;
-constexpr uint32_t kKindRange = 1523;
-constexpr uint32_t kKindLabels = 1521;
-constexpr uint32_t kKindMarks = 1519;
-constexpr uint32_t kKindScaleBackground = 1524;
+// Element kinds.
+constexpr uint32_t kKindRoot = 1503;   ///< the root: the control's size in pixels
+constexpr uint32_t kKindLayer = 1505;   ///< the control layer: dial rectangle, angles, scale
+constexpr uint32_t kKindNeedle = 1515;   ///< a needle
+constexpr uint32_t kKindCap = 1507;   ///< the cap over the pivot
+constexpr uint32_t kKindRange = 1523;   ///< a range band along the scale
+constexpr uint32_t kKindLabels = 1521;   ///< the scale labels
+constexpr uint32_t kKindMarks = 1519;   ///< a set of scale marks
+constexpr uint32_t kKindScaleBackground = 1524;   ///< the band beneath the scale
 constexpr uint32_t kKindBackground = 1508;      ///< first form (full dials)
 constexpr uint32_t kKindBackgroundAlt = 1509;   ///< second form (quarter and arc dials)
-constexpr uint32_t kEndMarker = 1999;
+constexpr uint32_t kEndMarker = 1999;   ///< the word that ends the element list
 
-/// Categories.
-constexpr uint32_t kCategoryRoot = 2002;
-constexpr uint32_t kCategoryLayer = 2001;
-constexpr uint32_t kCategoryDrawn = 2000;
+// Categories.
+constexpr uint32_t kCategoryRoot = 2002;   ///< the category of the root element
+constexpr uint32_t kCategoryLayer = 2001;   ///< the category of the control layer
+constexpr uint32_t kCategoryDrawn = 2000;   ///< the category of every drawn element
 
 /// A colour as stored: 0xAARRGGBB.
 using Argb = uint32_t;
@@ -48,6 +48,7 @@ using Argb = uint32_t;
 /// that RunDecl names.
 #define GAUGECTL_DECLARE_MEMBER(type, member, initial, declaration) type member = initial;
 
+/// Sixteen stored bytes.
 using Bytes16 = std::array<uint8_t, 16>;
 
 /// Outline run: 1, style code, line width, line colour.
@@ -59,8 +60,13 @@ using Bytes16 = std::array<uint8_t, 16>;
       FieldDecl("width").key("width").unit("U").about("Line width; a line no wider than a device pixel is a hairline.")) \
     X(Argb, color, 0, FieldDecl("color").key("color").form(FieldForm::Colour).about("Line colour."))
 
+/// Outline run: 1, style code, line width, line colour.
+/// Its members are the entries of GAUGECTL_OUTLINE_RUN_FIELDS, in stream order; the table of fields
+/// (GaugeFields.h) and the look schema describe each.
 struct OutlineRun {
     GAUGECTL_OUTLINE_RUN_FIELDS(GAUGECTL_DECLARE_MEMBER)
+
+    /// Equal when every stored field is.
 
     bool operator==(const OutlineRun&) const = default;
 };
@@ -78,8 +84,13 @@ struct OutlineRun {
     X(uint32_t, hundred, 100,                                                                         \
       FieldDecl("hundred").key("word20").usual(100).about("Stored word, 100 in every known stream."))
 
+/// Fill run: 1, 0, fill type code, first colour, second colour, 100.
+/// Its members are the entries of GAUGECTL_FILL_RUN_FIELDS, in stream order; the table of fields
+/// (GaugeFields.h) and the look schema describe each.
 struct FillRun {
     GAUGECTL_FILL_RUN_FIELDS(GAUGECTL_DECLARE_MEMBER)
+
+    /// Equal when every stored field is.
 
     bool operator==(const FillRun&) const = default;
 };
@@ -91,24 +102,36 @@ struct FillRun {
           .about("The 16 bytes that open a drawn element's payload."))                                \
     X(uint32_t, five, 5, FieldDecl("five").key("word16").usual(5).about("Stored word, 5 in every known stream."))
 
+/// Every drawn element's payload starts with 16 bytes (zero in every stored stream) and the value 5.
+/// Its members are the entries of GAUGECTL_DRAWN_LEAD_FIELDS, in stream order; the table of fields
+/// (GaugeFields.h) and the look schema describe each.
 struct DrawnLead {
     GAUGECTL_DRAWN_LEAD_FIELDS(GAUGECTL_DECLARE_MEMBER)
+
+    /// Equal when every stored field is.
 
     bool operator==(const DrawnLead&) const = default;
 };
 
+/// The root, kind 1503: the control's rectangle in pixels.
 #define GAUGECTL_ROOT_FIELDS(X)                                                                       \
     X(float, left, 0, FieldDecl("left").key("left").unit("pixels").about("Left edge."))              \
     X(float, top, 0, FieldDecl("top").key("top").unit("pixels").about("Top edge."))                  \
     X(float, width, 0, FieldDecl("width").key("width").unit("pixels").about("Width."))               \
     X(float, height, 0, FieldDecl("height").key("height").unit("pixels").about("Height."))
 
+/// The root, kind 1503: the control's rectangle in pixels.
+/// Its members are the entries of GAUGECTL_ROOT_FIELDS, in stream order; the table of fields
+/// (GaugeFields.h) and the look schema describe each.
 struct RootPayload {
     GAUGECTL_ROOT_FIELDS(GAUGECTL_DECLARE_MEMBER)
+
+    /// Equal when every stored field is.
 
     bool operator==(const RootPayload&) const = default;
 };
 
+/// The control layer, kind 1505: the dial rectangle, the scale's angles and values.
 #define GAUGECTL_LAYER_FIELDS(X)                                                                      \
     X(float, left, 0,                                                                                 \
       FieldDecl("left").in("dial").key("left").unit(kDialEdge).about("Left edge; it may reach outside the control.")) \
@@ -133,8 +156,13 @@ struct RootPayload {
     X(uint32_t, word52, 0,                                                                            \
       FieldDecl("word52").key("word52").about("Stored word of unknown meaning (2 in the panel's gauges)."))
 
+/// The control layer, kind 1505: the dial rectangle, the scale's angles and values.
+/// Its members are the entries of GAUGECTL_LAYER_FIELDS, in stream order; the table of fields
+/// (GaugeFields.h) and the look schema describe each.
 struct LayerPayload {
     GAUGECTL_LAYER_FIELDS(GAUGECTL_DECLARE_MEMBER)
+
+    /// Equal when every stored field is.
 
     bool operator==(const LayerPayload&) const = default;
 };
@@ -169,8 +197,13 @@ struct LayerPayload {
     X(double, tipLength, 0,                                                                           \
       FieldDecl("tipLength").key("tipLength").unit("U").about("Pivot to tip; the tail is length - tipLength."))
 
+/// Needle (kind 1515) and cap (kind 1507) share one layout; the cap's payload ends before length.
+/// Its members are the entries of GAUGECTL_POINTER_FIELDS, in stream order; the table of fields
+/// (GaugeFields.h) and the look schema describe each.
 struct PointerPayload {
     GAUGECTL_POINTER_FIELDS(GAUGECTL_DECLARE_MEMBER)
+
+    /// Equal when every stored field is.
 
     bool operator==(const PointerPayload&) const = default;
 };
@@ -208,8 +241,13 @@ struct PointerPayload {
           .about("true: the outline runs along the reference radius only, as the scale's base line; false: " \
                  "around the band."))
 
+/// Range (kind 1523) and scale background (kind 1524) share one layout.
+/// Its members are the entries of GAUGECTL_BAND_FIELDS, in stream order; the table of fields
+/// (GaugeFields.h) and the look schema describe each.
 struct BandPayload {
     GAUGECTL_BAND_FIELDS(GAUGECTL_DECLARE_MEMBER)
+
+    /// Equal when every stored field is.
 
     bool operator==(const BandPayload&) const = default;
 };
@@ -241,8 +279,13 @@ struct BandPayload {
     X(uint32_t, showLast, 0,                                                                          \
       FieldDecl("showLast").key("showLast").form(FieldForm::Flag).about("Whether the last label is shown."))
 
+/// Scale labels, kind 1521. The font face is stored as UTF-8 with its NUL.
+/// Its members are the entries of GAUGECTL_LABELS_FIELDS, in stream order; the table of fields
+/// (GaugeFields.h) and the look schema describe each.
 struct LabelsPayload {
     GAUGECTL_LABELS_FIELDS(GAUGECTL_DECLARE_MEMBER)
+
+    /// Equal when every stored field is.
 
     bool operator==(const LabelsPayload&) const = default;
 };
@@ -277,8 +320,13 @@ struct LabelsPayload {
       FieldDecl("snapped").key("snapped").form(FieldForm::Flag)                                      \
           .about("Whether horizontal and vertical marks are snapped to device pixels."))
 
+/// Scale marks, kind 1519.
+/// Its members are the entries of GAUGECTL_MARKS_FIELDS, in stream order; the table of fields
+/// (GaugeFields.h) and the look schema describe each.
 struct MarksPayload {
     GAUGECTL_MARKS_FIELDS(GAUGECTL_DECLARE_MEMBER)
+
+    /// Equal when every stored field is.
 
     bool operator==(const MarksPayload&) const = default;
 };
@@ -300,8 +348,14 @@ struct MarksPayload {
     X(uint32_t, style, 0,                                                                             \
       FieldDecl("style").key("style").form(FieldForm::Choice).choices(kFaceStyles).about("The face's construction."))
 
+/// The face run of a background: a fill run whose last word is a third colour (kind 1508) or 100
+/// (kind 1509), followed by the face's style index.
+/// Its members are the entries of GAUGECTL_FACE_RUN_FIELDS, in stream order; the table of fields
+/// (GaugeFields.h) and the look schema describe each.
 struct FaceRun {
     GAUGECTL_FACE_RUN_FIELDS(GAUGECTL_DECLARE_MEMBER)
+
+    /// Equal when every stored field is.
 
     bool operator==(const FaceRun&) const = default;
 };
@@ -319,12 +373,18 @@ struct FaceRun {
       FieldDecl("light").key("light")                                                                \
           .about("The strength of the light on the face (glass highlights, bevels, sheen), 0 to 1."))
 
+/// Background, kinds 1508 and 1509.
+/// Its members are the entries of GAUGECTL_BACKGROUND_FIELDS, in stream order; the table of fields
+/// (GaugeFields.h) and the look schema describe each.
 struct BackgroundPayload {
     GAUGECTL_BACKGROUND_FIELDS(GAUGECTL_DECLARE_MEMBER)
+
+    /// Equal when every stored field is.
 
     bool operator==(const BackgroundPayload&) const = default;
 };
 
+/// The payload of an element, one alternative per layout.
 using Payload = std::variant<RootPayload, LayerPayload, PointerPayload, BandPayload, LabelsPayload,
                              MarksPayload, BackgroundPayload>;
 
@@ -341,9 +401,15 @@ using Payload = std::variant<RootPayload, LayerPayload, PointerPayload, BandPayl
       FieldDecl("instanceName").key("instanceName").form(FieldForm::Text)                            \
           .about("The element's instance name, unique in the gauge; needles are moved by it."))
 
+/// An element's header: its kind (repeated), layout version, category and two names (UTF-8,
+/// stored with their NULs).
+/// Its members are the entries of GAUGECTL_ELEMENT_FIELDS, in stream order; the table of fields
+/// (GaugeFields.h) and the look schema describe each.
 struct Element {
     GAUGECTL_ELEMENT_FIELDS(GAUGECTL_DECLARE_MEMBER)
-    Payload payload;
+    Payload payload;   ///< the kind's own fields
+
+    /// Equal when every stored field is.
 
     bool operator==(const Element&) const = default;
 };
@@ -374,15 +440,22 @@ struct Element {
       FieldDecl("word78").key("word78").about("Stored word after the signature (1 in the panel's gauges).")) \
     X(uint32_t, word82, 0, FieldDecl("word82").key("word82").about("Stored word after that (1 in the panel's gauges)."))
 
+/// The state's header: the fields before the element list, the signature (NUL-padded ASCII) and
+/// the two words after it.
+/// Its members are the entries of GAUGECTL_STATE_FIELDS, in stream order; the table of fields
+/// (GaugeFields.h) and the look schema describe each.
 struct GAUGEFORMAT_EXPORT GaugeState {
     GAUGECTL_STATE_FIELDS(GAUGECTL_DECLARE_MEMBER)
     std::vector<Element> elements;     ///< in stream order
-    std::array<uint8_t, 16> trailer {};
+    std::array<uint8_t, 16> trailer {};   ///< the bytes after the end marker
+
+    /// Equal when every stored field is.
 
     bool operator==(const GaugeState&) const = default;
 
     /// The element with this instance name, or nullptr.
     const Element* findByInstanceName(const std::string& instanceName) const;
+    /// The element with this instance name, or nullptr; writable.
     Element* findByInstanceName(const std::string& instanceName);
     /// The first element of this kind, or nullptr.
     const Element* findByKind(uint32_t kind) const;

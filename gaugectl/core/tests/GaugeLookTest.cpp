@@ -3,6 +3,7 @@
 // from its kind and header.
 
 #include "gaugectl/core/GaugeLook.h"
+#include "gaugectl/core/LookTuning.h"
 #include "gaugectl/format/GaugeBuilder.h"
 
 #include <gtest/gtest.h>
