@@ -1,8 +1,8 @@
 #pragma once
 
-// The images of a gauge that do not change with its value, at one logical size and device pixel
-// ratio: the static layers (background to labels), the needle upright and its shadow apart, in
-// the needle's own frame, and the cap. A view blits the static layers, the needle turned to the
+// The images of a gauge that do not change with its values, at one logical size and device pixel
+// ratio: the static layers (background to labels), each needle upright and its shadow apart, in
+// the needle's own frame, and the cap. A view blits the static layers, each needle turned to its
 // value and the cap over them. Turning an image smoothly costs far more than blitting it, so the
 // needle, shadow included, is turned once for each angle in use and kept, within a fixed budget of
 // memory for all the caches of a thread; gauges whose needles are drawn alike, on the same
@@ -29,6 +29,7 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace gaugectl {
 
@@ -36,28 +37,39 @@ class GaugeDiskCache;
 
 class GAUGECORE_EXPORT GaugeImageCache {
 public:
-    // The images at one logical size and device pixel ratio, each of that ratio.
-    struct Images {
-        QImage staticLayers;  // background to labels, covering (0, 0, size)
-        QImage cap;           // the cap, device-pixel aligned at capOrigin
-        QPointF capOrigin;    // top left of the cap image, logical
-        QImage needle;        // the needle upright: pivot at the origin, pointing down (angle 0)
-        QImage needleShadow;  // its shadow, in the same frame; it falls at the shadow offset
-        QPointF needleOrigin; // top left of the needle images in the needle's frame, logical
+    /// One needle's images, in the needle's own frame.
+    struct NeedleImages {
+        QImage body;          ///< the needle upright: pivot at the origin, pointing down (angle 0)
+        QImage shadow;        ///< its shadow, in the same frame; it falls at the shadow offset
+        QPointF origin;       ///< top left of both images in the needle's frame, logical
+        bool operator==(const NeedleImages&) const = default;
     };
 
-    // Where the needle turns at one logical size, kept because every tick asks for it.
+    /// The images at one logical size and device pixel ratio, each of that ratio.
+    struct Images {
+        QImage staticLayers;  ///< background to labels, covering (0, 0, size)
+        QImage cap;           ///< the cap, device-pixel aligned at capOrigin
+        QPointF capOrigin;    ///< top left of the cap image, logical
+        std::vector<NeedleImages> needles;   ///< one for each needle of the look, in its order
+    };
+
+    /// Where one needle turns at one logical size.
+    struct NeedleFrame {
+        QRectF frame;          ///< the needle's frame as GaugeRenderer::needleFrame gives it
+        QPointF shadowOffset;  ///< where the shadow falls from the pivot, logical; it does not turn
+    };
+
+    /// Where the needles turn at one logical size, kept because every tick asks for it.
     struct NeedlePlacement {
         QSize size;
         GaugeGeometry geometry;
-        QRectF frame;          // the needle's frame as GaugeRenderer::needleFrame gives it
-        QPointF shadowOffset;  // where the shadow falls from the pivot, logical; it does not turn
+        std::vector<NeedleFrame> needles;   ///< one for each needle of the look, in its order
         QPointF pivot() const { return geometry.centre(); }
         // The needle's angle for value, clamped to the scale: degrees clockwise from straight down.
         double angle(double value) const { return geometry.angleOf(geometry.clampToScale(value)); }
     };
 
-    // The needle with its shadow at one angle, as paintTurnedNeedle() draws it on a transparent
+    // A needle with its shadow at one angle, as paintTurnedNeedle() draws it on a transparent
     // ground, cropped to its ink.
     struct TurnedNeedle {
         QImage image;     // at the images' ratio; null where the needle leaves no ink
@@ -95,21 +107,21 @@ public:
     // How many of those times they were read from the disk cache.
     int diskReadCount() const { return m_diskReads; }
 
-    // The needle turned to angle (degrees clockwise from straight down) at the size and ratio of the
-    // current images, turning it now where it is not kept. Needs current images.
-    TurnedNeedle turnedNeedle(double angle);
-    // Draws the shadow and the needle of the current images turned to angle about the pivot, with
-    // a smooth transform. turnedNeedle() keeps what this draws.
-    void paintTurnedNeedle(QPainter& painter, double angle) const;
+    // The needle at index turned to angle (degrees clockwise from straight down) at the size and
+    // ratio of the current images, turning it now where it is not kept. Needs current images.
+    TurnedNeedle turnedNeedle(size_t index, double angle);
+    // Draws the shadow and the body of the needle at index of the current images turned to angle
+    // about the pivot, with a smooth transform. turnedNeedle() keeps what this draws.
+    void paintTurnedNeedle(QPainter& painter, size_t index, double angle) const;
     // What the turned needles kept on this thread hold, in bytes; never above kTurnedNeedleBudget
     // once a new angle has been turned.
     static int64_t turnedNeedleBytes();
 
     // The needle's placement at size. Needs a renderer.
     const NeedlePlacement& needlePlacement(const QSize& size) const;
-    // What the needle at value covers at size, shadow included, within (0, 0, size); empty
-    // without a renderer or a needle.
-    QRectF needleBounds(const QSize& size, double value) const;
+    // What the needle at index at value covers at size, shadow included, within (0, 0, size);
+    // empty without a renderer or without that needle.
+    QRectF needleBounds(const QSize& size, size_t index, double value) const;
 
 private:
     class TurnedNeedleStore;
@@ -127,7 +139,7 @@ private:
     std::shared_ptr<const GaugeDiskCache> m_disk;
     std::shared_ptr<Preparation> m_preparation;
     mutable std::optional<NeedlePlacement> m_placement;
-    std::pair<uint64_t, uint64_t> m_needleDesign{};   // a digest of the needle's images and placement
+    std::vector<std::pair<uint64_t, uint64_t>> m_needleDesigns;   // a digest of each needle's images and placement
 };
 
 } // namespace gaugectl

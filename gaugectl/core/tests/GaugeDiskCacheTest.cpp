@@ -62,8 +62,7 @@ protected:
 
     static bool sameImages(const GaugeImageCache::Images& a, const GaugeImageCache::Images& b)
     {
-        return a.staticLayers == b.staticLayers && a.cap == b.cap && a.needle == b.needle
-            && a.needleShadow == b.needleShadow && a.capOrigin == b.capOrigin && a.needleOrigin == b.needleOrigin
+        return a.staticLayers == b.staticLayers && a.cap == b.cap && a.needles == b.needles && a.capOrigin == b.capOrigin
             && a.staticLayers.devicePixelRatio() == b.staticLayers.devicePixelRatio();
     }
 

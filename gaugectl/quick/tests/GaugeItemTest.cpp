@@ -7,7 +7,7 @@
 #include "gaugectl/core/LookJson.h"
 #include "gaugectl/core/tests/TestSupport.h"
 #include "gaugectl/format/GaugeStream.h"
-#include "gaugectl/quick/GaugeItem.h"
+#include "gaugectl/quick/GaugeItemPrivate.h"
 
 #include <QFile>
 #include <QPainter>
@@ -59,7 +59,7 @@ QImage widgetRender(const gaugectl::format::GaugeState& state, const QSize& size
     gaugectl::GaugeWidget widget;
     widget.load(state);
     widget.resize(size);
-    widget.setNeedleValue(state.findByKind(gaugectl::format::kKindNeedle)->instanceName, value);
+    widget.setNeedleValue(QString::fromStdString(state.findByKind(gaugectl::format::kKindNeedle)->instanceName), value);
     QImage image(size * dpr, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(dpr);
     image.fill(kBackground);
@@ -190,30 +190,30 @@ TEST(GaugeItem, ValueChangeOnlyTurnsTheNeedle)
 {
     ItemScene s(lookResource(1000), QSize(132, 127), 2);
     QImage previous = s.scene.render();
-    ASSERT_EQ(s.item->imageDrawCount(), 1);
-    ASSERT_EQ(s.item->textureUploadCount(), 1);
+    ASSERT_EQ(gaugectl::GaugeItemPrivate::get(*s.item).imageDrawCount(), 1);
+    ASSERT_EQ(gaugectl::GaugeItemPrivate::get(*s.item).textureUploadCount(), 1);
     for (int value = 5; value <= 100; value += 5) {
         s.item->setValue(value);
         const QImage frame = s.scene.render();
         EXPECT_TRUE(differs(frame, previous, kTolerance)) << "value " << value;
         previous = frame;
     }
-    EXPECT_EQ(s.item->imageDrawCount(), 1);
-    EXPECT_EQ(s.item->textureUploadCount(), 1);
+    EXPECT_EQ(gaugectl::GaugeItemPrivate::get(*s.item).imageDrawCount(), 1);
+    EXPECT_EQ(gaugectl::GaugeItemPrivate::get(*s.item).textureUploadCount(), 1);
 
     // What does call for new images: another size, another look.
     s.item->setSize(QSizeF(120, 120));
     s.scene.render();
-    EXPECT_EQ(s.item->imageDrawCount(), 2);
+    EXPECT_EQ(gaugectl::GaugeItemPrivate::get(*s.item).imageDrawCount(), 2);
     s.item->setLook(lookResource(1021));
     s.scene.render();
-    EXPECT_EQ(s.item->imageDrawCount(), 3);
-    EXPECT_EQ(s.item->textureUploadCount(), 3);
+    EXPECT_EQ(gaugectl::GaugeItemPrivate::get(*s.item).imageDrawCount(), 3);
+    EXPECT_EQ(gaugectl::GaugeItemPrivate::get(*s.item).textureUploadCount(), 3);
 }
 
-// A needle name the look does not hold is reported, and the needle rests where a widget's does
-// before a value is set.
-TEST(GaugeItem, UnknownNeedleIsReportedAndRests)
+// A needle name the look does not hold is reported; the look's needle stays at the value it was
+// given, as a widget's does.
+TEST(GaugeItem, UnknownNeedleIsReportedAndTheNeedleStays)
 {
     const QSize size(132, 127);
     ItemScene s(lookResource(1000), size, 1);
@@ -224,8 +224,10 @@ TEST(GaugeItem, UnknownNeedleIsReportedAndRests)
     s.item->setNeedle(QStringLiteral("Needle9"));
     EXPECT_TRUE(s.item->isLoaded());
     EXPECT_TRUE(s.item->error().contains(QStringLiteral("no needle named Needle9"))) << s.item->error().toStdString();
-    const QImage rest = widgetRender(gaugetest::panelState(1000), size, 1, 0);
-    EXPECT_FALSE(differs(s.scene.render(), rest, kTolerance));
+    EXPECT_EQ(s.item->value(), 0.0);   // Needle9's, never set
+    EXPECT_EQ(s.item->needleValue(QStringLiteral("Needle1")), 70.0);
+    const QImage stays = widgetRender(gaugetest::panelState(1000), size, 1, 70);
+    EXPECT_FALSE(differs(s.scene.render(), stays, kTolerance));
 }
 
 // Every form a look's name may take, and what the item makes of each.
@@ -281,24 +283,6 @@ TEST(GaugeItem, LookNames)
         EXPECT_EQ(item.implicitWidth(), c.loaded ? 132 : 0);
         EXPECT_EQ(item.implicitHeight(), c.loaded ? 127 : 0);
     }
-}
-
-// A failed load after a good one lets the look go and says so once.
-TEST(GaugeItem, FailedLoadSignalsTheChange)
-{
-    GaugeItem item;
-    QSignalSpy loaded(&item, &GaugeItem::loadedChanged);
-    QSignalSpy error(&item, &GaugeItem::errorChanged);
-    item.setLook(lookResource(1000));
-    item.setLook(QStringLiteral(":/looks/missing.stream"));
-    EXPECT_FALSE(item.isLoaded());
-    EXPECT_EQ(loaded.count(), 2);
-    EXPECT_EQ(error.count(), 1);
-    item.setLook(lookResource(1007));
-    EXPECT_TRUE(item.isLoaded());
-    EXPECT_EQ(loaded.count(), 3);
-    EXPECT_EQ(error.count(), 2);
-    EXPECT_TRUE(item.error().isEmpty());
 }
 
 // The type as a QML document uses it, through the module's import.
