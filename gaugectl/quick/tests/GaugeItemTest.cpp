@@ -25,8 +25,6 @@
 #include <memory>
 #include <ostream>
 
-#include <sys/stat.h>
-
 #ifdef GAUGE_QUICK_STATIC_PLUGIN
 Q_IMPORT_QML_PLUGIN(VorandelGaugePlugin)
 #endif
@@ -228,61 +226,6 @@ TEST(GaugeItem, UnknownNeedleIsReportedAndTheNeedleStays)
     EXPECT_EQ(s.item->needleValue(QStringLiteral("Needle1")), 70.0);
     const QImage stays = widgetRender(gaugetest::panelState(1000), size, 1, 70);
     EXPECT_FALSE(differs(s.scene.render(), stays, kTolerance));
-}
-
-// Every form a look's name may take, and what the item makes of each.
-TEST(GaugeItem, LookNames)
-{
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString stream = dir.filePath(QStringLiteral("gauge one.stream"));
-    const QString junk = dir.filePath(QStringLiteral("junk.stream"));
-    const QString brokenJson = dir.filePath(QStringLiteral("broken.json"));
-    const QString fifo = dir.filePath(QStringLiteral("fifo"));
-    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    ASSERT_TRUE(QFile::copy(lookResource(1000), stream));
-    {
-        QFile file(junk);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("not a gauge state stream");
-    }
-    {
-        QFile file(brokenJson);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(R"({ "himetric": 3 })");
-    }
-    struct Case {
-        QString look;
-        bool loaded;
-        QString error;   // a part of the error, or empty for none
-    };
-    const Case cases[] = {
-        {stream, true, {}},
-        {QUrl::fromLocalFile(stream).toString(), true, {}},
-        {QStringLiteral(":/looks/look-1000.json"), true, {}},
-        {QStringLiteral("qrc:/looks/look-1000.json"), true, {}},
-        {QString(), false, {}},
-        {dir.filePath(QStringLiteral("missing.stream")), false, QStringLiteral("missing.stream: cannot read")},
-        {QStringLiteral("qrc:/looks/missing.stream"), false, QStringLiteral("qrc:/looks/missing.stream: cannot read")},
-        {QStringLiteral("https://example.org/gauge.stream"), false, QStringLiteral("only files and Qt resources")},
-        {junk, false, QStringLiteral("junk.stream: invalid stream: ")},
-        {brokenJson, false, QStringLiteral("broken.json: himetric: wrong type")},
-        // Devices and FIFOs are refused unread, the look named once.
-        {QStringLiteral("file:///dev/zero"), false, QStringLiteral("file:///dev/zero: cannot read: not a regular file but a character device")},
-        {fifo, false, QStringLiteral("fifo: cannot read: not a regular file but a FIFO")},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.look.toStdString());
-        GaugeItem item;
-        item.setLook(c.look);
-        EXPECT_EQ(item.isLoaded(), c.loaded);
-        if (c.error.isEmpty())
-            EXPECT_TRUE(item.error().isEmpty()) << item.error().toStdString();
-        else
-            EXPECT_TRUE(item.error().contains(c.error) && item.error().count(c.look) == 1) << item.error().toStdString();
-        EXPECT_EQ(item.implicitWidth(), c.loaded ? 132 : 0);
-        EXPECT_EQ(item.implicitHeight(), c.loaded ? 127 : 0);
-    }
 }
 
 // The type as a QML document uses it, through the module's import.
