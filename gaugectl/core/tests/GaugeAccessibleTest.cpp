@@ -86,6 +86,18 @@ TEST_F(GaugeAccessibleTest, ValueIsTheOneLastSentOnTheLoadedScale)
     EXPECT_EQ(iface->text(QAccessible::Description), QString::number(widget.value()) + QStringLiteral(" on a scale of 500 to 0"));
 }
 
+TEST_F(GaugeAccessibleTest, DescriptionGivesEachNeedleItsOwnValue)
+{
+    GaugeWidget widget;
+    ASSERT_TRUE(widget.load(gaugectl::format::writeGaugeState(twoNeedleState())));
+    QAccessibleInterface* iface = accessibleOf(widget);
+    ASSERT_NE(iface, nullptr);
+    widget.setNeedleValue(QStringLiteral("Needle1"), 20);
+    widget.setNeedleValue(QStringLiteral("Needle2"), 80);
+    EXPECT_EQ(iface->text(QAccessible::Value), QStringLiteral("20"));
+    EXPECT_EQ(iface->text(QAccessible::Description), QStringLiteral("Needle1 at 20, Needle2 at 80, on a scale of 0 to 100"));
+}
+
 TEST_F(GaugeAccessibleTest, GaugeWithNothingLoadedHasNoValue)
 {
     GaugeWidget widget;

@@ -8,6 +8,9 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QFile>
 #include <QTest>
 #include <QThreadPool>
 
@@ -173,6 +176,73 @@ TEST_F(GaugeWidgetTest, OneTickRepaintsOnlyTheSweptAreasAndNothingBeneathACoveri
         EXPECT_EQ(recorder.painted[gauge], QRegion(swept)) << c.id;
         EXPECT_EQ(recorder.painted.count(&parent) != 0, !c.covers) << c.id;
     }
+}
+
+TEST_F(GaugeWidgetTest, MovingOneOfTwoNeedlesRepaintsOnlyItsSweptArea)
+{
+    QWidget parent;
+    parent.resize(200, 160);
+    auto* gauge = new GaugeWidget(&parent);
+    gauge->setAutoFillBackground(true);
+    ASSERT_TRUE(gauge->load(gaugectl::format::writeGaugeState(twoNeedleState())));
+    gauge->setGeometry(0, 0, 132, 127);
+    gauge->setNeedleValue(QStringLiteral("Needle1"), 20);
+    gauge->setNeedleValue(QStringLiteral("Needle2"), 60);
+    parent.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent));
+    QTest::qWait(20);
+
+    const gaugectl::GaugeWidgetPrivate& d = gaugectl::GaugeWidgetPrivate::get(*gauge);
+    PaintRecorder recorder;
+    gauge->installEventFilter(&recorder);
+    const QRect before = d.needleRect(1, 60);
+    QImage image = paintWidget(*gauge, 1);
+    gauge->setNeedleValue(QStringLiteral("Needle2"), 70);
+    const QRect swept = before.united(d.needleRect(1, 70));
+    QTest::qWait(20);
+    EXPECT_EQ(recorder.painted[gauge], QRegion(swept));
+    EXPECT_FALSE(swept.contains(d.needleRect(0, 20))) << "the first needle's area is left alone";
+    // What the area holds is all that changed.
+    {
+        QPainter p(&image);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.fillRect(swept, Qt::transparent);
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        gauge->paintGauge(p, swept);
+    }
+    EXPECT_EQ(differingFraction(image, paintWidget(*gauge, 1), 2), 0.0);
+}
+
+// Where a form editor sets the look as its name is typed, the look is read once the typing pauses;
+// one not readable yet (a form's resources come after its properties) is tried again at a paint.
+TEST_F(GaugeWidgetTest, DeferredLookIsReadOnceTypingPauses)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("look.gauge"));
+    GaugeWidget gauge;
+    gauge.resize(132, 127);
+    gaugectl::GaugeWidgetPrivate::get(gauge).deferLooks();
+    QSignalSpy looks(&gauge, &GaugeWidget::lookChanged);
+    for (int typed = 1; typed <= path.size(); ++typed)
+        gauge.setLook(path.left(typed));
+    EXPECT_EQ(looks.count(), path.size());
+    EXPECT_EQ(gauge.look(), path);   // as typed, which the form keeps
+    EXPECT_FALSE(gauge.isLoaded());
+    QTest::qWait(600);
+    EXPECT_FALSE(gauge.isLoaded());   // not there yet
+    EXPECT_FALSE(gauge.error().isEmpty());
+
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        const std::vector<uint8_t> bytes = stream(1000);
+        file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
+    }
+    gauge.grab();   // a paint tries it again
+    EXPECT_TRUE(gauge.isLoaded()) << gauge.error().toStdString();
+    EXPECT_TRUE(gauge.error().isEmpty());
+    EXPECT_EQ(gauge.look(), path);
 }
 
 TEST_F(GaugeWidgetTest, CacheIsKeptForTheSameLogicalSizeAndPixelRatio)
