@@ -191,6 +191,16 @@ double GaugeModel::valueAt(size_t index) const
     return it == m_values.end() ? 0.0 : it->second;
 }
 
+QStringList GaugeModel::needleNames() const
+{
+    QStringList names;
+    if (m_renderer) {
+        for (const PointerLook& needle : m_renderer->look().needles)
+            names << QString::fromStdString(needle.instanceName);
+    }
+    return names;
+}
+
 GaugeModel::Changes GaugeModel::updateError(Changes changes)
 {
     QString error = m_lookError;

@@ -20,6 +20,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <map>
 #include <memory>
@@ -89,6 +90,24 @@ public:
     std::optional<double> needleValue(std::string_view instanceName) const;
     // The value of the needle at index of the look's needles.
     double valueAt(size_t index) const;
+    // The instance names of the look's needles, in its order; empty while none is shown.
+    QStringList needleNames() const;
+
+    // Emits view's signals of the properties changes changed, in one order on every view.
+    template <typename View>
+    void emitChanges(View& view, Changes changes) const
+    {
+        if (changes & LookChanged)
+            emit view.lookChanged(m_look);
+        if (changes & LoadedChanged)
+            emit view.loadedChanged(isLoaded());
+        if (changes & NeedleChanged)
+            emit view.needleChanged(m_needle);
+        if (changes & ValueChanged)
+            emit view.valueChanged(value());
+        if (changes & ErrorChanged)
+            emit view.errorChanged(m_error);
+    }
 
 private:
     std::string valueNeedleName() const;

@@ -51,35 +51,38 @@ public:
     void paintStatic(QPainter& painter, const QSizeF& size, StaticPart part = StaticPart::All) const;
     // Whether the static layers hold text, so that StaticPart::FromText draws anything.
     bool hasStaticText() const;
-    // Every needle at value (clamped to the scale), each with its shadow, in the look's order.
+    /// Every needle at value (clamped to the scale), each with its shadow, in the look's order.
     void paintNeedle(QPainter& painter, const QSizeF& size, double value) const;
-    // The needle at index of look().needles at value (clamped to the scale), with its shadow.
+    /// The needle at index of look().needles at value (clamped to the scale), with its shadow.
     void paintNeedle(QPainter& painter, const QSizeF& size, size_t index, double value) const;
-    // The cap on the pivot, with its shadow; it does not turn.
+    /// The cap on the pivot, with its shadow; it does not turn.
     void paintCap(QPainter& painter, const QSizeF& size) const;
 
-    // A needle in its own frame: pivot at the origin, pointing straight down (angle 0), so that it
-    // can be drawn once and turned to any value. The frame holds the part and its shadow's blur.
-    // index is into look().needles.
+    /// The two parts of a needle, drawn apart so that the shadow can fall where the light puts it.
     enum class NeedlePart { Shadow, Body };
+    /// The frame of the needle at index of look().needles: pivot at the origin, pointing straight
+    /// down (angle 0), so that it can be drawn once and turned to any value. It holds the needle
+    /// and its shadow's blur.
     QRectF needleFrame(const QSizeF& size, size_t index) const;
+    /// One part of the needle at index, in its frame.
     void paintNeedleFrame(QPainter& painter, const QSizeF& size, size_t index, NeedlePart part) const;
-    // Where the needle's shadow falls, relative to the needle; the light does not turn with the
-    // needle. None where the needle casts no shadow.
+    /// Where the needle's shadow falls, relative to the needle; the light does not turn with the
+    /// needle. None where the needle casts no shadow.
     QPointF needleShadowOffset(const QSizeF& size, size_t index) const;
-    // What a needle of this frame and shadow covers when turned to angle about pivot.
+    /// What a needle of this frame and shadow covers when turned to angle about pivot.
     static QRectF turnedNeedleBounds(const QRectF& frame, const QPointF& shadowOffset, const QPointF& pivot, double angle);
 
+    /// Whether the look has a needle.
     bool hasNeedle() const { return !m_look.needles.empty(); }
-    // How many needles the look has; each can stand at a value of its own.
+    /// How many needles the look has; each can stand at a value of its own.
     size_t needleCount() const { return m_look.needles.size(); }
-    // The needle that has instanceName, as an index into look().needles; none where no needle
-    // element has it. Where two needles share a name, the first.
+    /// The needle that has instanceName, as an index into look().needles; none where no needle
+    /// element has it. Where two needles share a name, the first.
     std::optional<size_t> needleIndex(std::string_view instanceName) const;
     // The ink of the face's print, for marking the gauge: the labels' colour, else the marks'.
     QColor focusColour() const;
-    // The area the needle at index at value covers (shadow and antialiasing included), within
-    // the bounds.
+    /// The area the needle at index at value covers (shadow and antialiasing included), within
+    /// the bounds.
     QRectF needleBounds(const QSizeF& size, size_t index, double value) const;
     // The area the cap covers, shadow included, within the bounds.
     QRectF capBounds(const QSizeF& size) const;

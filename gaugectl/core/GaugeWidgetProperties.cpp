@@ -20,16 +20,7 @@ void GaugeWidgetPrivate::apply(GaugeModel::Changes changes)
     } else if ((changes & GaugeModel::ValueChanged) && !model.isLoaded()) {
         q.update();   // the plain dial shows the value set
     }
-    if (changes & GaugeModel::LookChanged)
-        emit q.lookChanged(model.look());
-    if (changes & GaugeModel::LoadedChanged)
-        emit q.loadedChanged(model.isLoaded());
-    if (changes & GaugeModel::NeedleChanged)
-        emit q.needleChanged(model.needle());
-    if (changes & GaugeModel::ValueChanged)
-        emit q.valueChanged(model.value());
-    if (changes & GaugeModel::ErrorChanged)
-        emit q.errorChanged(model.error());
+    model.emitChanges(q, changes);
 }
 
 bool GaugeWidgetPrivate::moveNeedles(std::string_view instanceName, double value)
@@ -172,12 +163,7 @@ std::optional<double> GaugeWidget::needleValue(const QString& instanceName) cons
 
 QStringList GaugeWidget::needleNames() const
 {
-    QStringList names;
-    if (const GaugeRenderer* shown = d->renderer()) {
-        for (const PointerLook& needle : shown->look().needles)
-            names << QString::fromStdString(needle.instanceName);
-    }
-    return names;
+    return d->model.needleNames();
 }
 
 } // namespace gaugectl

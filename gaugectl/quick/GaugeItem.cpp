@@ -211,16 +211,7 @@ void GaugeItemPrivate::apply(GaugeModel::Changes changes)
     }
     if (changes != GaugeModel::NoChange)
         q.update();
-    if (changes & GaugeModel::LookChanged)
-        emit q.lookChanged(model.look());
-    if (changes & GaugeModel::LoadedChanged)
-        emit q.loadedChanged(model.isLoaded());
-    if (changes & GaugeModel::NeedleChanged)
-        emit q.needleChanged(model.needle());
-    if (changes & GaugeModel::ValueChanged)
-        emit q.valueChanged(model.value());
-    if (changes & GaugeModel::ErrorChanged)
-        emit q.errorChanged(model.error());
+    model.emitChanges(q, changes);
 }
 
 QString GaugeItemPrivate::resolved(const QString& look) const
@@ -311,12 +302,7 @@ std::optional<double> GaugeItem::needleValue(const QString& instanceName) const
 
 QStringList GaugeItem::needleNames() const
 {
-    QStringList names;
-    if (const GaugeRenderer* shown = d->renderer()) {
-        for (const PointerLook& needle : shown->look().needles)
-            names << QString::fromStdString(needle.instanceName);
-    }
-    return names;
+    return d->model.needleNames();
 }
 
 QSGNode* GaugeItem::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData* /*data*/)
