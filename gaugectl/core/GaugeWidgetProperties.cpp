@@ -25,6 +25,11 @@ void GaugeWidgetPrivate::apply(GaugeModel::Changes changes)
 
 bool GaugeWidgetPrivate::moveNeedles(std::string_view instanceName, double value)
 {
+    const std::optional<double> present = model.needleValue(instanceName);
+    if (!present)
+        return false;
+    if (*present == value)
+        return true;   // nothing moves, nothing to repaint
     const QRect before = needlesRect(instanceName);
     const std::optional<GaugeModel::Changes> changes = model.setNeedleValue(instanceName, value);
     if (!changes)

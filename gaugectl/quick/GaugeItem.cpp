@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace gaugectl {
@@ -262,9 +263,13 @@ void GaugeItem::setValue(double value)
 
 bool GaugeItem::setNeedleValue(const QString& instanceName, double value)
 {
-    const std::optional<GaugeModel::Changes> changes = d->model.setNeedleValue(instanceName.toStdString(), value);
-    if (!changes)
+    const std::string name = instanceName.toStdString();
+    const std::optional<double> present = d->model.needleValue(name);
+    if (!present)
         return false;
+    if (*present == value)
+        return true;   // nothing moves
+    const std::optional<GaugeModel::Changes> changes = d->model.setNeedleValue(name, value);
     update();
     d->apply(*changes);
     return true;

@@ -202,6 +202,10 @@ TEST_F(GaugeWidgetTest, MovingOneOfTwoNeedlesRepaintsOnlyItsSweptArea)
     QTest::qWait(20);
     EXPECT_EQ(recorder.painted[gauge], QRegion(swept));
     EXPECT_FALSE(swept.contains(d.needleRect(0, 20))) << "the first needle's area is left alone";
+    recorder.painted.clear();
+    gauge->setNeedleValue(QStringLiteral("Needle2"), 70);   // where it stands: nothing to repaint
+    QTest::qWait(20);
+    EXPECT_EQ(recorder.painted.count(gauge), 0u);
     // What the area holds is all that changed.
     {
         QPainter p(&image);
