@@ -220,16 +220,16 @@ QString GaugeItemPrivate::resolved(const QString& look) const
     // Paths and URLs that stand on their own are read as they are.
     if (look.isEmpty() || look.startsWith(QLatin1Char(':')) || look.startsWith(QLatin1Char('/')))
         return look;
-    const QUrl url(look);
-    if (!url.isRelative())
+    if (!QUrl(look).isRelative())
         return look;
     const QQmlContext* context = qmlContext(&q);
     if (!context)
         return look;
-    const QUrl from = context->resolvedUrl(url);
-    if (from.isLocalFile() || from.scheme() == QLatin1String("qrc"))
-        return from.toString();
-    return look;
+    // The name is a path, whatever it holds ('#', '?', '%'); beside a document that came over
+    // the network the look would be too, and is refused as such.
+    QUrl path;
+    path.setPath(look, QUrl::DecodedMode);
+    return context->resolvedUrl(path).toString(QUrl::FullyEncoded);
 }
 
 bool GaugeItem::load(const QByteArray& look)

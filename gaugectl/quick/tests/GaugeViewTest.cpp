@@ -292,16 +292,16 @@ TEST(GaugeItemInQml, RelativeLookIsResolvedAgainstTheDocument)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("looks")));
-    writeFile(dir.filePath(QStringLiteral("looks/dial.gauge")), bytesOf(gaugetest::panelState(1000)));
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("my looks")));
+    writeFile(dir.filePath(QStringLiteral("my looks/dial #1.gauge")), bytesOf(gaugetest::panelState(1000)));
     writeFile(dir.filePath(QStringLiteral("Main.qml")),
-              "import VorandelGauge\nGaugeItem { look: \"looks/dial.gauge\"; value: 30 }\n");
+              "import VorandelGauge\nGaugeItem { look: \"my looks/dial #1.gauge\"; value: 30 }\n");
     QQmlEngine engine;
     QQmlComponent component(&engine, QUrl::fromLocalFile(dir.filePath(QStringLiteral("Main.qml"))));
     std::unique_ptr<QObject> object(component.create());
     ASSERT_TRUE(object) << component.errorString().toStdString();
     EXPECT_TRUE(object->property("loaded").toBool()) << object->property("error").toString().toStdString();
-    EXPECT_EQ(object->property("look").toString(), QStringLiteral("looks/dial.gauge"));
+    EXPECT_EQ(object->property("look").toString(), QStringLiteral("my looks/dial #1.gauge"));
 }
 
 } // namespace
