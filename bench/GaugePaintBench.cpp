@@ -8,7 +8,7 @@
 
 #include "BenchRatios.h"
 #include "gaugectl/core/GaugeRenderer.h"
-#include "gaugectl/core/GaugeWidget.h"
+#include "gaugectl/core/GaugeWidgetPrivate.h"
 #include "res/looks/PanelLooks.h"
 #include "gaugectl/format/GaugeStream.h"
 
@@ -83,7 +83,7 @@ struct Panel {
     {
         int builds = 0;
         for (const auto& w : widgets)
-            builds += w->cacheBuildCount();
+            builds += gaugectl::GaugeWidgetPrivate::get(*w).cacheBuildCount();
         return builds;
     }
 };
@@ -135,7 +135,7 @@ void tick(benchmark::State& state, double dpr)
         const double value = walk.next();
         for (int i = 0; i < res::looks::kPanelGaugeCount; ++i) {
             gaugectl::GaugeWidget& w = *p.widgets[i];
-            const QRect dirty = w.needleRect(w.needleValue()).united(w.needleRect(value));
+            const QRect dirty = gaugectl::GaugeWidgetPrivate::get(w).needleRect(0, w.value()).united(gaugectl::GaugeWidgetPrivate::get(w).needleRect(0, value));
             w.setNeedleValue("Needle1", value);
             painter.save();
             painter.translate(cellOrigin(i));

@@ -10,9 +10,9 @@
 
 #include "BenchRatios.h"
 #include "OffscreenScene.h"
-#include "gaugectl/core/GaugeWidget.h"
+#include "gaugectl/core/GaugeWidgetPrivate.h"
 #include "gaugectl/format/GaugeStream.h"
-#include "gaugectl/quick/GaugeItem.h"
+#include "gaugectl/quick/GaugeItemPrivate.h"
 #include "res/looks/PanelLooks.h"
 
 #include <QFile>
@@ -61,11 +61,11 @@ void widget(benchmark::State& state, double dpr)
         QPainter painter(&image);
         w.paintGauge(painter, w.rect());
     }
-    const int builds = w.cacheBuildCount();
+    const int builds = gaugectl::GaugeWidgetPrivate::get(w).cacheBuildCount();
     Walk walk;
     for (auto _ : state) {
         const double value = walk.next();
-        const QRect dirty = w.needleRect(w.needleValue()).united(w.needleRect(value));
+        const QRect dirty = gaugectl::GaugeWidgetPrivate::get(w).needleRect(0, w.value()).united(gaugectl::GaugeWidgetPrivate::get(w).needleRect(0, value));
         w.setNeedleValue("Needle1", value);
         QPainter painter(&image);
         // What the window system does with the update: the parent's background, then the gauge.
@@ -74,7 +74,7 @@ void widget(benchmark::State& state, double dpr)
         painter.end();
         benchmark::DoNotOptimize(image.constBits());
     }
-    if (w.cacheBuildCount() != builds)
+    if (gaugectl::GaugeWidgetPrivate::get(w).cacheBuildCount() != builds)
         state.SkipWithError("the widget's images were drawn again during the value changes");
 }
 
@@ -96,14 +96,14 @@ void item(benchmark::State& state, double dpr)
     gauge->setLook(path);
     gauge->setSize(QSizeF(kGaugeSize));
     scene.render();
-    const int draws = gauge->imageDrawCount();
-    const int uploads = gauge->textureUploadCount();
+    const int draws = gaugectl::GaugeItemPrivate::get(*gauge).imageDrawCount();
+    const int uploads = gaugectl::GaugeItemPrivate::get(*gauge).textureUploadCount();
     Walk walk;
     for (auto _ : state) {
         gauge->setValue(walk.next());
         benchmark::DoNotOptimize(scene.render().constBits());
     }
-    if (!gauge->isLoaded() || gauge->imageDrawCount() != draws || gauge->textureUploadCount() != uploads)
+    if (!gauge->isLoaded() || gaugectl::GaugeItemPrivate::get(*gauge).imageDrawCount() != draws || gaugectl::GaugeItemPrivate::get(*gauge).textureUploadCount() != uploads)
         state.SkipWithError("the item's images or textures were made again during the value changes");
 }
 

@@ -14,9 +14,7 @@ endif()
 
 # Public headers whose undocumented symbols do not fail the build yet, while their API is being
 # reworked; they are still in the reference. Empty this list as each is documented.
-set(VORANDEL_API_DOCS_UNCHECKED
-  gaugectl/core/GaugeWidget.h
-  gaugectl/quick/GaugeItem.h)
+set(VORANDEL_API_DOCS_UNCHECKED)
 
 set(api_docs_dir ${PROJECT_BINARY_DIR}/doc/api)
 set(api_docs_headers "")

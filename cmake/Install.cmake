@@ -56,9 +56,7 @@ set(VORANDEL_GAUGE_PUBLIC_HEADERS
   gaugectl/format/GaugeFields.h
   gaugectl/format/GaugeState.h
   gaugectl/format/GaugeStream.h
-  gaugectl/core/GaugeDiskCache.h
   gaugectl/core/GaugeGeometry.h
-  gaugectl/core/GaugeImageCache.h
   gaugectl/core/GaugeLook.h
   gaugectl/core/GaugeRenderer.h
   gaugectl/core/GaugeWidget.h

@@ -27,9 +27,10 @@ int main(int argc, char** argv)
     }
 
     gaugectl::GaugeWidget gauge;
-    std::string error;
-    if (!gauge.loadFile(QString::fromLocal8Bit(argv[1]), &error)) {
-        std::fprintf(stderr, "show-gauge: %s\n", error.c_str());   // which rule the file broke, and where
+    gauge.setLook(QString::fromLocal8Bit(argv[1]));
+    if (!gauge.isLoaded()) {
+        // The error names the file, which rule it broke, and where.
+        std::fprintf(stderr, "show-gauge: %s\n", qUtf8Printable(gauge.error()));
         return 1;
     }
     gauge.setValue(argc > 2 ? QString::fromLocal8Bit(argv[2]).toDouble() : 50.0);   // the first needle

@@ -1,6 +1,6 @@
 #include "gaugectl/control/GaugeControl.h"
 
-#include "gaugectl/control/DefaultState.h"
+#include "gaugectl/core/DefaultState.h"
 #include "gaugectl/core/GaugeWidget.h"
 #include "gaugectl/format/GaugeStream.h"
 #include "platform/win32/kernel/CodePage.h"
@@ -161,7 +161,7 @@ HRESULT GaugeControl::setNeedleValue(DISPPARAMS* params, VARIANT* result, EXCEPI
             *argErr = 0;
         return raise(excepInfo, L"SetNeedleValue: the value must be a finite number.");
     }
-    if (!m_widget || !m_widget->setNeedleValue(platform::ToUtf8(name.bstrVal), number))
+    if (!m_widget || !m_widget->setNeedleValue(QString::fromStdString(platform::ToUtf8(name.bstrVal)), number))
         return raise(excepInfo, std::wstring(L"SetNeedleValue: the gauge has no needle named \"") + name.bstrVal + L"\".");
     if (result) {
         VariantClear(result);

@@ -1,7 +1,6 @@
 #include "gaugectl/core/GaugeAccessible.h"
 
-#include "gaugectl/core/GaugeWidget.h"
-
+#include "gaugectl/core/GaugeWidgetPrivate.h"
 
 namespace gaugectl {
 
@@ -45,13 +44,23 @@ QString GaugeAccessible::text(QAccessible::Text t) const
         return name.isEmpty() ? QStringLiteral("Gauge") : name;
     }
     case QAccessible::Value:
-        return gauge()->isLoaded() ? QString::number(gauge()->needleValue()) : QString();
+        return gauge()->isLoaded() ? QString::number(gauge()->value()) : QString();
     case QAccessible::Description: {
-        if (!gauge()->isLoaded())
+        const GaugeWidgetPrivate& d = GaugeWidgetPrivate::get(*gauge());
+        const GaugeRenderer* shown = d.renderer();
+        if (!shown)
             return QString();
-        const auto& layer = gauge()->renderer()->look().layer;
-        return QStringLiteral("%1 on a scale of %2 to %3")
-            .arg(QString::number(gauge()->needleValue()), QString::number(layer.minimum), QString::number(layer.maximum));
+        const auto& layer = shown->look().layer;
+        const QString scale = QStringLiteral("on a scale of %1 to %2").arg(QString::number(layer.minimum), QString::number(layer.maximum));
+        if (shown->needleCount() <= 1)
+            return QStringLiteral("%1 %2").arg(QString::number(gauge()->value()), scale);
+        // Each needle by its instance name, at its own value.
+        QStringList needles;
+        for (size_t i = 0; i < shown->needleCount(); ++i) {
+            needles << QStringLiteral("%1 at %2").arg(QString::fromStdString(shown->look().needles[i].instanceName),
+                                                      QString::number(d.model.valueAt(i)));
+        }
+        return QStringLiteral("%1, %2").arg(needles.join(QStringLiteral(", ")), scale);
     }
     default:
         return QAccessibleWidget::text(t);

@@ -19,8 +19,9 @@ public:
     static void installFactory();
 
     // The name is the widget's accessible name, or "Gauge" where it has none; the value text is the
-    // value last sent, and the description says it with the scale ("42 on a scale of 0 to 100").
-    // Both are empty while nothing is loaded.
+    // value of the `value` needle, and the description says it with the scale ("42 on a scale of 0
+    // to 100"), or, for a look of several needles, each needle's ("Needle1 at 42, Needle2 at 60,
+    // on a scale of 0 to 100"). Both are empty while no look is shown.
     QString text(QAccessible::Text t) const override;
     QAccessible::State state() const override;
     // No actions: a gauge can be focused, but that is a state, not a command.

@@ -44,10 +44,11 @@ const QLoggingCategory& lcDiskCache()
 //   u32       key length, then the key
 //   u64       payload length
 //   u32       CRC-32 of the payload
-//   payload   four images (static layers, cap, needle, needle's shadow), each as width, height
-//             and ratio followed by its rows, then the cap's and the needle's origins
+//   payload   the static layers and the cap as images (each as width, height and ratio followed by
+//             its rows), the cap's origin, the count of needles, then for each needle its body
+//             and its shadow as images and their origin
 constexpr char kMagic[8] = {'V', 'G', 'I', 'M', 'A', 'G', 'E', 'S'};
-constexpr quint32 kFormatVersion = 1;
+constexpr quint32 kFormatVersion = 2;
 constexpr int kLargestSide = 16384;
 constexpr auto kSuffix = ".gimg";
 // A file being written by another program is left alone this long before it counts as left over.
@@ -247,11 +248,22 @@ std::optional<GaugeImageCache::Images> GaugeDiskCache::load(const QByteArray& ke
     body.setByteOrder(QDataStream::LittleEndian);
     body.setFloatingPointPrecision(QDataStream::DoublePrecision);
     GaugeImageCache::Images images;
-    for (QImage* image : {&images.staticLayers, &images.cap, &images.needle, &images.needleShadow}) {
+    for (QImage* image : {&images.staticLayers, &images.cap}) {
         if (!readImage(body, *image))
             return refuse("malformed image");
     }
-    body >> images.capOrigin >> images.needleOrigin;
+    body >> images.capOrigin;
+    quint32 needles = 0;
+    body >> needles;
+    // Each needle takes bytes of its own, so a count beyond what is left fails at the first
+    // image missing; nothing is reserved from it.
+    for (quint32 i = 0; i < needles && body.status() == QDataStream::Ok; ++i) {
+        GaugeImageCache::NeedleImages needle;
+        if (!readImage(body, needle.body) || !readImage(body, needle.shadow))
+            return refuse("malformed image");
+        body >> needle.origin;
+        images.needles.push_back(std::move(needle));
+    }
     if (body.status() != QDataStream::Ok || !body.atEnd())
         return refuse("malformed");
     return images;
@@ -264,9 +276,14 @@ bool GaugeDiskCache::store(const QByteArray& key, const GaugeImageCache::Images&
         QDataStream body(&payload, QIODevice::WriteOnly);
         body.setByteOrder(QDataStream::LittleEndian);
         body.setFloatingPointPrecision(QDataStream::DoublePrecision);
-        for (const QImage* image : {&images.staticLayers, &images.cap, &images.needle, &images.needleShadow})
+        for (const QImage* image : {&images.staticLayers, &images.cap})
             writeImage(body, *image);
-        body << images.capOrigin << images.needleOrigin;
+        body << images.capOrigin << static_cast<quint32>(images.needles.size());
+        for (const GaugeImageCache::NeedleImages& needle : images.needles) {
+            writeImage(body, needle.body);
+            writeImage(body, needle.shadow);
+            body << needle.origin;
+        }
     }
     QByteArray head;
     {

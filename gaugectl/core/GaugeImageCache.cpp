@@ -1,6 +1,7 @@
 #include "gaugectl/core/GaugeImageCache.h"
 
 #include "gaugectl/core/GaugeDiskCache.h"
+#include "gaugectl/core/NeedlePainter.h"
 #include "gaugectl/core/PaintHelpers.h"
 
 #include <QPainter>
@@ -63,15 +64,15 @@ void drawTurned(QPainter& painter, const QImage& image, const QPointF& origin, c
 }
 
 // Tells needles apart by everything that shapes their turned images but the pivot and the angle.
-std::pair<uint64_t, uint64_t> designOf(const Images& images, const QPointF& shadowOffset, double dpr)
+std::pair<uint64_t, uint64_t> designOf(const GaugeImageCache::NeedleImages& needle, const QPointF& shadowOffset, double dpr)
 {
     QCryptographicHash hash(QCryptographicHash::Sha256);
-    for (const QImage* image : {&images.needle, &images.needleShadow}) {
+    for (const QImage* image : {&needle.body, &needle.shadow}) {
         const std::array<int, 2> size{image->width(), image->height()};
         hash.addData(QByteArrayView(reinterpret_cast<const char*>(size.data()), sizeof size));
         hash.addData(QByteArrayView(reinterpret_cast<const char*>(image->constBits()), image->sizeInBytes()));
     }
-    const std::array<double, 5> place{images.needleOrigin.x(), images.needleOrigin.y(), shadowOffset.x(), shadowOffset.y(), dpr};
+    const std::array<double, 5> place{needle.origin.x(), needle.origin.y(), shadowOffset.x(), shadowOffset.y(), dpr};
     hash.addData(QByteArrayView(reinterpret_cast<const char*>(place.data()), sizeof place));
     const QByteArray digest = hash.result();
     std::pair<uint64_t, uint64_t> design;
@@ -130,16 +131,20 @@ Images drawImages(const GaugeRenderer& renderer, const QSize& size, double dpr, 
         renderer.paintCap(painter, logical);
     }
 
-    const QRect framePixels = paint::deviceCover(renderer.needleFrame(logical), dpr);
-    images.needleOrigin = QPointF(framePixels.topLeft()) / dpr;
-    for (const auto part : {GaugeRenderer::NeedlePart::Body, GaugeRenderer::NeedlePart::Shadow}) {
-        QImage& image = part == GaugeRenderer::NeedlePart::Body ? images.needle : images.needleShadow;
-        image = QImage(framePixels.size().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
-        image.setDevicePixelRatio(dpr);
-        image.fill(Qt::transparent);
-        QPainter painter(&image);
-        painter.translate(-images.needleOrigin);
-        renderer.paintNeedleFrame(painter, logical, part);
+    for (size_t index = 0; index < renderer.needleCount(); ++index) {
+        GaugeImageCache::NeedleImages needle;
+        const QRect framePixels = paint::deviceCover(renderer.needleFrame(logical, index), dpr);
+        needle.origin = QPointF(framePixels.topLeft()) / dpr;
+        for (const auto part : {GaugeRenderer::NeedlePart::Body, GaugeRenderer::NeedlePart::Shadow}) {
+            QImage& image = part == GaugeRenderer::NeedlePart::Body ? needle.body : needle.shadow;
+            image = QImage(framePixels.size().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(dpr);
+            image.fill(Qt::transparent);
+            QPainter painter(&image);
+            painter.translate(-needle.origin);
+            renderer.paintNeedleFrame(painter, logical, index, part);
+        }
+        images.needles.push_back(std::move(needle));
     }
     return images;
 }
@@ -399,15 +404,19 @@ void GaugeImageCache::ensure(const QSize& size, double dpr)
     m_dpr = dpr;
     m_valid = true;
     ++m_builds;
-    m_needleDesign = designOf(m_images, needlePlacement(size).shadowOffset, dpr);
+    m_needleDesigns.clear();
+    const NeedlePlacement& placement = needlePlacement(size);
+    for (size_t i = 0; i < m_images.needles.size() && i < placement.needles.size(); ++i)
+        m_needleDesigns.push_back(designOf(m_images.needles[i], placement.needles[i].shadowOffset, dpr));
 }
 
-void GaugeImageCache::paintTurnedNeedle(QPainter& painter, double angle) const
+void GaugeImageCache::paintTurnedNeedle(QPainter& painter, size_t index, double angle) const
 {
     const NeedlePlacement& n = needlePlacement(m_size);
+    const NeedleImages& images = m_images.needles.at(index);
     painter.save();
-    drawTurned(painter, m_images.needleShadow, m_images.needleOrigin, n.pivot() + n.shadowOffset, angle);
-    drawTurned(painter, m_images.needle, m_images.needleOrigin, n.pivot(), angle);
+    drawTurned(painter, images.shadow, images.origin, n.pivot() + n.needles.at(index).shadowOffset, angle);
+    drawTurned(painter, images.body, images.origin, n.pivot(), angle);
     painter.restore();
 }
 
@@ -475,12 +484,14 @@ int64_t GaugeImageCache::turnedNeedleBytes()
     return TurnedNeedleStore::instance().bytes();
 }
 
-GaugeImageCache::TurnedNeedle GaugeImageCache::turnedNeedle(double angle)
+GaugeImageCache::TurnedNeedle GaugeImageCache::turnedNeedle(size_t index, double angle)
 {
     const NeedlePlacement& n = needlePlacement(m_size);
+    const NeedleImages& images = m_images.needles.at(index);
+    const QPointF shadowOffset = n.needles.at(index).shadowOffset;
     const QPointF pivot = n.pivot() * m_dpr;
     const QPoint whole(static_cast<int>(std::floor(pivot.x())), static_cast<int>(std::floor(pivot.y())));
-    const TurnedNeedleStore::Key key{m_needleDesign, pivot.x() - whole.x(), pivot.y() - whole.y(), angle};
+    const TurnedNeedleStore::Key key{m_needleDesigns.at(index), pivot.x() - whole.x(), pivot.y() - whole.y(), angle};
     TurnedNeedleStore& store = TurnedNeedleStore::instance();
     const TurnedNeedleStore::Kept* kept = store.find(key);
     if (!kept) {
@@ -489,16 +500,16 @@ GaugeImageCache::TurnedNeedle GaugeImageCache::turnedNeedle(double angle)
         QTransform turn;
         turn.translate(n.pivot().x(), n.pivot().y());
         turn.rotate(angle);
-        const QRectF upright(m_images.needleOrigin, QSizeF(m_images.needle.size()) / m_dpr);
+        const QRectF upright(images.origin, QSizeF(images.body.size()) / m_dpr);
         const QRectF body = turn.mapRect(upright);
-        const QRect canvas = paint::deviceCover(body | body.translated(n.shadowOffset), m_dpr).adjusted(-1, -1, 1, 1);
+        const QRect canvas = paint::deviceCover(body | body.translated(shadowOffset), m_dpr).adjusted(-1, -1, 1, 1);
         QImage drawn(canvas.size(), QImage::Format_ARGB32_Premultiplied);
         drawn.fill(Qt::transparent);
         drawn.setDevicePixelRatio(m_dpr);
         {
             QPainter painter(&drawn);
             painter.translate(-QPointF(canvas.topLeft()) / m_dpr);
-            paintTurnedNeedle(painter, angle);
+            paintTurnedNeedle(painter, index, angle);
         }
         const QRect ink = inkBounds(drawn);
         TurnedNeedleStore::Kept made;
@@ -516,18 +527,21 @@ const GaugeImageCache::NeedlePlacement& GaugeImageCache::needlePlacement(const Q
 {
     if (!m_placement || m_placement->size != size) {
         const QSizeF logical(size);
-        m_placement = NeedlePlacement{size, m_renderer->geometry(logical), m_renderer->needleFrame(logical),
-                                      m_renderer->needleShadowOffset(logical)};
+        NeedlePlacement placement{size, m_renderer->geometry(logical), {}};
+        for (size_t i = 0; i < m_renderer->needleCount(); ++i)
+            placement.needles.push_back({m_renderer->needleFrame(logical, i), m_renderer->needleShadowOffset(logical, i)});
+        m_placement = std::move(placement);
     }
     return *m_placement;
 }
 
-QRectF GaugeImageCache::needleBounds(const QSize& size, double value) const
+QRectF GaugeImageCache::needleBounds(const QSize& size, size_t index, double value) const
 {
-    if (!m_renderer || !m_renderer->hasNeedle())
+    if (!m_renderer || index >= m_renderer->needleCount())
         return {};
     const NeedlePlacement& n = needlePlacement(size);
-    return GaugeRenderer::turnedNeedleBounds(n.frame, n.shadowOffset, n.pivot(), n.angle(value))
+    const NeedleFrame& needle = n.needles[index];
+    return NeedlePainter::turnedBounds(needle.frame, needle.shadowOffset, n.pivot(), n.angle(value))
         .intersected(QRectF(QPointF(0, 0), QSizeF(size)));
 }
 

@@ -1,21 +1,20 @@
 #pragma once
 
-/// @file
-/// The images of a gauge that do not change with its value, at one logical size and device pixel
-/// ratio: the static layers (background to labels), the needle upright and its shadow apart, in
-/// the needle's own frame, and the cap. A view blits the static layers, the needle turned to the
-/// value and the cap over them. Turning an image smoothly costs far more than blitting it, so the
-/// needle, shadow included, is turned once for each angle in use and kept, within a fixed budget of
-/// memory for all the caches of a thread; gauges whose needles are drawn alike, on the same
-/// fraction of a device pixel, share the turned images. Nothing here needs a widget, so a scene-graph item can upload the same images
-/// as textures and turn the needle's node instead.
-///
-/// Where a disk cache is set (by default the standard one, see GaugeDiskCache), images are read from
-/// it instead of drawn, and images drawn are written to it on the thread pool.
-///
-/// prepare() draws the images on Qt's global thread pool ahead of their first use, so that a window
-/// of many gauges draws them on all cores while it is still being set up; ensure() takes them over,
-/// or draws itself what no pool thread has begun. The cache itself belongs to one thread.
+// The images of a gauge that do not change with its values, at one logical size and device pixel
+// ratio: the static layers (background to labels), each needle upright and its shadow apart, in
+// the needle's own frame, and the cap. A view blits the static layers, each needle turned to its
+// value and the cap over them. Turning an image smoothly costs far more than blitting it, so the
+// needle, shadow included, is turned once for each angle in use and kept, within a fixed budget of
+// memory for all the caches of a thread; gauges whose needles are drawn alike, on the same
+// fraction of a device pixel, share the turned images. Nothing here needs a widget, so a scene-graph item can upload the same images
+// as textures and turn the needle's node instead.
+//
+// Where a disk cache is set (by default the standard one, see GaugeDiskCache), images are read from
+// it instead of drawn, and images drawn are written to it on the thread pool.
+//
+// prepare() draws the images on Qt's global thread pool ahead of their first use, so that a window
+// of many gauges draws them on all cores while it is still being set up; ensure() takes them over,
+// or draws itself what no pool thread has begun. The cache itself belongs to one thread.
 
 #include "gaugectl/core/GaugeCoreExport.h"
 #include "gaugectl/core/GaugeGeometry.h"
@@ -30,47 +29,55 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace gaugectl {
 
 class GaugeDiskCache;
 
-/// The images of one gauge that do not change with its value, drawn once for a logical size and
-/// device pixel ratio (ahead of use on the thread pool, or from the disk cache), and the needle
-/// turned to the angles in use. Belongs to one thread.
 class GAUGECORE_EXPORT GaugeImageCache {
 public:
+    /// One needle's images, in the needle's own frame.
+    struct NeedleImages {
+        QImage body;          ///< the needle upright: pivot at the origin, pointing down (angle 0)
+        QImage shadow;        ///< its shadow, in the same frame; it falls at the shadow offset
+        QPointF origin;       ///< top left of both images in the needle's frame, logical
+        bool operator==(const NeedleImages&) const = default;
+    };
+
     /// The images at one logical size and device pixel ratio, each of that ratio.
     struct Images {
         QImage staticLayers;  ///< background to labels, covering (0, 0, size)
         QImage cap;           ///< the cap, device-pixel aligned at capOrigin
         QPointF capOrigin;    ///< top left of the cap image, logical
-        QImage needle;        ///< the needle upright: pivot at the origin, pointing down (angle 0)
-        QImage needleShadow;  ///< its shadow, in the same frame; it falls at the shadow offset
-        QPointF needleOrigin; ///< top left of the needle images in the needle's frame, logical
+        std::vector<NeedleImages> needles;   ///< one for each needle of the look, in its order
     };
 
-    /// Where the needle turns at one logical size, kept because every tick asks for it.
-    struct NeedlePlacement {
-        QSize size;                ///< the logical size it holds for
-        GaugeGeometry geometry;    ///< the dial at that size
+    /// Where one needle turns at one logical size.
+    struct NeedleFrame {
         QRectF frame;          ///< the needle's frame as GaugeRenderer::needleFrame gives it
         QPointF shadowOffset;  ///< where the shadow falls from the pivot, logical; it does not turn
-        /// The point the needle turns about, logical.
+    };
+
+    /// Where the needles turn at one logical size, kept because every tick asks for it.
+    struct NeedlePlacement {
+        QSize size;
+        GaugeGeometry geometry;
+        std::vector<NeedleFrame> needles;   ///< one for each needle of the look, in its order
         QPointF pivot() const { return geometry.centre(); }
-        /// The needle's angle for value, clamped to the scale: degrees clockwise from straight down.
+        // The needle's angle for value, clamped to the scale: degrees clockwise from straight down.
         double angle(double value) const { return geometry.angleOf(geometry.clampToScale(value)); }
     };
 
-    /// The needle with its shadow at one angle, as paintTurnedNeedle() draws it on a transparent
-    /// ground, cropped to its ink.
+    // A needle with its shadow at one angle, as paintTurnedNeedle() draws it on a transparent
+    // ground, cropped to its ink.
     struct TurnedNeedle {
-        QImage image;     ///< at the images' ratio; null where the needle leaves no ink
-        QPointF origin;   ///< its top left, logical, on a device pixel
+        QImage image;     // at the images' ratio; null where the needle leaves no ink
+        QPointF origin;   // its top left, logical, on a device pixel
     };
-    /// The most memory the turned needles kept on one thread hold. Gauges that show the same angle
-    /// in one tick share it, and a needle that turns back finds its last angles; keeping every
-    /// angle a walk over the panel's scales visits would take tens of megabytes.
+    // The most memory the turned needles kept on one thread hold. Gauges that show the same angle
+    // in one tick share it, and a needle that turns back finds its last angles; keeping every
+    // angle a walk over the panel's scales visits would take tens of megabytes.
     static constexpr int64_t kTurnedNeedleBudget = int64_t{1} * 1024 * 1024;
 
     GaugeImageCache();
@@ -78,46 +85,43 @@ public:
     GaugeImageCache(const GaugeImageCache&) = delete;
     GaugeImageCache& operator=(const GaugeImageCache&) = delete;
 
-    /// Draws from renderer from now on; every image and preparation of the one before is dropped.
+    // Draws from renderer from now on; every image and preparation of the one before is dropped.
     void setRenderer(std::shared_ptr<const GaugeRenderer> renderer);
-    /// What the images are drawn from; null before setRenderer().
     const std::shared_ptr<const GaugeRenderer>& renderer() const { return m_renderer; }
 
-    /// Reads and keeps the images in disk from now on; none keeps them in memory only.
+    // Reads and keeps the images in disk from now on; none keeps them in memory only.
     void setDiskCache(std::shared_ptr<const GaugeDiskCache> disk);
-    /// Where images are read from and kept; null for none.
     const std::shared_ptr<const GaugeDiskCache>& diskCache() const { return m_disk; }
 
-    /// Starts drawing the images for size and dpr on Qt's global thread pool, unless they are
-    /// current or already under way. Nothing without a renderer or at an empty size.
+    // Starts drawing the images for size and dpr on Qt's global thread pool, unless they are
+    // current or already under way. Nothing without a renderer or at an empty size.
     void prepare(const QSize& size, double dpr);
-    /// Makes the images current for size and dpr: takes over a preparation of that size and
-    /// ratio, or draws them here. Needs a renderer.
+    // Makes the images current for size and dpr: takes over a preparation of that size and
+    // ratio, or draws them here. Needs a renderer.
     void ensure(const QSize& size, double dpr);
-    /// Whether images() are those for size and dpr, with no change of renderer since.
     bool isCurrent(const QSize& size, double dpr) const;
-    /// The images ensure() made last; empty before the first.
+    // The images ensure() made last; empty before the first.
     const Images& images() const { return m_images; }
-    /// How many times the images have been made current by drawing or taking them over.
+    // How many times the images have been made current by drawing or taking them over.
     int buildCount() const { return m_builds; }
-    /// How many of those times they were read from the disk cache.
+    // How many of those times they were read from the disk cache.
     int diskReadCount() const { return m_diskReads; }
 
-    /// The needle turned to angle (degrees clockwise from straight down) at the size and ratio of the
-    /// current images, turning it now where it is not kept. Needs current images.
-    TurnedNeedle turnedNeedle(double angle);
-    /// Draws the shadow and the needle of the current images turned to angle about the pivot, with
-    /// a smooth transform. turnedNeedle() keeps what this draws.
-    void paintTurnedNeedle(QPainter& painter, double angle) const;
-    /// What the turned needles kept on this thread hold, in bytes; never above kTurnedNeedleBudget
-    /// once a new angle has been turned.
+    // The needle at index turned to angle (degrees clockwise from straight down) at the size and
+    // ratio of the current images, turning it now where it is not kept. Needs current images.
+    TurnedNeedle turnedNeedle(size_t index, double angle);
+    // Draws the shadow and the body of the needle at index of the current images turned to angle
+    // about the pivot, with a smooth transform. turnedNeedle() keeps what this draws.
+    void paintTurnedNeedle(QPainter& painter, size_t index, double angle) const;
+    // What the turned needles kept on this thread hold, in bytes; never above kTurnedNeedleBudget
+    // once a new angle has been turned.
     static int64_t turnedNeedleBytes();
 
-    /// The needle's placement at size. Needs a renderer.
+    // The needle's placement at size. Needs a renderer.
     const NeedlePlacement& needlePlacement(const QSize& size) const;
-    /// What the needle at value covers at size, shadow included, within (0, 0, size); empty
-    /// without a renderer or a needle.
-    QRectF needleBounds(const QSize& size, double value) const;
+    // What the needle at index at value covers at size, shadow included, within (0, 0, size);
+    // empty without a renderer or without that needle.
+    QRectF needleBounds(const QSize& size, size_t index, double value) const;
 
 private:
     class TurnedNeedleStore;
@@ -125,7 +129,7 @@ private:
     struct Preparation;
     class PreparationQueue;
 
-    std::shared_ptr<const GaugeRenderer> m_renderer;   ///< shared with preparations that may outlive the cache
+    std::shared_ptr<const GaugeRenderer> m_renderer;   // shared with preparations that may outlive the cache
     Images m_images;
     QSize m_size;
     double m_dpr = 0.0;
@@ -135,7 +139,7 @@ private:
     std::shared_ptr<const GaugeDiskCache> m_disk;
     std::shared_ptr<Preparation> m_preparation;
     mutable std::optional<NeedlePlacement> m_placement;
-    std::pair<uint64_t, uint64_t> m_needleDesign{};   ///< a digest of the needle's images and placement
+    std::vector<std::pair<uint64_t, uint64_t>> m_needleDesigns;   // a digest of each needle's images and placement
 };
 
 } // namespace gaugectl

@@ -3,6 +3,7 @@
 #include "gaugectl/core/GaugeFace.h"
 #include "gaugectl/core/LabelLayout.h"
 #include "gaugectl/core/LookTuning.h"
+#include "gaugectl/core/NeedlePainter.h"
 #include "gaugectl/core/PaintHelpers.h"
 #include "gaugectl/core/RendererStrokes.h"
 
@@ -192,6 +193,99 @@ std::vector<LabelPlacement> GaugeRenderer::labelPlacements(const QSizeF& size, d
         all.insert(all.end(), layout.labels().begin(), layout.labels().end());
     }
     return all;
+}
+
+// ---- Needles and cap -------------------------------------------------------------------------
+
+std::optional<size_t> GaugeRenderer::needleIndex(std::string_view instanceName) const
+{
+    const auto& needles = m_look.needles;
+    const auto it = std::find_if(needles.begin(), needles.end(),
+                                 [&](const PointerLook& p) { return p.instanceName == instanceName; });
+    if (it == needles.end())
+        return std::nullopt;
+    return static_cast<size_t>(it - needles.begin());
+}
+
+QRectF GaugeRenderer::needleFrame(const QSizeF& size, size_t index) const
+{
+    return NeedlePainter(m_look.needles.at(index)).frame(geometry(size));
+}
+
+QPointF GaugeRenderer::needleShadowOffset(const QSizeF& size, size_t index) const
+{
+    return NeedlePainter(m_look.needles.at(index)).shadowOffset(geometry(size).unit());
+}
+
+void GaugeRenderer::paintNeedleFrame(QPainter& painter, const QSizeF& size, size_t index, NeedlePart part) const
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    NeedlePainter(m_look.needles.at(index)).paintPart(painter, geometry(size).unit(), part);
+    painter.restore();
+}
+
+void GaugeRenderer::paintNeedle(QPainter& painter, const QSizeF& size, double value) const
+{
+    for (size_t i = 0; i < m_look.needles.size(); ++i)
+        paintNeedle(painter, size, i, value);
+}
+
+void GaugeRenderer::paintNeedle(QPainter& painter, const QSizeF& size, size_t index, double value) const
+{
+    const GaugeGeometry g = geometry(size);
+    if (!m_look.hasLayer || g.unit() <= 0)
+        return;
+    painter.save();
+    // Clipping costs on every tick; a needle inside the control needs none.
+    if (!g.bounds().contains(unclippedNeedleBounds(g, index, value)))
+        painter.setClipRect(g.bounds(), Qt::IntersectClip);
+    painter.setRenderHint(QPainter::Antialiasing);
+    NeedlePainter(m_look.needles.at(index)).paint(painter, g, g.angleOf(g.clampToScale(value)));
+    painter.restore();
+}
+
+void GaugeRenderer::paintCap(QPainter& painter, const QSizeF& size) const
+{
+    const GaugeGeometry g = geometry(size);
+    if (!m_look.hasLayer || g.unit() <= 0)
+        return;
+    painter.save();
+    painter.setClipRect(g.bounds(), Qt::IntersectClip);
+    painter.setRenderHint(QPainter::Antialiasing);
+    for (const PointerLook& cap : m_look.caps)
+        NeedlePainter(cap).paintCap(painter, g);
+    painter.restore();
+}
+
+QRectF GaugeRenderer::turnedNeedleBounds(const QRectF& frame, const QPointF& shadowOffset, const QPointF& pivot, double angle)
+{
+    return NeedlePainter::turnedBounds(frame, shadowOffset, pivot, angle);
+}
+
+QRectF GaugeRenderer::unclippedNeedleBounds(const GaugeGeometry& g, size_t index, double value) const
+{
+    const NeedlePainter needle(m_look.needles.at(index));
+    return NeedlePainter::turnedBounds(needle.frame(g), needle.shadowOffset(g.unit()), g.centre(), g.angleOf(g.clampToScale(value)));
+}
+
+QRectF GaugeRenderer::needleBounds(const QSizeF& size, size_t index, double value) const
+{
+    const GaugeGeometry g = geometry(size);
+    if (!m_look.hasLayer || g.unit() <= 0)
+        return {};
+    return unclippedNeedleBounds(g, index, value).intersected(g.bounds());
+}
+
+QRectF GaugeRenderer::capBounds(const QSizeF& size) const
+{
+    const GaugeGeometry g = geometry(size);
+    if (!m_look.hasLayer || g.unit() <= 0)
+        return {};
+    QRectF bounds;
+    for (const PointerLook& cap : m_look.caps)
+        bounds |= NeedlePainter(cap).capBounds(g);
+    return bounds.adjusted(-1, -1, 1, 1).intersected(g.bounds());
 }
 
 // ---- Bands ---------------------------------------------------------------------------------

@@ -63,35 +63,42 @@ public:
     void paintStatic(QPainter& painter, const QSizeF& size, StaticPart part = StaticPart::All) const;
     /// Whether the static layers hold text, so that StaticPart::FromText draws anything.
     bool hasStaticText() const;
-    /// The needle at value (clamped to the scale), with its shadow.
+    /// Every needle at value (clamped to the scale), each with its shadow, in the look's order.
     void paintNeedle(QPainter& painter, const QSizeF& size, double value) const;
+    /// The needle at index of look().needles at value (clamped to the scale), with its shadow.
+    void paintNeedle(QPainter& painter, const QSizeF& size, size_t index, double value) const;
     /// The cap on the pivot, with its shadow; it does not turn.
     void paintCap(QPainter& painter, const QSizeF& size) const;
 
-    /// The needle in its own frame: pivot at the origin, pointing straight down (angle 0), so that
-    /// it can be drawn once and turned to any value. The frame holds the part and its shadow's blur.
+    /// The two parts of a needle, drawn apart so that the shadow can fall where the light puts it.
     enum class NeedlePart {
         Shadow,   ///< the needle's shadow, at the shadow offset
         Body,     ///< the needle itself
     };
-    /// The rectangle of the needle's frame at size, logical, about the pivot at the origin.
-    QRectF needleFrame(const QSizeF& size) const;
-    /// One part of the needle in its own frame (see needleFrame()).
-    void paintNeedleFrame(QPainter& painter, const QSizeF& size, NeedlePart part) const;
-    /// Where the shadow falls, relative to the needle; the light does not turn with the needle.
-    QPointF needleShadowOffset(const QSizeF& size) const;
+    /// The frame of the needle at index of look().needles: pivot at the origin, pointing straight
+    /// down (angle 0), so that it can be drawn once and turned to any value. It holds the needle
+    /// and its shadow's blur.
+    QRectF needleFrame(const QSizeF& size, size_t index) const;
+    /// One part of the needle at index, in its frame.
+    void paintNeedleFrame(QPainter& painter, const QSizeF& size, size_t index, NeedlePart part) const;
+    /// Where the needle's shadow falls, relative to the needle; the light does not turn with the
+    /// needle. None where the needle casts no shadow.
+    QPointF needleShadowOffset(const QSizeF& size, size_t index) const;
     /// What a needle of this frame and shadow covers when turned to angle about pivot.
     static QRectF turnedNeedleBounds(const QRectF& frame, const QPointF& shadowOffset, const QPointF& pivot, double angle);
 
     /// Whether the look has a needle.
     bool hasNeedle() const { return !m_look.needles.empty(); }
+    /// How many needles the look has; each can stand at a value of its own.
+    size_t needleCount() const { return m_look.needles.size(); }
     /// The needle that has instanceName, as an index into look().needles; none where no needle
-    /// element has it. Every needle shows the one value the gauge is given.
+    /// element has it. Where two needles share a name, the first.
     std::optional<size_t> needleIndex(std::string_view instanceName) const;
     /// The ink of the face's print, for marking the gauge: the labels' colour, else the marks'.
     QColor focusColour() const;
-    /// The area the needle at value covers (shadow and antialiasing included), within the bounds.
-    QRectF needleBounds(const QSizeF& size, double value) const;
+    /// The area the needle at index at value covers (shadow and antialiasing included), within
+    /// the bounds.
+    QRectF needleBounds(const QSizeF& size, size_t index, double value) const;
     /// The area the cap covers, shadow included, within the bounds.
     QRectF capBounds(const QSizeF& size) const;
     /// The gauge's outer edge moved inward by inset logical pixels: its backgrounds' outlines
@@ -112,11 +119,8 @@ public:
 private:
     void paintBand(QPainter& painter, const GaugeGeometry& g, const BandLook& band) const;
     void paintMarks(QPainter& painter, const GaugeGeometry& g, const MarksLook& marks) const;
-    void paintPointer(QPainter& painter, const GaugeGeometry& g, const PointerLook& needle, double angle) const;
-    void paintPointerPart(QPainter& painter, const PointerLook& pointer, double unit, NeedlePart part) const;
-    void paintCapDisc(QPainter& painter, const GaugeGeometry& g, const PointerLook& cap) const;
     double hubRadius() const;
-    QRectF unclippedNeedleBounds(const GaugeGeometry& g, double value) const;
+    QRectF unclippedNeedleBounds(const GaugeGeometry& g, size_t index, double value) const;
 
     gaugectl::format::GaugeState m_state;
     GaugeLook m_look;

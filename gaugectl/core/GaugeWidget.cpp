@@ -1,119 +1,89 @@
 #include "gaugectl/core/GaugeWidget.h"
 
+#include "gaugectl/core/DefaultState.h"
 #include "gaugectl/core/GaugeAccessible.h"
-#include "gaugectl/core/LookJson.h"
+#include "gaugectl/core/GaugeWidgetPrivate.h"
 #include "gaugectl/core/PaintHelpers.h"
-#include "gaugectl/format/GaugeStream.h"
 
 #include <QPaintEvent>
 #include <QPainter>
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace gaugectl {
 
+const std::shared_ptr<const GaugeRenderer>& GaugeWidgetPrivate::plainDial()
+{
+    static const auto dial = std::make_shared<const GaugeRenderer>(defaultGaugeState());
+    return dial;
+}
+
 GaugeWidget::GaugeWidget(QWidget* parent)
     : QWidget(parent)
+    , d(std::make_unique<GaugeWidgetPrivate>(*this))
 {
     GaugeAccessible::installFactory();
+    d->cache.setRenderer(GaugeWidgetPrivate::plainDial());
 }
 
 GaugeWidget::~GaugeWidget() = default;
 
-bool GaugeWidget::load(std::span<const uint8_t> stream, std::string* error)
-{
-    auto result = gaugectl::format::readGaugeState(stream);
-    if (!result) {
-        if (error)
-            *error = result.error().message;
-        return false;
-    }
-    load(std::move(result).value());
-    return true;
-}
-
-bool GaugeWidget::loadFile(const QString& path, std::string* error)
-{
-    const auto stream = readLookFile(path);
-    if (!stream) {
-        if (error)
-            *error = stream.error().message();
-        return false;
-    }
-    return load(stream.value(), error);
-}
-
-void GaugeWidget::load(gaugectl::format::GaugeState state)
-{
-    m_cache.setRenderer(std::make_shared<const GaugeRenderer>(std::move(state)));
-    m_focusRing = QImage();
-    updateGeometry();
-    update();
-}
-
-bool GaugeWidget::setNeedleValue(std::string_view instanceName, double value)
-{
-    // The needles were resolved with their instance names when the state was loaded.
-    const GaugeRenderer* renderer = m_cache.renderer().get();
-    if (!renderer || !renderer->needleIndex(instanceName))
-        return false;
-    if (value == m_value)
-        return true;
-    const QRect before = needleRect(m_value);
-    m_value = value;
-    update(before.united(needleRect(m_value)));
-    // No accessibility event: a meter's value is read on demand (its value text and description),
-    // as a screen reader announcing every move of a live needle would say nothing else.
-    return true;
-}
-
 QSize GaugeWidget::sizeHint() const
 {
-    if (const GaugeRenderer* renderer = m_cache.renderer().get()) {
-        if (const auto* root = renderer->state().findByKind(gaugectl::format::kKindRoot)) {
-            if (const auto* p = std::get_if<gaugectl::format::RootPayload>(&root->payload))
-                return QSize(static_cast<int>(std::lround(p->width)), static_cast<int>(std::lround(p->height)));
-        }
+    if (const auto* root = d->drawn().state().findByKind(gaugectl::format::kKindRoot)) {
+        if (const auto* p = std::get_if<gaugectl::format::RootPayload>(&root->payload))
+            return QSize(static_cast<int>(std::lround(p->width)), static_cast<int>(std::lround(p->height)));
     }
     return QWidget::sizeHint();
 }
 
-QRectF GaugeWidget::needleBounds(double value) const
+QRect GaugeWidgetPrivate::needleRect(size_t index, double value) const
 {
-    return m_cache.needleBounds(size(), value);
+    return cache.needleBounds(q.size(), index, value).toAlignedRect();
 }
 
-QRect GaugeWidget::needleRect(double value) const
+QRect GaugeWidgetPrivate::needlesRect(std::string_view instanceName) const
 {
-    return needleBounds(value).toAlignedRect();
+    QRect area;
+    const GaugeRenderer* shown = renderer();
+    for (size_t i = 0; shown && i < shown->needleCount(); ++i) {
+        if (shown->look().needles[i].instanceName == instanceName)
+            area |= needleRect(i, model.valueAt(i));
+    }
+    return area;
 }
 
 void GaugeWidget::prepareCache()
 {
-    m_cache.prepare(size(), devicePixelRatioF());
+    d->cache.prepare(size(), devicePixelRatioF());
 }
 
 void GaugeWidget::paintGauge(QPainter& painter, const QRect& exposed)
 {
-    if (!m_cache.renderer())
-        return;
     const QRect area = exposed.intersected(rect());
     if (area.isEmpty())
         return;
     const double dpr = paint::devicePixelRatio(painter);
-    m_cache.ensure(size(), dpr);
-    const GaugeImageCache::Images& images = m_cache.images();
+    GaugeImageCache& cache = d->cache;
+    cache.ensure(size(), dpr);
+    const GaugeImageCache::Images& images = cache.images();
 
     const QRect source = paint::deviceCover(QRectF(area), dpr).intersected(images.staticLayers.rect());
     painter.drawImage(QRectF(QPointF(source.topLeft()) / dpr, QSizeF(source.size()) / dpr), images.staticLayers, QRectF(source));
 
-    const QRectF needle = needleBounds(m_value);
-    if (needle.intersects(area)) {
+    // Each needle at its own value, in the look's order; the plain dial's at the value set.
+    const GaugeImageCache::NeedlePlacement& placement = cache.needlePlacement(size());
+    for (size_t i = 0; i < images.needles.size(); ++i) {
+        const double value = d->model.isLoaded() ? d->model.valueAt(i) : d->model.value();
+        const QRectF needle = cache.needleBounds(size(), i, value);
+        if (!needle.intersects(area))
+            continue;
         painter.save();
         if (!QRectF(area).contains(needle))
             painter.setClipRect(area, Qt::IntersectClip);
-        const GaugeImageCache::TurnedNeedle turned = m_cache.turnedNeedle(m_cache.needlePlacement(size()).angle(m_value));
+        const GaugeImageCache::TurnedNeedle turned = cache.turnedNeedle(i, placement.angle(value));
         if (!turned.image.isNull())
             painter.drawImage(turned.origin, turned.image);
         painter.restore();
@@ -127,40 +97,43 @@ void GaugeWidget::paintGauge(QPainter& painter, const QRect& exposed)
                           QRectF(capPart.translated(-capPixels.topLeft())));
     }
 
-    if (showsFocus()) {
-        ensureFocusRing(size(), dpr);
-        painter.drawImage(QRectF(QPointF(source.topLeft()) / dpr, QSizeF(source.size()) / dpr), m_focusRing, QRectF(source));
+    if (d->showsFocus()) {
+        d->ensureFocusRing(size(), dpr);
+        painter.drawImage(QRectF(QPointF(source.topLeft()) / dpr, QSizeF(source.size()) / dpr), d->focusRing, QRectF(source));
     }
 }
 
-void GaugeWidget::ensureFocusRing(const QSize& size, double dpr)
+void GaugeWidgetPrivate::ensureFocusRing(const QSize& size, double dpr)
 {
-    const GaugeRenderer& renderer = *m_cache.renderer();
+    const GaugeRenderer& renderer = drawn();
     const QRgb colour = renderer.focusColour().rgba();
-    if (!m_focusRing.isNull() && size == m_focusRingSize && dpr == m_focusRing.devicePixelRatio() && colour == m_focusRingColour)
+    if (!focusRing.isNull() && size == focusRingSize && dpr == focusRing.devicePixelRatio() && colour == focusRingColour)
         return;
     const QSizeF logical(size);
-    m_focusRing = QImage(paint::deviceCover(QRectF(QPointF(0, 0), logical), dpr).size(), QImage::Format_ARGB32_Premultiplied);
-    m_focusRing.setDevicePixelRatio(dpr);
-    m_focusRing.fill(Qt::transparent);
-    QPainter painter(&m_focusRing);
+    focusRing = QImage(paint::deviceCover(QRectF(QPointF(0, 0), logical), dpr).size(), QImage::Format_ARGB32_Premultiplied);
+    focusRing.setDevicePixelRatio(dpr);
+    focusRing.fill(Qt::transparent);
+    QPainter painter(&focusRing);
     painter.setRenderHint(QPainter::Antialiasing);
     // The ring's outer edge lies on the gauge's, so it stays within the widget where the dial fills it.
     painter.strokePath(renderer.outline(logical, look::kFocusRingWidth / 2),
                        QPen(QColor::fromRgba(colour), look::kFocusRingWidth));
-    m_focusRingSize = size;
-    m_focusRingColour = colour;
+    focusRingSize = size;
+    focusRingColour = colour;
 }
 
 void GaugeWidget::paintEvent(QPaintEvent* event)
 {
+    // A deferred look whose pause has passed, or that could not be read before, is tried again.
+    if (d->wantedLook && !d->lookPause->isActive())
+        d->commitLook();
     QPainter painter(this);
     paintGauge(painter, event->rect());
 }
 
-bool GaugeWidget::showsFocus() const
+bool GaugeWidgetPrivate::showsFocus() const
 {
-    return m_keyboardFocus && hasFocus() && m_cache.renderer();
+    return keyboardFocus && q.hasFocus();
 }
 
 void GaugeWidget::focusInEvent(QFocusEvent* event)
@@ -172,14 +145,14 @@ void GaugeWidget::focusInEvent(QFocusEvent* event)
     case Qt::TabFocusReason:
     case Qt::BacktabFocusReason:
     case Qt::ShortcutFocusReason:
-        m_keyboardFocus = true;
+        d->keyboardFocus = true;
         break;
     case Qt::ActiveWindowFocusReason:
     case Qt::PopupFocusReason:
     case Qt::MenuBarFocusReason:
         break;
     default:
-        m_keyboardFocus = false;
+        d->keyboardFocus = false;
         break;
     }
     update();   // the ring runs round the whole gauge
@@ -189,7 +162,7 @@ void GaugeWidget::focusOutEvent(QFocusEvent* event)
 {
     QWidget::focusOutEvent(event);
     // Only the gauge with the focus keeps a ring image.
-    m_focusRing = QImage();
+    d->focusRing = QImage();
     update();
 }
 

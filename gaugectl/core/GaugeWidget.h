@@ -1,111 +1,136 @@
 #pragma once
 
-/// @file
-/// A gauge as a widget: loads a gauge state stream and shows it, with the needle at the value set
-/// by the needle's instance name. It draws from a GaugeImageCache at its own size and device pixel
-/// ratio; a needle change repaints only the area the needle leaves and enters, by blitting the
-/// static layers there, turning the needle's images to the value and blitting the cap over them.
-/// With the keyboard focus, where it came from the keyboard (Tab, Backtab, a shortcut), the gauge
-/// shows a thin ring in its face's own ink just inside its outer edge, drawn apart from the static
-/// layers. Assistive technology sees the gauge through GaugeAccessible.
-///
-/// prepareCache() has the cache draw its images on a worker thread ahead of the first paint, so
-/// that a window of many gauges draws them on all cores while it is still being set up.
-///
-/// Its properties serve Designer and forms loaded through QUiLoader: `look`, the path of a look file
-/// or Qt resource to load (JSON or a stream); `needle`, the instance name of the needle that `value`
-/// moves (empty: the first needle); and `value`.
-
 #include "gaugectl/core/GaugeCoreExport.h"
-#include "gaugectl/core/GaugeImageCache.h"
-#include "gaugectl/core/GaugeRenderer.h"
+#include "gaugectl/format/GaugeState.h"
 
-#include <QImage>
+#include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <span>
-#include <string>
-#include <string_view>
+
+class QIODevice;
 
 namespace gaugectl {
 
-/// A gauge as a widget: a look (a gauge state stream or its JSON form) shown with a needle at a
-/// value, drawn from cached images at the widget's size and device pixel ratio.
+class GaugeWidgetPrivate;
+
+/**
+ * A circular gauge as a widget: shows a look (a gauge state stream or its JSON form) with each of
+ * its needles at a value of its own.
+ *
+ * Set the look by name with the `look` property (a file path, a Qt resource path ":/...", or a
+ * `file:` or `qrc:` URL) or from bytes with load(). Move the needles with `value` (the needle the
+ * `needle` property names, by default the look's first) or with setNeedleValue() by instance name.
+ * A look that cannot be read leaves the gauge showing what it showed, and `error` says why; `look`
+ * keeps naming what is shown. Without a look the gauge shows a plain dial of the library's own.
+ *
+ * What does not move is drawn once per size and device pixel ratio; a needle's move repaints only
+ * the area that needle leaves and enters. With the keyboard focus, where it came from the keyboard,
+ * the gauge shows a thin ring just inside its outer edge. Assistive technology sees a read-only
+ * dial whose value is that of the `value` needle.
+ */
 class GAUGECORE_EXPORT GaugeWidget : public QWidget {
     Q_OBJECT
-    Q_PROPERTY(QString look READ look WRITE setLook)
-    Q_PROPERTY(QString needle READ needle WRITE setNeedle)
-    Q_PROPERTY(double value READ needleValue WRITE setValue)
+    /// The look shown, as it was named: a path, a ":/" resource path, or a file: or qrc: URL; empty
+    /// where none is, or where it was loaded from bytes.
+    Q_PROPERTY(QString look READ look WRITE setLook NOTIFY lookChanged)
+    /// The instance name of the needle that `value` moves; empty for the look's first needle.
+    Q_PROPERTY(QString needle READ needle WRITE setNeedle NOTIFY needleChanged)
+    /// The value of the needle that `needle` names.
+    Q_PROPERTY(double value READ value WRITE setValue NOTIFY valueChanged)
+    /// Whether a look is shown.
+    Q_PROPERTY(bool loaded READ isLoaded NOTIFY loadedChanged)
+    /// Why the last look asked for is not shown, or why `value` has no needle to move; empty when
+    /// all is well.
+    Q_PROPERTY(QString error READ error NOTIFY errorChanged)
 
 public:
+    /// A gauge without a look.
     explicit GaugeWidget(QWidget* parent = nullptr);
     ~GaugeWidget() override;
 
-    /// Parses stream; on refusal returns false with the reason in *error and keeps what was loaded.
-    bool load(std::span<const uint8_t> stream, std::string* error = nullptr);
-    /// Reads a look from a file or a Qt resource path (":/..."), JSON or a binary stream (see
-    /// readLookFile in LookJson.h); on refusal as load() does.
-    bool loadFile(const QString& path, std::string* error = nullptr);
-    /// Shows a state already read.
+    /// Shows the look in bytes, JSON text or a binary stream. Returns false, with the reason in
+    /// error(), where they are refused; what was shown stays. `look` becomes empty.
+    bool load(const QByteArray& look);
+    /// As load(const QByteArray&), for bytes held elsewhere.
+    bool load(std::span<const uint8_t> look);
+    /// As load(const QByteArray&), reading device to its end (opening it for reading if it is not
+    /// open).
+    bool load(QIODevice* device);
+    /// Shows a state already read. `look` becomes empty.
     void load(gaugectl::format::GaugeState state);
-    bool isLoaded() const { return m_cache.renderer() != nullptr; }
 
-    /// Starts drawing the cached images for the widget's present size and device pixel ratio on
-    /// Qt's global thread pool. A paint at another size or ratio, or after a new load, draws its own;
-    /// a paint that comes before the pool has finished draws what the pool has not begun.
+    /// The look's name, as the `look` property gives it.
+    QString look() const;
+    /// The `needle` property.
+    QString needle() const;
+    /// The value of the needle the `needle` property names. Before a look is shown, the value last
+    /// set, which goes to that needle once a look is shown.
+    double value() const;
+    /// Whether a look is shown.
+    bool isLoaded() const;
+    /// The `error` property.
+    QString error() const;
+
+    /// The value of the needle named instanceName; none where the look shown has no such needle.
+    std::optional<double> needleValue(const QString& instanceName) const;
+    /// The instance names of the look's needles, in the look's order; empty while none is shown.
+    QStringList needleNames() const;
+
+    /// Starts drawing the images that do not move for the widget's present size and device pixel
+    /// ratio on Qt's global thread pool, so that a window of many gauges draws them on all cores
+    /// while it is still being set up.
     void prepareCache();
 
-    /// False when no needle element has that instance name; otherwise the needle shows value,
-    /// and assistive technology, where it is listening, is told of the new value.
-    bool setNeedleValue(std::string_view instanceName, double value);
-    double needleValue() const { return m_value; }
-
-    /// The look property: loads the look (JSON or a stream) in the file or Qt resource at path. A path that cannot be
-    /// read, or whose stream is refused, is kept as the property's value while the gauge keeps what it
-    /// showed, and a warning gives the reason.
-    QString look() const { return m_look; }
-    void setLook(const QString& path);
-    QString needle() const { return m_needle; }
-    void setNeedle(const QString& instanceName);
-    /// Moves the needle the needle property names. Before anything is loaded the value is kept, and
-    /// the needle shows it once a look is loaded, in whichever order a form sets the properties.
-    void setValue(double value);
-
-    /// The root's size, as the stream gives it.
+    /// The size of the look's root element; for the plain dial shown without a look, its own.
     QSize sizeHint() const override;
 
     /// Draws the part of the gauge in exposed (logical, widget coordinates) as a paint event does,
-    /// with the caches kept for the painter's device pixel ratio.
+    /// onto any painter, with the images kept for the painter's device pixel ratio.
     void paintGauge(QPainter& painter, const QRect& exposed);
-    /// The area the needle at value covers, in whole logical pixels. A needle move repaints the
-    /// rectangle that holds its old and its new area.
-    QRect needleRect(double value) const;
 
-    const GaugeRenderer* renderer() const { return m_cache.renderer().get(); }
-    /// How many times the cached images have been drawn.
-    int cacheBuildCount() const { return m_cache.buildCount(); }
+public slots:
+    /// Shows the look named look (see the `look` property); an empty name shows none.
+    void setLook(const QString& look);
+    /// Sets the `needle` property.
+    void setNeedle(const QString& instanceName);
+    /// Moves the needle the `needle` property names to value.
+    void setValue(double value);
+    /// As setValue(double), for a form's connection from a control of whole numbers (a slider's
+    /// valueChanged(int)): a connection made by signature needs the argument types to match.
+    void setValue(int value);
+    /// Moves every needle named instanceName to value. False where the look shown has no needle of
+    /// that name, or none is shown.
+    bool setNeedleValue(const QString& instanceName, double value);
+
+signals:
+    /// The look's name changed.
+    void lookChanged(const QString& look);
+    /// The `needle` property changed.
+    void needleChanged(const QString& needle);
+    /// The value of the `value` needle changed.
+    void valueChanged(double value);
+    /// A look came to be shown, or none is any more.
+    void loadedChanged(bool loaded);
+    /// The `error` property changed.
+    void errorChanged(const QString& error);
 
 protected:
+    /// Blits the images that do not move and turns the needles over them.
     void paintEvent(QPaintEvent* event) override;
+    /// Shows the focus ring where the focus came from the keyboard.
     void focusInEvent(QFocusEvent* event) override;
+    /// Drops the focus ring.
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
-    std::string valueNeedleName() const;
-    QRectF needleBounds(double value) const;
-    void ensureFocusRing(const QSize& size, double dpr);
-    bool showsFocus() const;
-
-    GaugeImageCache m_cache;
-    double m_value = 0.0;
-    QImage m_focusRing;       ///< the focus ring over a transparent gauge, while the gauge has the focus
-    QSize m_focusRingSize;
-    QRgb m_focusRingColour = 0;
-    bool m_keyboardFocus = false;   ///< the focus last came from the keyboard
-    QString m_look;
-    QString m_needle;
+    friend class GaugeWidgetPrivate;
+    std::unique_ptr<GaugeWidgetPrivate> d;
 };
 
 } // namespace gaugectl

@@ -1,47 +1,174 @@
-// GaugeWidget's Qt properties, through which Designer and forms set up a gauge. Kept apart from the
-// drawing, which they only reach through load() and setNeedleValue().
+// GaugeWidget's looks, values and Qt properties, through which code, Designer and forms set up a
+// gauge. Kept apart from the drawing, which only reads what they leave in GaugeWidgetPrivate.
 
-#include "gaugectl/core/GaugeWidget.h"
+#include "gaugectl/core/GaugeWidgetPrivate.h"
 
-#include <QtGlobal>
+#include <QIODevice>
+
+#include <string>
+#include <utility>
 
 namespace gaugectl {
 
-void GaugeWidget::setLook(const QString& path)
+void GaugeWidgetPrivate::apply(GaugeModel::Changes changes)
 {
-    if (path == m_look)
+    if (changes & GaugeModel::RendererChanged) {
+        cache.setRenderer(model.isLoaded() ? model.renderer() : plainDial());
+        focusRing = QImage();
+        q.updateGeometry();
+        q.update();
+    } else if ((changes & GaugeModel::ValueChanged) && !model.isLoaded()) {
+        q.update();   // the plain dial shows the value set
+    }
+    model.emitChanges(q, changes);
+}
+
+bool GaugeWidgetPrivate::moveNeedles(std::string_view instanceName, double value)
+{
+    const std::optional<double> present = model.needleValue(instanceName);
+    if (!present)
+        return false;
+    if (*present == value)
+        return true;   // nothing moves, nothing to repaint
+    const QRect before = needlesRect(instanceName);
+    const std::optional<GaugeModel::Changes> changes = model.setNeedleValue(instanceName, value);
+    if (!changes)
+        return false;
+    q.update(before | needlesRect(instanceName));
+    // No accessibility event: a meter's value is read on demand (its value text and description),
+    // as a screen reader announcing every move of a live needle would say nothing else.
+    apply(*changes);
+    return true;
+}
+
+bool GaugeWidget::load(const QByteArray& look)
+{
+    const GaugeModel::Read read = GaugeModel::readBytes(look);
+    d->apply(d->model.show(read, QString()));
+    return read.renderer != nullptr;
+}
+
+bool GaugeWidget::load(std::span<const uint8_t> look)
+{
+    return load(QByteArray::fromRawData(reinterpret_cast<const char*>(look.data()), static_cast<qsizetype>(look.size())));
+}
+
+bool GaugeWidget::load(QIODevice* device)
+{
+    const GaugeModel::Read read = GaugeModel::readDevice(device);
+    d->apply(d->model.show(read, QString()));
+    return read.renderer != nullptr;
+}
+
+void GaugeWidget::load(gaugectl::format::GaugeState state)
+{
+    d->apply(d->model.show(std::make_shared<const GaugeRenderer>(std::move(state))));
+}
+
+namespace {
+
+// How long the typing of a look's name pauses before the look is read, where looks are deferred.
+constexpr int kLookPauseMs = 400;
+
+} // namespace
+
+void GaugeWidgetPrivate::deferLooks()
+{
+    if (lookPause)
         return;
-    m_look = path;
-    if (path.isEmpty())
+    lookPause = std::make_unique<QTimer>();
+    lookPause->setSingleShot(true);
+    lookPause->setInterval(kLookPauseMs);
+    QObject::connect(lookPause.get(), &QTimer::timeout, &q, [this] { commitLook(); });
+}
+
+void GaugeWidgetPrivate::setLook(const QString& look)
+{
+    if (!lookPause) {
+        apply(model.setLook(look, look));
         return;
-    std::string error;
-    if (!loadFile(path, &error))
-        qWarning("GaugeWidget: look %s not loaded: %s", qUtf8Printable(path), error.c_str());
+    }
+    if (wantedLook == look)
+        return;
+    wantedLook = look;
+    lookPause->start();
+    emit q.lookChanged(look);
+}
+
+void GaugeWidgetPrivate::commitLook()
+{
+    if (!wantedLook || *wantedLook == model.look())
+        return;
+    const QString wanted = *wantedLook;
+    apply(model.setLook(wanted, wanted) & ~GaugeModel::LookChanged);
+}
+
+void GaugeWidget::setLook(const QString& look)
+{
+    d->setLook(look);
 }
 
 void GaugeWidget::setNeedle(const QString& instanceName)
 {
-    m_needle = instanceName;
-}
-
-std::string GaugeWidget::valueNeedleName() const
-{
-    if (!m_needle.isEmpty())
-        return m_needle.toStdString();
-    if (m_cache.renderer() && m_cache.renderer()->hasNeedle())
-        return m_cache.renderer()->look().needles.front().instanceName;
-    return {};
+    d->apply(d->model.setNeedle(instanceName));
 }
 
 void GaugeWidget::setValue(double value)
 {
-    if (!m_cache.renderer() || !m_cache.renderer()->hasNeedle()) {
-        m_value = value;
-        return;
+    const GaugeRenderer* shown = d->renderer();
+    const QString& needle = d->model.needle();
+    if (shown && shown->hasNeedle()) {
+        const std::string name = needle.isEmpty() ? shown->look().needles.front().instanceName : needle.toStdString();
+        if (d->moveNeedles(name, value))
+            return;
     }
-    const std::string needle = valueNeedleName();
-    if (!setNeedleValue(needle, value))
-        qWarning("GaugeWidget: the look has no needle named %s", needle.c_str());
+    // Nothing shown yet, or no needle of that name: the value is kept for the look to come.
+    d->apply(d->model.setValue(value));
+}
+
+void GaugeWidget::setValue(int value)
+{
+    setValue(static_cast<double>(value));
+}
+
+bool GaugeWidget::setNeedleValue(const QString& instanceName, double value)
+{
+    return d->moveNeedles(instanceName.toStdString(), value);
+}
+
+QString GaugeWidget::look() const
+{
+    return d->wantedLook.value_or(d->model.look());
+}
+
+QString GaugeWidget::needle() const
+{
+    return d->model.needle();
+}
+
+double GaugeWidget::value() const
+{
+    return d->model.value();
+}
+
+bool GaugeWidget::isLoaded() const
+{
+    return d->model.isLoaded();
+}
+
+QString GaugeWidget::error() const
+{
+    return d->model.error();
+}
+
+std::optional<double> GaugeWidget::needleValue(const QString& instanceName) const
+{
+    return d->model.needleValue(instanceName.toStdString());
+}
+
+QStringList GaugeWidget::needleNames() const
+{
+    return d->model.needleNames();
 }
 
 } // namespace gaugectl

@@ -1,31 +1,17 @@
-// The renderer's needle and cap: their shapes, fills and shadows, drawn in the needle's own frame.
+#include "gaugectl/core/NeedlePainter.h"
 
-#include "gaugectl/core/GaugeRenderer.h"
-
-#include "gaugectl/core/GaugeFace.h"
 #include "gaugectl/core/PaintHelpers.h"
 #include "gaugectl/core/RendererStrokes.h"
-#include <QConicalGradient>
-#include <QFontMetrics>
-#include <QImage>
+
 #include <QLinearGradient>
-#include <QPaintEngine>
 #include <QPainter>
-#include <QPainterPath>
-#include <QPolygonF>
 #include <QRadialGradient>
 #include <QTransform>
+
 #include <algorithm>
 #include <cmath>
-#include <iterator>
-#include <map>
-#include <mutex>
-#include <numbers>
-#include <utility>
 
 namespace gaugectl {
-
-// ---- Needle and cap ------------------------------------------------------------------------
 
 namespace {
 
@@ -108,10 +94,48 @@ QBrush pointerBrush(const PointerLook& p, const QRectF& frame, double opacity)
 
 } // namespace
 
-void GaugeRenderer::paintPointerPart(QPainter& painter, const PointerLook& p, double unit, NeedlePart part) const
+QPainterPath NeedlePainter::outline(double unit) const
 {
+    return pointerPath(m_look, unit);
+}
+
+QPointF NeedlePainter::shadowOffset(double unit) const
+{
+    return m_look.castsShadow ? m_look.shadowOffset() * unit : QPointF();
+}
+
+QRectF NeedlePainter::frame(const GaugeGeometry& g) const
+{
+    const double u = g.unit();
+    const PointerLook& p = m_look;
+    const double soft = p.castsShadow ? std::hypot(p.shadowOffset().x(), p.shadowOffset().y()) * u * look::kShadowSoftness : 0.0;
+    const double margin = std::max({p.outlineLook().width * u, 1.0, soft}) + 1.0;
+    const QRectF frame = pointerPath(p, u).boundingRect().adjusted(-margin, -margin, margin, margin);
+    // Turned any way, no part of the needle or its shadow farther from the pivot than the
+    // control's farthest corner can show: the frame need not reach beyond that.
+    double reach = 0;
+    for (const QPointF corner : {g.bounds().topLeft(), g.bounds().topRight(), g.bounds().bottomLeft(), g.bounds().bottomRight()})
+        reach = std::max(reach, std::hypot(corner.x() - g.centre().x(), corner.y() - g.centre().y()));
+    const QPointF shadow = shadowOffset(u);
+    reach += std::hypot(shadow.x(), shadow.y()) + 1.0;
+    return frame.intersected(QRectF(-reach, -reach, 2 * reach, 2 * reach));
+}
+
+QRectF NeedlePainter::turnedBounds(const QRectF& frame, const QPointF& shadowOffset, const QPointF& pivot, double angle)
+{
+    // The needle's frame turned to the angle, where both the shadow and the body fall.
+    QTransform t;
+    t.translate(pivot.x(), pivot.y());
+    t.rotate(angle);
+    const QRectF body = t.mapRect(frame);
+    return body | body.translated(shadowOffset);
+}
+
+void NeedlePainter::paintPart(QPainter& painter, double unit, Part part) const
+{
+    const PointerLook& p = m_look;
     const QPainterPath path = pointerPath(p, unit);
-    if (part == NeedlePart::Shadow) {
+    if (part == Part::Shadow) {
         if (!p.castsShadow || colorFromArgb(p.shadowColor).alpha() == 0)
             return;
         painter.fillPath(path, colorFromArgb(p.shadowColor));
@@ -127,83 +151,20 @@ void GaugeRenderer::paintPointerPart(QPainter& painter, const PointerLook& p, do
     strokeOutline(painter, path, edge, unit, OutlinePass::OverFill, p.outlineAlpha(), least);
 }
 
-void GaugeRenderer::paintPointer(QPainter& painter, const GaugeGeometry& g, const PointerLook& p, double angle) const
+void NeedlePainter::paint(QPainter& painter, const GaugeGeometry& g, double angle) const
 {
-    for (const NeedlePart part : {NeedlePart::Shadow, NeedlePart::Body}) {
+    for (const Part part : {Part::Shadow, Part::Body}) {
         painter.save();
-        painter.translate(g.centre() + (part == NeedlePart::Shadow ? p.shadowOffset() * g.unit() : QPointF()));
+        painter.translate(g.centre() + (part == Part::Shadow ? m_look.shadowOffset() * g.unit() : QPointF()));
         painter.rotate(angle);
-        paintPointerPart(painter, p, g.unit(), part);
+        paintPart(painter, g.unit(), part);
         painter.restore();
     }
 }
 
-std::optional<size_t> GaugeRenderer::needleIndex(std::string_view instanceName) const
+void NeedlePainter::paintCap(QPainter& painter, const GaugeGeometry& g) const
 {
-    const auto& needles = m_look.needles;
-    const auto it = std::find_if(needles.begin(), needles.end(),
-                                 [&](const PointerLook& p) { return p.instanceName == instanceName; });
-    if (it == needles.end())
-        return std::nullopt;
-    return static_cast<size_t>(it - needles.begin());
-}
-
-QRectF GaugeRenderer::needleFrame(const QSizeF& size) const
-{
-    const GaugeGeometry g = geometry(size);
-    const double u = g.unit();
-    QRectF frame;
-    for (const PointerLook& p : m_look.needles) {
-        const double soft = p.castsShadow ? std::hypot(p.shadowOffset().x(), p.shadowOffset().y()) * u * look::kShadowSoftness : 0.0;
-        const double margin = std::max({p.outlineLook().width * u, 1.0, soft}) + 1.0;
-        frame |= pointerPath(p, u).boundingRect().adjusted(-margin, -margin, margin, margin);
-    }
-    // Turned any way, no part of the needle or its shadow farther from the pivot than the
-    // control's farthest corner can show: the frame need not reach beyond that.
-    double reach = 0;
-    for (const QPointF corner : {g.bounds().topLeft(), g.bounds().topRight(), g.bounds().bottomLeft(), g.bounds().bottomRight()})
-        reach = std::max(reach, std::hypot(corner.x() - g.centre().x(), corner.y() - g.centre().y()));
-    reach += std::hypot(needleShadowOffset(size).x(), needleShadowOffset(size).y()) + 1.0;
-    return frame.intersected(QRectF(-reach, -reach, 2 * reach, 2 * reach));
-}
-
-QPointF GaugeRenderer::needleShadowOffset(const QSizeF& size) const
-{
-    for (const PointerLook& p : m_look.needles) {
-        if (p.castsShadow)
-            return p.shadowOffset() * geometry(size).unit();
-    }
-    return {};
-}
-
-void GaugeRenderer::paintNeedleFrame(QPainter& painter, const QSizeF& size, NeedlePart part) const
-{
-    const double u = geometry(size).unit();
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    for (const PointerLook& p : m_look.needles)
-        paintPointerPart(painter, p, u, part);
-    painter.restore();
-}
-
-void GaugeRenderer::paintNeedle(QPainter& painter, const QSizeF& size, double value) const
-{
-    const GaugeGeometry g = geometry(size);
-    if (!m_look.hasLayer || g.unit() <= 0)
-        return;
-    painter.save();
-    // Clipping costs on every tick; a needle inside the control needs none.
-    if (!g.bounds().contains(unclippedNeedleBounds(g, value)))
-        painter.setClipRect(g.bounds(), Qt::IntersectClip);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const double angle = g.angleOf(g.clampToScale(value));
-    for (const PointerLook& needle : m_look.needles)
-        paintPointer(painter, g, needle, angle);
-    painter.restore();
-}
-
-void GaugeRenderer::paintCapDisc(QPainter& painter, const GaugeGeometry& g, const PointerLook& cap) const
-{
+    const PointerLook& cap = m_look;
     const double u = g.unit();
     const double r = cap.width / 2 * u;
     const QPointF c = g.centre();
@@ -254,60 +215,17 @@ void GaugeRenderer::paintCapDisc(QPainter& painter, const GaugeGeometry& g, cons
     strokeOutline(painter, disc, cap.outlineLook(), u, OutlinePass::OverFill, cap.outlineAlpha());
 }
 
-void GaugeRenderer::paintCap(QPainter& painter, const QSizeF& size) const
+QRectF NeedlePainter::capBounds(const GaugeGeometry& g) const
 {
-    const GaugeGeometry g = geometry(size);
-    if (!m_look.hasLayer || g.unit() <= 0)
-        return;
-    painter.save();
-    painter.setClipRect(g.bounds(), Qt::IntersectClip);
-    painter.setRenderHint(QPainter::Antialiasing);
-    for (const PointerLook& cap : m_look.caps)
-        paintCapDisc(painter, g, cap);
-    painter.restore();
-}
-
-QRectF GaugeRenderer::turnedNeedleBounds(const QRectF& frame, const QPointF& shadowOffset, const QPointF& pivot, double angle)
-{
-    // The needle's frame turned to the angle, where both the shadow and the body fall.
-    QTransform t;
-    t.translate(pivot.x(), pivot.y());
-    t.rotate(angle);
-    const QRectF body = t.mapRect(frame);
-    return body | body.translated(shadowOffset);
-}
-
-QRectF GaugeRenderer::unclippedNeedleBounds(const GaugeGeometry& g, double value) const
-{
-    const QSizeF size = g.bounds().size();
-    return turnedNeedleBounds(needleFrame(size), needleShadowOffset(size), g.centre(), g.angleOf(g.clampToScale(value)));
-}
-
-QRectF GaugeRenderer::needleBounds(const QSizeF& size, double value) const
-{
-    const GaugeGeometry g = geometry(size);
-    if (!m_look.hasLayer || g.unit() <= 0)
-        return {};
-    return unclippedNeedleBounds(g, value).intersected(g.bounds());
-}
-
-QRectF GaugeRenderer::capBounds(const QSizeF& size) const
-{
-    const GaugeGeometry g = geometry(size);
-    if (!m_look.hasLayer || g.unit() <= 0)
-        return {};
+    const PointerLook& cap = m_look;
     const double u = g.unit();
-    QRectF bounds;
-    for (const PointerLook& cap : m_look.caps) {
-        const double r = cap.width / 2 * u + std::max(cap.outlineLook().width * u, 1.0);
-        QRectF disc(g.centre() - QPointF(r, r), QSizeF(2 * r, 2 * r));
-        bounds |= disc;
-        if (cap.castsShadow) {
-            const double soft = std::hypot(cap.shadowOffset().x(), cap.shadowOffset().y()) * u * look::kShadowSoftness;
-            bounds |= disc.translated(cap.shadowOffset() * u).adjusted(-soft, -soft, soft, soft);
-        }
+    const double r = cap.width / 2 * u + std::max(cap.outlineLook().width * u, 1.0);
+    QRectF bounds(g.centre() - QPointF(r, r), QSizeF(2 * r, 2 * r));
+    if (cap.castsShadow) {
+        const double soft = std::hypot(cap.shadowOffset().x(), cap.shadowOffset().y()) * u * look::kShadowSoftness;
+        bounds |= bounds.translated(cap.shadowOffset() * u).adjusted(-soft, -soft, soft, soft);
     }
-    return bounds.adjusted(-1, -1, 1, 1).intersected(g.bounds());
+    return bounds;
 }
 
 } // namespace gaugectl

@@ -1,8 +1,7 @@
 #include "GaugeWidgetPlugin.h"
 
-#include "gaugectl/core/GaugeWidget.h"
+#include "gaugectl/core/GaugeWidgetPrivate.h"
 
-#include <QFile>
 #include <QIcon>
 
 namespace gaugectl {
@@ -29,8 +28,8 @@ QString GaugeWidgetPlugin::toolTip() const
 
 QString GaugeWidgetPlugin::whatsThis() const
 {
-    return QStringLiteral("A circular gauge. Set look to the file or Qt resource path of a gauge state stream "
-                          "and value to where the needle stands. Without a look, the form shows a sample gauge.");
+    return QStringLiteral("A circular gauge. Set look to the file or Qt resource path of a look (JSON or a gauge "
+                          "state stream) and value to where the needle stands. Without a look it shows a plain dial.");
 }
 
 QString GaugeWidgetPlugin::includeFile() const
@@ -50,13 +49,12 @@ bool GaugeWidgetPlugin::isContainer() const
 
 QWidget* GaugeWidgetPlugin::createWidget(QWidget* parent)
 {
-    // The form's look property, when it has one, replaces the sample as the form builder applies it.
+    // Without a look the gauge shows the library's plain dial, as it does in the compiled program.
     auto* gauge = new GaugeWidget(parent);
-    QFile sample(QString::fromLatin1(kSampleLook));
-    if (sample.open(QIODevice::ReadOnly)) {
-        const QByteArray bytes = sample.readAll();
-        gauge->load({reinterpret_cast<const uint8_t*>(bytes.constData()), static_cast<size_t>(bytes.size())});
-    }
+    // In Designer, the look is read once its name has been typed, and a look in the form's Qt
+    // resources once they are registered; a form loaded by QUiLoader reads it at once.
+    if (m_core)
+        GaugeWidgetPrivate::get(*gauge).deferLooks();
     return gauge;
 }
 
@@ -65,23 +63,34 @@ bool GaugeWidgetPlugin::isInitialized() const
     return m_initialized;
 }
 
-void GaugeWidgetPlugin::initialize(QDesignerFormEditorInterface*)
+void GaugeWidgetPlugin::initialize(QDesignerFormEditorInterface* core)
 {
+    m_core = core;
     m_initialized = true;
 }
 
 QString GaugeWidgetPlugin::domXml() const
 {
-    // A new gauge takes the sample's size, with its needle off the scale's start.
+    // A new gauge takes the plain dial's size, with its needle off the scale's start. The look and
+    // the needle are names, never translated: uic sets them as they are.
     return QStringLiteral(R"(<ui language="c++">
  <widget class="gaugectl::GaugeWidget" name="gauge">
   <property name="geometry">
-   <rect><x>0</x><y>0</y><width>132</width><height>127</height></rect>
+   <rect><x>0</x><y>0</y><width>100</width><height>100</height></rect>
   </property>
   <property name="value">
    <double>60.000000000000000</double>
   </property>
  </widget>
+ <customwidgets>
+  <customwidget>
+   <class>gaugectl::GaugeWidget</class>
+   <propertyspecifications>
+    <stringpropertyspecification name="look" notr="true" type="singleline"/>
+    <stringpropertyspecification name="needle" notr="true" type="singleline"/>
+   </propertyspecifications>
+  </customwidget>
+ </customwidgets>
 </ui>
 )");
 }

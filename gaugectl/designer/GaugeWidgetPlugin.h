@@ -1,9 +1,9 @@
 #pragma once
 
 // Puts gaugectl::GaugeWidget into Qt Designer's widget box, in the group "Vorandel Gauge", and lets
-// QUiLoader create it from a form. A gauge newly placed, or loaded without a look, shows a sample
-// look that the plugin carries, so that the form shows a real gauge; the look property names the
-// stream the program loads itself.
+// QUiLoader create it from a form. A gauge without a look shows the library's plain dial, in the
+// form as in the program; the look property names the look the program loads. The plugin carries
+// a sample look, from which its icon is drawn.
 
 #include <QObject>
 #include <QtUiPlugin/QDesignerCustomWidgetInterface>
@@ -35,6 +35,7 @@ public:
 
 private:
     bool m_initialized = false;
+    QDesignerFormEditorInterface* m_core = nullptr;   // Designer's, where the plugin runs in it
 };
 
 } // namespace gaugectl

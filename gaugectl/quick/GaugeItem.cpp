@@ -1,12 +1,13 @@
 #include "gaugectl/quick/GaugeItem.h"
 
-#include "gaugectl/core/GaugeImageCache.h"
+#include "gaugectl/quick/GaugeItemPrivate.h"
+
 #include "gaugectl/core/GaugeRenderer.h"
-#include "gaugectl/core/LookJson.h"
-#include "gaugectl/format/GaugeStream.h"
 
 #include <QImage>
 #include <QMatrix4x4>
+#include <QQmlContext>
+#include <QQmlEngine>
 #include <QQuickWindow>
 #include <QSGClipNode>
 #include <QSGGeometry>
@@ -18,50 +19,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace gaugectl {
 
 namespace {
 
-// The gauge a look file describes, a stream or its JSON text, or nullptr with the reason in error.
-std::shared_ptr<const GaugeRenderer> rendererFromFile(const QString& fileName, QString& error)
-{
-    const auto stream = readLookFile(fileName);
-    if (!stream) {
-        // The look names the file already; the reason need not name it again.
-        const LookJsonError& e = stream.error();
-        error = QString::fromStdString(e.rule == LookJsonRule::Unreadable
-                                           ? std::string(lookJsonRuleName(e.rule)) + ": " + e.detail
-                                           : e.message());
-        return nullptr;
-    }
-    const auto state = gaugectl::format::readGaugeState(stream.value());
-    if (!state) {
-        error = QString::fromStdString(state.error().message);
-        return nullptr;
-    }
-    return std::make_shared<const GaugeRenderer>(state.value());
-}
-
-// The name a look is read from: file: URLs become paths and qrc: URLs resource paths; plain
-// paths and :/ resource paths stay as they are. Empty for any other kind of URL.
-QString lookFileName(const QString& look)
-{
-    if (look.startsWith(QLatin1Char(':')))
-        return look;
-    const QUrl url(look);
-    if (url.scheme().isEmpty())
-        return look;
-    if (url.isLocalFile())
-        return url.toLocalFile();
-    if (url.scheme() == QLatin1String("qrc"))
-        return QLatin1Char(':') + url.path();
-    return {};
-}
-
 // Qt's raster engine hands a blend of more than this many spans to its thread pool; and the
-// device rows of a band of the scene where that would happen (see GaugeItem::Node).
+// device rows of a band of the scene where that would happen (see Node).
 constexpr int kParallelSpans = 96;
 constexpr int kRowsPerBand = 64;
 
@@ -80,10 +46,8 @@ QRectF placed(const QImage& image, const QPointF& origin = {})
     return { origin, QSizeF(image.size()) / image.devicePixelRatio() };
 }
 
-} // namespace
-
-// The item's scene: the static layers, the needle's shadow and the needle each in a transform
-// that turns it, clipped to the item as the renderer clips them, and the cap over them.
+// The item's scene: the static layers, each needle's shadow and body each in a transform that
+// turns it, clipped to the item as the renderer clips them, and the cap over them.
 //
 // Drawn by the software back end, the scene may be cut into bands of device rows. That back end
 // paints with Qt's raster engine, which hands a blend of more than kParallelSpans spans (one or
@@ -92,9 +56,9 @@ QRectF placed(const QImage& image, const QPointF& origin = {})
 // that, each band of the static layers is an image node of its own rows, and each band holds a
 // turning copy of the needle clipped to it; a frame then draws the copies of the bands the needle
 // crosses. Where it is not, one band would only add copies to draw.
-class GAUGEQUICK_NO_EXPORT GaugeItem::Node : public QSGNode {
+class Node : public QSGNode {
 public:
-    Node(QQuickWindow& window, const GaugeImageCache::Images& images, bool hasNeedle, int serial, int bandRows)
+    Node(QQuickWindow& window, const GaugeImageCache::Images& images, int serial, int bandRows)
         : m_serial(serial)
     {
         const double dpr = images.staticLayers.devicePixelRatio();
@@ -110,11 +74,13 @@ public:
         QSGTexture* face = texture(window, images.staticLayers);
         for (const QRectF& band : bands)
             appendChildNode(imageNode(window, face, images.staticLayers, bounds, band, QSGTexture::Nearest));
-        if (hasNeedle) {
-            const QRectF shadowRect = placed(images.needleShadow, images.needleOrigin);
-            const QRectF needleRect = placed(images.needle, images.needleOrigin);
-            QSGTexture* shadow = texture(window, images.needleShadow);
-            QSGTexture* needle = texture(window, images.needle);
+        m_turns.resize(images.needles.size());
+        for (size_t n = 0; n < images.needles.size(); ++n) {
+            const GaugeImageCache::NeedleImages& needle = images.needles[n];
+            const QRectF shadowRect = placed(needle.shadow, needle.origin);
+            const QRectF bodyRect = placed(needle.body, needle.origin);
+            QSGTexture* shadow = texture(window, needle.shadow);
+            QSGTexture* body = texture(window, needle.body);
             for (const QRectF& band : bands) {
                 auto* clip = new QSGClipNode;
                 auto* outline = new QSGGeometry(QSGGeometry::defaultAttributes_Point2D(), 4);
@@ -124,12 +90,12 @@ public:
                 clip->setIsRectangular(true);
                 clip->setClipRect(band);
                 Turn turn{new QSGTransformNode, new QSGTransformNode};
-                turn.shadow->appendChildNode(imageNode(window, shadow, images.needleShadow, shadowRect, shadowRect, QSGTexture::Linear));
-                turn.needle->appendChildNode(imageNode(window, needle, images.needle, needleRect, needleRect, QSGTexture::Linear));
+                turn.shadow->appendChildNode(imageNode(window, shadow, needle.shadow, shadowRect, shadowRect, QSGTexture::Linear));
+                turn.needle->appendChildNode(imageNode(window, body, needle.body, bodyRect, bodyRect, QSGTexture::Linear));
                 clip->appendChildNode(turn.shadow);
                 clip->appendChildNode(turn.needle);
                 appendChildNode(clip);
-                m_turns.push_back(turn);
+                m_turns[n].push_back(turn);
             }
         }
         const QRectF capRect = placed(images.cap, images.capOrigin);
@@ -150,29 +116,35 @@ public:
 
     int serial() const { return m_serial; }
 
-    // The device rows of a band for the images, or 0 for the scene in one piece: bands where the
+    // The device rows of a band for the images, or 0 for the scene in one piece: bands where a
     // needle with its shadow, turned to any angle, may stand taller than kParallelSpans rows.
     static int bandRows(const QQuickWindow& window, const GaugeImageCache::Images& images,
-                        const GaugeImageCache::NeedlePlacement& placement, bool hasNeedle)
+                        const GaugeImageCache::NeedlePlacement& placement)
     {
-        if (window.rendererInterface()->graphicsApi() != QSGRendererInterface::Software || !hasNeedle)
+        if (window.rendererInterface()->graphicsApi() != QSGRendererInterface::Software)
             return 0;
-        const QRectF frame = placed(images.needleShadow, images.needleOrigin).united(placed(images.needle, images.needleOrigin));
-        const QPointF shadow = placement.shadowOffset;
-        const double tallest = std::hypot(frame.width(), frame.height()) + std::hypot(shadow.x(), shadow.y());
-        return tallest * images.staticLayers.devicePixelRatio() > kParallelSpans ? kRowsPerBand : 0;
+        for (size_t n = 0; n < images.needles.size() && n < placement.needles.size(); ++n) {
+            const GaugeImageCache::NeedleImages& needle = images.needles[n];
+            const QRectF frame = placed(needle.shadow, needle.origin).united(placed(needle.body, needle.origin));
+            const QPointF shadow = placement.needles[n].shadowOffset;
+            const double tallest = std::hypot(frame.width(), frame.height()) + std::hypot(shadow.x(), shadow.y());
+            if (tallest * images.staticLayers.devicePixelRatio() > kParallelSpans)
+                return kRowsPerBand;
+        }
+        return 0;
     }
 
-    // Moves the needle: only the matrices change.
-    void turn(const GaugeImageCache::NeedlePlacement& placement, double angle)
+    // Turns the needle at index: only its matrices change.
+    void turn(const GaugeImageCache::NeedlePlacement& placement, size_t index, double angle)
     {
-        if (angle == m_angle)
+        Turns& turns = m_turns.at(index);
+        if (angle == turns.angle)
             return;
-        m_angle = angle;
+        turns.angle = angle;
         const QPointF pivot = placement.pivot();
-        const QMatrix4x4 shadow = turnAbout(pivot + placement.shadowOffset, angle);
+        const QMatrix4x4 shadow = turnAbout(pivot + placement.needles.at(index).shadowOffset, angle);
         const QMatrix4x4 needle = turnAbout(pivot, angle);
-        for (const Turn& turn : m_turns) {
+        for (const Turn& turn : turns) {
             turn.shadow->setMatrix(shadow);
             turn.needle->setMatrix(needle);
         }
@@ -182,6 +154,10 @@ private:
     struct Turn {
         QSGTransformNode* shadow;
         QSGTransformNode* needle;
+    };
+    // One needle's turns, one for each band, and the angle they stand at.
+    struct Turns : std::vector<Turn> {
+        double angle = std::nan("");
     };
 
     QSGTexture* texture(QQuickWindow& window, const QImage& image)
@@ -206,124 +182,155 @@ private:
 
     int m_serial;
     std::vector<std::unique_ptr<QSGTexture>> m_textures;
-    std::vector<Turn> m_turns;
-    double m_angle = std::nan("");
+    std::vector<Turns> m_turns;   // one for each needle
 };
+
+} // namespace
 
 GaugeItem::GaugeItem(QQuickItem* parent)
     : QQuickItem(parent)
-    , m_cache(std::make_unique<GaugeImageCache>())
+    , d(std::make_unique<GaugeItemPrivate>(*this))
 {
     setFlag(ItemHasContents);
 }
 
 GaugeItem::~GaugeItem() = default;
 
+void GaugeItemPrivate::apply(GaugeModel::Changes changes)
+{
+    if (changes & GaugeModel::RendererChanged) {
+        // A new look drops the images of the one before.
+        cache->setRenderer(model.renderer());
+        QSizeF implicit(0, 0);
+        if (const GaugeRenderer* shown = renderer()) {
+            if (const auto* root = shown->state().findByKind(gaugectl::format::kKindRoot)) {
+                if (const auto* p = std::get_if<gaugectl::format::RootPayload>(&root->payload))
+                    implicit = QSizeF(std::lround(p->width), std::lround(p->height));
+            }
+        }
+        q.setImplicitSize(implicit.width(), implicit.height());
+    }
+    if (changes != GaugeModel::NoChange)
+        q.update();
+    model.emitChanges(q, changes);
+}
+
+QString GaugeItemPrivate::resolved(const QString& look) const
+{
+    // Paths and URLs that stand on their own are read as they are.
+    if (look.isEmpty() || look.startsWith(QLatin1Char(':')) || look.startsWith(QLatin1Char('/')))
+        return look;
+    if (!QUrl(look).isRelative())
+        return look;
+    const QQmlContext* context = qmlContext(&q);
+    if (!context)
+        return look;
+    // The name is a path, whatever it holds ('#', '?', '%'); beside a document that came over
+    // the network the look would be too, and is refused as such.
+    QUrl path;
+    path.setPath(look, QUrl::DecodedMode);
+    return context->resolvedUrl(path).toString(QUrl::FullyEncoded);
+}
+
+bool GaugeItem::load(const QByteArray& look)
+{
+    const GaugeModel::Read read = GaugeModel::readBytes(look);
+    d->apply(d->model.show(read, QString()));
+    return read.renderer != nullptr;
+}
+
+bool GaugeItem::load(QIODevice* device)
+{
+    const GaugeModel::Read read = GaugeModel::readDevice(device);
+    d->apply(d->model.show(read, QString()));
+    return read.renderer != nullptr;
+}
+
 void GaugeItem::setLook(const QString& look)
 {
-    if (look == m_look)
-        return;
-    m_look = look;
-    loadLook();
-    emit lookChanged();
+    d->apply(d->model.setLook(look, d->resolved(look)));
 }
 
 void GaugeItem::setNeedle(const QString& needle)
 {
-    if (needle == m_needle)
-        return;
-    m_needle = needle;
-    updateError();
-    update();
-    emit needleChanged();
+    d->apply(d->model.setNeedle(needle));
 }
 
 void GaugeItem::setValue(double value)
 {
-    if (value == m_value)
-        return;
-    m_value = value;
+    d->apply(d->model.setValue(value));
+}
+
+bool GaugeItem::setNeedleValue(const QString& instanceName, double value)
+{
+    const std::string name = instanceName.toStdString();
+    const std::optional<double> present = d->model.needleValue(name);
+    if (!present)
+        return false;
+    if (*present == value)
+        return true;   // nothing moves
+    const std::optional<GaugeModel::Changes> changes = d->model.setNeedleValue(name, value);
     update();
-    emit valueChanged();
+    d->apply(*changes);
+    return true;
 }
 
-void GaugeItem::loadLook()
+QString GaugeItem::look() const
 {
-    const bool wasLoaded = isLoaded();
-    m_renderer.reset();
-    m_lookError.clear();
-    if (!m_look.isEmpty()) {
-        const QString fileName = lookFileName(m_look);
-        QString reason;
-        if (fileName.isEmpty())
-            reason = QStringLiteral("only files and Qt resources can hold a look");
-        else
-            m_renderer = rendererFromFile(fileName, reason);
-        if (!m_renderer)
-            m_lookError = QStringLiteral("%1: %2").arg(m_look, reason);
-    }
-    // A new look drops the images of the one before.
-    m_cache->setRenderer(m_renderer);
-
-    QSizeF implicit(0, 0);
-    if (m_renderer) {
-        if (const auto* root = m_renderer->state().findByKind(gaugectl::format::kKindRoot)) {
-            if (const auto* p = std::get_if<gaugectl::format::RootPayload>(&root->payload))
-                implicit = QSizeF(std::lround(p->width), std::lround(p->height));
-        }
-    }
-    setImplicitSize(implicit.width(), implicit.height());
-    updateError();
-    update();
-    if (isLoaded() != wasLoaded)
-        emit loadedChanged();
+    return d->model.look();
 }
 
-void GaugeItem::updateError()
+QString GaugeItem::needle() const
 {
-    m_needleFound = false;
-    if (m_renderer) {
-        const std::string name = m_needle.toStdString();
-        for (const gaugectl::format::Element& e : m_renderer->state().elements)
-            m_needleFound = m_needleFound || (e.kind == gaugectl::format::kKindNeedle && (name.empty() || e.instanceName == name));
-    }
-    QString error = m_lookError;
-    if (m_renderer && !m_needleFound) {
-        error = m_needle.isEmpty() ? QStringLiteral("%1: the look has no needle").arg(m_look)
-                                   : QStringLiteral("%1: the look has no needle named %2").arg(m_look, m_needle);
-    }
-    if (error == m_error)
-        return;
-    m_error = error;
-    emit errorChanged();
+    return d->model.needle();
 }
 
-int GaugeItem::imageDrawCount() const
+double GaugeItem::value() const
 {
-    return m_cache->buildCount();
+    return d->model.value();
+}
+
+bool GaugeItem::isLoaded() const
+{
+    return d->model.isLoaded();
+}
+
+QString GaugeItem::error() const
+{
+    return d->model.error();
+}
+
+std::optional<double> GaugeItem::needleValue(const QString& instanceName) const
+{
+    return d->model.needleValue(instanceName.toStdString());
+}
+
+QStringList GaugeItem::needleNames() const
+{
+    return d->model.needleNames();
 }
 
 QSGNode* GaugeItem::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData* /*data*/)
 {
     // The images are drawn at whole logical pixels, as a widget's are.
     const QSize logical = size().toSize();
-    if (!m_renderer || logical.isEmpty() || !window()) {
+    if (!d->model.isLoaded() || logical.isEmpty() || !window()) {
         delete oldNode;
         return nullptr;
     }
-    m_cache->ensure(logical, window()->effectiveDevicePixelRatio());
-    const GaugeImageCache::Images& images = m_cache->images();
-    const GaugeImageCache::NeedlePlacement& placement = m_cache->needlePlacement(logical);
+    GaugeImageCache& cache = *d->cache;
+    cache.ensure(logical, window()->effectiveDevicePixelRatio());
+    const GaugeImageCache::Images& images = cache.images();
+    const GaugeImageCache::NeedlePlacement& placement = cache.needlePlacement(logical);
     auto* node = static_cast<Node*>(oldNode);
-    if (!node || node->serial() != m_cache->buildCount()) {
+    if (!node || node->serial() != cache.buildCount()) {
         delete node;
-        const bool hasNeedle = m_renderer->hasNeedle();
-        node = new Node(*window(), images, hasNeedle, m_cache->buildCount(),
-                        Node::bandRows(*window(), images, placement, hasNeedle));
-        ++m_textureUploads;
+        node = new Node(*window(), images, cache.buildCount(), Node::bandRows(*window(), images, placement));
+        ++d->textureUploads;
     }
-    // At value where the needle is found, else at rest as a widget's needle is before any value.
-    node->turn(placement, placement.angle(m_needleFound ? m_value : 0.0));
+    // Each needle at its own value; a needle never set rests at 0, as a widget's does.
+    for (size_t i = 0; i < images.needles.size(); ++i)
+        node->turn(placement, i, placement.angle(d->model.valueAt(i)));
     return node;
 }
 

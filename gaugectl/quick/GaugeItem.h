@@ -1,96 +1,116 @@
 #pragma once
 
-/// @file
-/// A gauge as a Qt Quick item: loads a look (a gauge state stream or its JSON text) and shows it, with its needle at value.
-///
-///   import VorandelGauge
-///   GaugeItem { look: "qrc:/looks/speed.gauge"; value: 42 }
-///
-/// It draws with the widget's renderer, through the widget's image cache: the static layers, the
-/// cap and the needle (upright, its shadow apart) are drawn once into images at the window's device
-/// pixel ratio, at whole logical pixels, and become textures; they are drawn again only when the look, the item's size or the ratio changes. A new
-/// value only turns the needle's two texture nodes about the pivot in the scene graph: nothing is
-/// painted and no texture is made. The shadow turns about its own point, the pivot moved by the
-/// light's offset, so that the light stays where it is as the needle turns.
-
 #include "gaugectl/quick/GaugeQuickExport.h"
 
+#include <QByteArray>
 #include <QQuickItem>
 #include <QString>
+#include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
+#include <optional>
 
+class QIODevice;
 class QSGNode;
 
 namespace gaugectl {
 
-class GaugeImageCache;
-class GaugeRenderer;
+class GaugeItemPrivate;
 
-/// A gauge as a Qt Quick item, the QML type GaugeItem of the module VorandelGauge: a look shown with
-/// a needle at a value, its images made textures and the needle turned in the scene graph.
+/**
+ * A circular gauge as a Qt Quick item, with the same properties and rules as GaugeWidget: a look
+ * (a gauge state stream or its JSON form) shown with each of its needles at a value of its own.
+ *
+ *     import VorandelGauge
+ *     GaugeItem { look: "looks/speed.json"; value: 42 }
+ *
+ * A relative `look` is resolved against the QML file the item is declared in. A look that cannot
+ * be read leaves the item showing what it showed, and `error` says why.
+ *
+ * It draws with the library's renderer through its image cache: the static layers, the cap and each
+ * needle (upright, its shadow apart) are drawn once into images at the window's device pixel ratio
+ * and become textures, drawn again only when the look, the size or the ratio changes. A new value
+ * only turns that needle's texture nodes about the pivot in the scene graph.
+ */
 class GAUGEQUICK_EXPORT GaugeItem : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
-    /// A look: a gauge state stream or its JSON text (LookJson.h), as a file path, a file: URL, or a
-    /// Qt resource as qrc:/... or :/...
+    /// The look shown, as it was named: a path (relative to the QML file), a ":/" resource path, or
+    /// a file: or qrc: URL; empty where none is, or where it was loaded from bytes.
     Q_PROPERTY(QString look READ look WRITE setLook NOTIFY lookChanged FINAL)
-    /// The instance name of the needle the value is for; empty for the look's first needle.
+    /// The instance name of the needle that `value` moves; empty for the look's first needle.
     Q_PROPERTY(QString needle READ needle WRITE setNeedle NOTIFY needleChanged FINAL)
+    /// The value of the needle that `needle` names.
     Q_PROPERTY(double value READ value WRITE setValue NOTIFY valueChanged FINAL)
+    /// Whether a look is shown.
     Q_PROPERTY(bool loaded READ isLoaded NOTIFY loadedChanged FINAL)
-    /// Why the look is not shown, or why the value has no needle to move; empty when all is well.
+    /// Why the last look asked for is not shown, or why `value` has no needle to move; empty when
+    /// all is well.
     Q_PROPERTY(QString error READ error NOTIFY errorChanged FINAL)
 
 public:
+    /// An item without a look.
     explicit GaugeItem(QQuickItem* parent = nullptr);
     ~GaugeItem() override;
 
-    QString look() const { return m_look; }
-    void setLook(const QString& look);
-    QString needle() const { return m_needle; }
-    void setNeedle(const QString& needle);
-    double value() const { return m_value; }
-    void setValue(double value);
-    bool isLoaded() const { return m_renderer != nullptr; }
-    QString error() const { return m_error; }
+    /// Shows the look in bytes, JSON text or a binary stream. Returns false, with the reason in
+    /// error(), where they are refused; what was shown stays. `look` becomes empty.
+    Q_INVOKABLE bool load(const QByteArray& look);
+    /// As load(const QByteArray&), reading device to its end (opening it for reading if it is not
+    /// open).
+    bool load(QIODevice* device);
 
-    const GaugeRenderer* renderer() const { return m_renderer.get(); }
-    /// How many times the images behind the textures have been drawn, and how many sets of
-    /// textures have been made from them; a value change adds to neither.
-    int imageDrawCount() const;
-    int textureUploadCount() const { return m_textureUploads; }
+    /// The look's name, as the `look` property gives it.
+    QString look() const;
+    /// The `needle` property.
+    QString needle() const;
+    /// The value of the needle the `needle` property names.
+    double value() const;
+    /// Whether a look is shown.
+    bool isLoaded() const;
+    /// The `error` property.
+    QString error() const;
+
+    /// The value of the needle named instanceName; none where the look shown has no such needle.
+    std::optional<double> needleValue(const QString& instanceName) const;
+    /// The instance names of the look's needles, in the look's order; empty while none is shown.
+    Q_INVOKABLE QStringList needleNames() const;
+
+public slots:
+    /// Shows the look named look (see the `look` property); an empty name shows none.
+    void setLook(const QString& look);
+    /// Sets the `needle` property.
+    void setNeedle(const QString& needle);
+    /// Moves the needle the `needle` property names to value.
+    void setValue(double value);
+    /// Moves every needle named instanceName to value. False where the look shown has no needle of
+    /// that name, or none is shown.
+    bool setNeedleValue(const QString& instanceName, double value);
 
 signals:
-    void lookChanged();
-    void needleChanged();
-    void valueChanged();
-    void loadedChanged();
-    void errorChanged();
+    /// The look's name changed.
+    void lookChanged(const QString& look);
+    /// The `needle` property changed.
+    void needleChanged(const QString& needle);
+    /// The value of the `value` needle changed.
+    void valueChanged(double value);
+    /// A look came to be shown, or none is any more.
+    void loadedChanged(bool loaded);
+    /// The `error` property changed.
+    void errorChanged(const QString& error);
 
 protected:
+    /// Makes the scene's nodes, or turns the needles' nodes.
     QSGNode* updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData* data) override;
+    /// Redraws at a new size.
     void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
+    /// Redraws at a new device pixel ratio or in a new window.
     void itemChange(ItemChange change, const ItemChangeData& data) override;
 
 private:
-    class Node;
-
-    void loadLook();
-    void updateError();
-
-    QString m_look;
-    QString m_needle;
-    double m_value = 0.0;
-    std::shared_ptr<const GaugeRenderer> m_renderer;
-    QString m_lookError;
-    bool m_needleFound = false;
-    QString m_error;
-
-    /// Read and written in updatePaintNode, while the GUI thread waits.
-    std::unique_ptr<GaugeImageCache> m_cache;
-    int m_textureUploads = 0;
+    friend class GaugeItemPrivate;
+    std::unique_ptr<GaugeItemPrivate> d;
 };
 
 } // namespace gaugectl

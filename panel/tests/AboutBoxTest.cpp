@@ -370,13 +370,13 @@ TEST_F(AboutBoxTest, NeedlesKeepMovingWhileTheAboutBoxIsOpen)
         }
         ASSERT_EQ(gauges.size(), 24u);
         systemCommandOpensAbout(panel, IDM_ABOUTBOX, [&](HWND) {
-            const double before = gauges.front()->needleValue();
+            const double before = gauges.front()->value();
             QTest::qWait(450);
-            const double after = gauges.front()->needleValue();
+            const double after = gauges.front()->value();
             EXPECT_NE(before, after);
             // All twenty-four move together.
             for (const gaugectl::GaugeWidget* gauge : gauges)
-                EXPECT_EQ(gauge->needleValue(), after);
+                EXPECT_EQ(gauge->value(), after);
         });
     });
 }

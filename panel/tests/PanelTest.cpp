@@ -470,7 +470,7 @@ TEST(PanelWithRealGauges, NeedlesShowTheTickValue)
         shown = PanelProbe::animator(panel).m_dCurrent;
         for (QWidget* child : panel.m_hWnd->widget->findChildren<QWidget*>()) {
             if (auto* gauge = dynamic_cast<gaugectl::GaugeWidget*>(child))
-                needles.push_back(gauge->needleValue());
+                needles.push_back(gauge->value());
         }
         panel.EndDialog(IDOK);
     });

@@ -63,13 +63,12 @@ int main(int argc, char** argv)
             if (cached) {
                 auto widget = std::make_unique<gaugectl::GaugeWidget>();
                 const auto bytes = gaugectl::format::writeGaugeState(res::looks::panelGaugeState(index));
-                std::string error;
-                if (!widget->load(bytes, &error)) {
-                    (void)std::fprintf(stderr, "gauge %d: %s\n", 1000 + index, error.c_str());
+                if (!widget->load(bytes)) {
+                    (void)std::fprintf(stderr, "gauge %d: %s\n", 1000 + index, qUtf8Printable(widget->error()));
                     return 1;
                 }
                 widget->resize(kGaugeWidth, kGaugeHeight);
-                widget->setNeedleValue("Needle1", value);
+                widget->setNeedleValue(QStringLiteral("Needle1"), value);
                 painter.save();
                 painter.translate(at);
                 widget->paintGauge(painter, widget->rect());

@@ -1,4 +1,4 @@
-#include "gaugectl/control/DefaultState.h"
+#include "gaugectl/core/DefaultState.h"
 #include "gaugectl/control/GaugeControl.h"
 #include "gaugectl/core/GaugeRenderer.h"
 #include "gaugectl/format/GaugeStream.h"

@@ -36,14 +36,16 @@ void draw(const gaugectl::format::GaugeState& state)
             QPainter painter(&image);
             renderer.paint(painter, size, middle);
         }
-        // The needle's images, as the cache draws them: their size follows from the look.
-        const QRect frame = renderer.needleFrame(size).toAlignedRect();
-        QImage needle((QSizeF(frame.size()) * dpr).toSize().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
-        needle.setDevicePixelRatio(dpr);
-        needle.fill(Qt::transparent);
-        QPainter painter(&needle);
-        painter.translate(-QPointF(frame.topLeft()));
-        renderer.paintNeedleFrame(painter, size, gaugectl::GaugeRenderer::NeedlePart::Body);
+        // Each needle's images, as the cache draws them: their size follows from the look.
+        for (size_t i = 0; i < renderer.needleCount(); ++i) {
+            const QRect frame = renderer.needleFrame(size, i).toAlignedRect();
+            QImage needle((QSizeF(frame.size()) * dpr).toSize().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+            needle.setDevicePixelRatio(dpr);
+            needle.fill(Qt::transparent);
+            QPainter painter(&needle);
+            painter.translate(-QPointF(frame.topLeft()));
+            renderer.paintNeedleFrame(painter, size, i, gaugectl::GaugeRenderer::NeedlePart::Body);
+        }
     }
 }
 

@@ -176,20 +176,24 @@ TEST(BoundedDrawing, EveryAcceptedLookDrawsWithinItsBudget)
                              + std::to_string(int(dpr)));
                 const double started = cpuMs();
                 const QImage image = gaugetest::renderImage(size, dpr, [&](QPainter& p) { renderer.paint(p, size, 50.0); });
-                // The needle's own images, as the widget's cache draws them.
-                const QRectF frame = renderer.needleFrame(size);
-                const QImage needle = gaugetest::renderImage(frame.size().expandedTo(QSizeF(1, 1)), dpr, [&](QPainter& p) {
-                    p.translate(-frame.topLeft());
-                    renderer.paintNeedleFrame(p, size, gaugectl::GaugeRenderer::NeedlePart::Body);
-                });
+                // Each needle's own images, as the widget's cache draws them.
+                double frameArea = 0;
+                for (size_t i = 0; i < renderer.needleCount(); ++i) {
+                    const QRectF frame = renderer.needleFrame(size, i);
+                    frameArea += frame.width() * frame.height();
+                    const QImage needle = gaugetest::renderImage(frame.size().expandedTo(QSizeF(1, 1)), dpr, [&](QPainter& p) {
+                        p.translate(-frame.topLeft());
+                        renderer.paintNeedleFrame(p, size, i, gaugectl::GaugeRenderer::NeedlePart::Body);
+                    });
+                }
                 const double spent = cpuMs() - started;
                 EXPECT_LE(spent, kBudgetMs);
                 worst = std::max(worst, spent);
                 EXPECT_EQ(showsAnything(image), c.shows);
-                // The cache keeps the needle's body and shadow as images of the frame's size:
+                // The cache keeps each needle's body and shadow as images of its frame's size:
                 // together within the budget of memory beyond the picture.
                 constexpr double kBudgetBytes = 64.0 * 1024 * 1024;
-                EXPECT_LE(2 * frame.width() * frame.height() * dpr * dpr * 4, kBudgetBytes);
+                EXPECT_LE(2 * frameArea * dpr * dpr * 4, kBudgetBytes);
             }
         }
     }

@@ -83,7 +83,19 @@ TEST_F(GaugeAccessibleTest, ValueIsTheOneLastSentOnTheLoadedScale)
     // The interface outlives a new state and reads the new scale, a reversed one too.
     ASSERT_TRUE(widget.load(streamWithScale(1019, 500, 0)));
     EXPECT_EQ(accessibleOf(widget), iface);
-    EXPECT_EQ(iface->text(QAccessible::Description), QString::number(widget.needleValue()) + QStringLiteral(" on a scale of 500 to 0"));
+    EXPECT_EQ(iface->text(QAccessible::Description), QString::number(widget.value()) + QStringLiteral(" on a scale of 500 to 0"));
+}
+
+TEST_F(GaugeAccessibleTest, DescriptionGivesEachNeedleItsOwnValue)
+{
+    GaugeWidget widget;
+    ASSERT_TRUE(widget.load(gaugectl::format::writeGaugeState(twoNeedleState())));
+    QAccessibleInterface* iface = accessibleOf(widget);
+    ASSERT_NE(iface, nullptr);
+    widget.setNeedleValue(QStringLiteral("Needle1"), 20);
+    widget.setNeedleValue(QStringLiteral("Needle2"), 80);
+    EXPECT_EQ(iface->text(QAccessible::Value), QStringLiteral("20"));
+    EXPECT_EQ(iface->text(QAccessible::Description), QStringLiteral("Needle1 at 20, Needle2 at 80, on a scale of 0 to 100"));
 }
 
 TEST_F(GaugeAccessibleTest, GaugeWithNothingLoadedHasNoValue)
@@ -127,7 +139,7 @@ TEST_F(GaugeAccessibleTest, NeedleMovesCostNothingWhileNoAssistiveTechnologyList
         widget.setNeedleValue("Needle1", 5.0 * i);
     QAccessible::installUpdateHandler(previous);
     QAccessible::removeFactory(&recordQuery);
-    EXPECT_EQ(widget.needleValue(), 45.0);
+    EXPECT_EQ(widget.value(), 45.0);
     EXPECT_TRUE(g_queried.empty());
     EXPECT_TRUE(g_events.empty());
 }

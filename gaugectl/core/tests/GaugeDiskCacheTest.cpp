@@ -43,12 +43,16 @@ protected:
         g_messages.clear();
     }
 
-    // A cache of panel gauge id at dpr reading and writing m_disk, its images made current.
+    // The id that stands for the look of two needles.
+    static constexpr int kTwoNeedles = 0;
+
+    // A cache of panel gauge id (or of the two needles) at dpr reading and writing m_disk, its
+    // images made current.
     std::unique_ptr<GaugeImageCache> cacheOf(int id, double dpr, bool prepared = false) const
     {
         auto cache = std::make_unique<GaugeImageCache>();
         cache->setDiskCache(m_disk);
-        cache->setRenderer(std::make_shared<const GaugeRenderer>(panelState(id)));
+        cache->setRenderer(std::make_shared<const GaugeRenderer>(id == kTwoNeedles ? twoNeedleState() : panelState(id)));
         if (prepared) {
             cache->prepare(kSize, dpr);
             QThreadPool::globalInstance()->waitForDone();
@@ -62,8 +66,7 @@ protected:
 
     static bool sameImages(const GaugeImageCache::Images& a, const GaugeImageCache::Images& b)
     {
-        return a.staticLayers == b.staticLayers && a.cap == b.cap && a.needle == b.needle
-            && a.needleShadow == b.needleShadow && a.capOrigin == b.capOrigin && a.needleOrigin == b.needleOrigin
+        return a.staticLayers == b.staticLayers && a.cap == b.cap && a.needles == b.needles && a.capOrigin == b.capOrigin
             && a.staticLayers.devicePixelRatio() == b.staticLayers.devicePixelRatio();
     }
 
@@ -73,8 +76,8 @@ protected:
 
 TEST_F(GaugeDiskCacheTest, AHitGivesTheSamePixelsAsAMiss)
 {
-    // A full dial, a quarter and an arc; drawn here, or prepared on the pool.
-    for (const int id : {1004, 1009, 1018}) {
+    // A full dial, a quarter, an arc and a look of two needles; drawn here, or prepared on the pool.
+    for (const int id : {1004, 1009, 1018, kTwoNeedles}) {
         for (const double dpr : {1.0, 2.0}) {
             for (const bool prepared : {false, true}) {
                 QDir(m_disk->directory()).removeRecursively();
@@ -84,6 +87,7 @@ TEST_F(GaugeDiskCacheTest, AHitGivesTheSamePixelsAsAMiss)
                 const auto read = cacheOf(id, dpr, prepared);
                 EXPECT_EQ(read->diskReadCount(), 1) << id << " dpr " << dpr << " prepared " << prepared;
                 EXPECT_TRUE(sameImages(read->images(), drawn->images())) << id << " dpr " << dpr;
+                EXPECT_EQ(read->images().needles.size(), id == kTwoNeedles ? 2u : 1u) << id;
             }
         }
     }

@@ -35,13 +35,16 @@ protected:
         return renderImage(QSizeF(size), dpr, [&](QPainter& p) {
             p.drawImage(QPointF(0, 0), images.staticLayers);
             p.setRenderHint(QPainter::SmoothPixmapTransform);
-            for (const auto& [image, pivot] : {std::pair(&images.needleShadow, n.pivot() + n.shadowOffset),
-                                               std::pair(&images.needle, n.pivot())}) {
-                p.save();
-                p.translate(pivot);
-                p.rotate(n.angle(value));
-                p.drawImage(images.needleOrigin, *image);
-                p.restore();
+            for (size_t i = 0; i < images.needles.size(); ++i) {
+                const GaugeImageCache::NeedleImages& needle = images.needles[i];
+                for (const auto& [image, pivot] : {std::pair(&needle.shadow, n.pivot() + n.needles[i].shadowOffset),
+                                                   std::pair(&needle.body, n.pivot())}) {
+                    p.save();
+                    p.translate(pivot);
+                    p.rotate(n.angle(value));
+                    p.drawImage(needle.origin, *image);
+                    p.restore();
+                }
             }
             p.drawImage(images.capOrigin, images.cap);
         });
@@ -51,8 +54,7 @@ protected:
     // one (one pixel of the knurled bezel at ratio 2 does); everything else is the same to the bit.
     static bool sameImages(const GaugeImageCache::Images& a, const GaugeImageCache::Images& b)
     {
-        return differingFraction(a.staticLayers, b.staticLayers, 1) == 0.0 && a.needle == b.needle
-            && a.needleShadow == b.needleShadow && a.cap == b.cap && a.needleOrigin == b.needleOrigin
+        return differingFraction(a.staticLayers, b.staticLayers, 1) == 0.0 && a.needles == b.needles && a.cap == b.cap
             && a.capOrigin == b.capOrigin;
     }
 };
@@ -66,14 +68,14 @@ TEST_F(GaugeImageCacheTest, ImagesPutTogetherWithoutAWidgetGiveTheRenderersGauge
             cache.ensure(kSize, dpr);
             ASSERT_TRUE(cache.isCurrent(kSize, dpr));
             EXPECT_EQ(cache.images().staticLayers.size(), kSize * dpr) << id;
-            EXPECT_EQ(cache.images().needle.devicePixelRatio(), dpr) << id;
+            EXPECT_EQ(cache.images().needles.at(0).body.devicePixelRatio(), dpr) << id;
 
             QImage composed = compose(cache, kSize, dpr, 37);
             QImage direct = renderGauge(panelState(id), QSizeF(kSize), dpr, 37);
             // The turned needle image is filtered, close to the drawn needle...
             EXPECT_LT(differingFraction(composed, direct, 64), 0.002) << id << " dpr " << dpr;
             // ...and outside what the needle covers the images are the gauge itself.
-            const QRect needle = cache.needleBounds(kSize, 37).toAlignedRect();
+            const QRect needle = cache.needleBounds(kSize, 0, 37).toAlignedRect();
             ASSERT_FALSE(needle.isEmpty()) << id;
             for (QImage* image : {&composed, &direct}) {
                 QPainter p(image);
@@ -118,7 +120,7 @@ TEST_F(GaugeImageCacheTest, PreparedImagesAreTheDrawnOnes)
 TEST_F(GaugeImageCacheTest, ANewRendererDropsTheImagesAndThePlacement)
 {
     GaugeImageCache cache;
-    EXPECT_TRUE(cache.needleBounds(kSize, 50).isEmpty());   // nothing to draw from
+    EXPECT_TRUE(cache.needleBounds(kSize, 0, 50).isEmpty());   // nothing to draw from
     cache.prepare(kSize, 1.0);                              // and nothing prepared
     EXPECT_FALSE(cache.isCurrent(kSize, 1.0));
 
@@ -152,9 +154,9 @@ TEST_F(GaugeImageCacheTest, TurnedNeedleIsTheSmoothTurnWithinTheBound)
                 const double angle = cache.needlePlacement(kSize).angle(value);
                 const QImage smooth = renderImage(QSizeF(kSize), dpr, [&](QPainter& p) {
                     p.drawImage(QPointF(0, 0), face);
-                    cache.paintTurnedNeedle(p, angle);
+                    cache.paintTurnedNeedle(p, 0, angle);
                 });
-                const GaugeImageCache::TurnedNeedle turned = cache.turnedNeedle(angle);
+                const GaugeImageCache::TurnedNeedle turned = cache.turnedNeedle(0, angle);
                 ASSERT_FALSE(turned.image.isNull()) << id;
                 // On whole device pixels, so that the blit needs no filtering.
                 EXPECT_EQ(turned.origin * dpr, (turned.origin * dpr).toPoint()) << id;
@@ -182,22 +184,22 @@ TEST_F(GaugeImageCacheTest, TurnedNeedlesAreSharedByLikeGaugesAndKeptWithinTheBu
     GaugeImageCache quarter;
     quarter.setRenderer(renderer(1009));
     quarter.ensure(kSize, 2.0);
-    const qint64 first = full.turnedNeedle(100.0).image.cacheKey();
-    EXPECT_EQ(full.turnedNeedle(100.0).image.cacheKey(), first);    // kept, not turned again
-    EXPECT_EQ(alike.turnedNeedle(100.0).image.cacheKey(), first);   // shared
-    EXPECT_NE(quarter.turnedNeedle(100.0).image.cacheKey(), first);
-    EXPECT_EQ(full.turnedNeedle(100.0).origin, alike.turnedNeedle(100.0).origin);
+    const qint64 first = full.turnedNeedle(0, 100.0).image.cacheKey();
+    EXPECT_EQ(full.turnedNeedle(0, 100.0).image.cacheKey(), first);    // kept, not turned again
+    EXPECT_EQ(alike.turnedNeedle(0, 100.0).image.cacheKey(), first);   // shared
+    EXPECT_NE(quarter.turnedNeedle(0, 100.0).image.cacheKey(), first);
+    EXPECT_EQ(full.turnedNeedle(0, 100.0).origin, alike.turnedNeedle(0, 100.0).origin);
 
     // Turning the needle round in tenths of a degree at ratio 2 goes beyond the budget; what is
     // kept stays within it, and the angle used last is among it.
     for (int step = 0; step < 3600; ++step) {
-        full.turnedNeedle(step / 10.0);
+        full.turnedNeedle(0, step / 10.0);
         ASSERT_LE(GaugeImageCache::turnedNeedleBytes(), GaugeImageCache::kTurnedNeedleBudget) << step;
     }
     EXPECT_GT(GaugeImageCache::turnedNeedleBytes(), GaugeImageCache::kTurnedNeedleBudget / 2);
-    const qint64 last = full.turnedNeedle(359.9).image.cacheKey();
-    EXPECT_EQ(alike.turnedNeedle(359.9).image.cacheKey(), last);
-    EXPECT_NE(full.turnedNeedle(100.0).image.cacheKey(), first);   // given up long since
+    const qint64 last = full.turnedNeedle(0, 359.9).image.cacheKey();
+    EXPECT_EQ(alike.turnedNeedle(0, 359.9).image.cacheKey(), last);
+    EXPECT_NE(full.turnedNeedle(0, 100.0).image.cacheKey(), first);   // given up long since
 }
 
 } // namespace

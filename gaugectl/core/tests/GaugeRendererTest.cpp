@@ -408,7 +408,7 @@ TEST_F(GaugeRendererTest, NeedleBoundsHoldTheWholeNeedle)
         for (const double value : {0.0, 13.0, 50.0, 87.0, 100.0}) {
             for (const double dpr : {1.0, 2.0}) {
                 const QImage image = renderImage(kGaugeSize, dpr, [&](QPainter& p) { renderer.paintNeedle(p, kGaugeSize, value); });
-                const QRectF bounds = renderer.needleBounds(kGaugeSize, value);
+                const QRectF bounds = renderer.needleBounds(kGaugeSize, 0, value);
                 for (int y = 0; y < image.height(); ++y) {
                     for (int x = 0; x < image.width(); ++x) {
                         if (qAlpha(image.pixel(x, y)) > 0) {

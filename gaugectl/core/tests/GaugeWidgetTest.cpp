@@ -1,6 +1,6 @@
 #include "TestSupport.h"
 
-#include "gaugectl/core/GaugeWidget.h"
+#include "gaugectl/core/GaugeWidgetPrivate.h"
 #include "gaugectl/format/GaugeStream.h"
 
 #include <cmath>
@@ -8,6 +8,9 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QFile>
 #include <QTest>
 #include <QThreadPool>
 
@@ -40,18 +43,17 @@ TEST_F(GaugeWidgetTest, LoadsAStreamAndTakesTheRootsSize)
 {
     GaugeWidget widget;
     EXPECT_FALSE(widget.isLoaded());
-    std::string error;
-    ASSERT_TRUE(widget.load(stream(1009), &error)) << error;
+    ASSERT_TRUE(widget.load(stream(1009))) << widget.error().toStdString();
     EXPECT_TRUE(widget.isLoaded());
     EXPECT_EQ(widget.sizeHint(), QSize(132, 127));
-    EXPECT_EQ(widget.renderer()->look().layer.startAngle, 90.0);
+    EXPECT_EQ(gaugectl::GaugeWidgetPrivate::get(widget).renderer()->look().layer.startAngle, 90.0);
 }
 
 TEST_F(GaugeWidgetTest, RefusedStreamKeepsThePreviousState)
 {
     GaugeWidget widget;
     ASSERT_TRUE(widget.load(stream(1018)));
-    const gaugectl::GaugeRenderer* before = widget.renderer();
+    const gaugectl::GaugeRenderer* before = gaugectl::GaugeWidgetPrivate::get(widget).renderer();
 
     std::vector<uint8_t> truncated = stream(1000);
     truncated.resize(700);
@@ -59,13 +61,11 @@ TEST_F(GaugeWidgetTest, RefusedStreamKeepsThePreviousState)
     badSignature[30] ^= 0x20;
     const std::vector<std::vector<uint8_t>> garbage = {{}, {1, 2, 3}, truncated, badSignature};
     for (const auto& bytes : garbage) {
-        std::string error;
-        EXPECT_FALSE(widget.load(bytes, &error));
-        EXPECT_FALSE(error.empty());
-        EXPECT_EQ(widget.renderer(), before);
-        EXPECT_EQ(widget.renderer()->look().layer.sweep, 180.0);
+        EXPECT_FALSE(widget.load(bytes));
+        EXPECT_FALSE(widget.error().isEmpty());
+        EXPECT_EQ(gaugectl::GaugeWidgetPrivate::get(widget).renderer(), before);
+        EXPECT_EQ(gaugectl::GaugeWidgetPrivate::get(widget).renderer()->look().layer.sweep, 180.0);
     }
-    EXPECT_FALSE(GaugeWidget().load(truncated));   // no error requested, none written
 }
 
 TEST_F(GaugeWidgetTest, SetNeedleValueFindsTheNeedleByInstanceName)
@@ -79,7 +79,7 @@ TEST_F(GaugeWidgetTest, SetNeedleValueFindsTheNeedleByInstanceName)
     for (const auto& c : cases) {
         widget.setNeedleValue("Needle1", 5);
         EXPECT_EQ(widget.setNeedleValue(c.name, 42), c.found) << c.name;
-        EXPECT_EQ(widget.needleValue(), c.found ? 42 : 5) << c.name;
+        EXPECT_EQ(widget.value(), c.found ? 42 : 5) << c.name;
     }
 }
 
@@ -99,7 +99,7 @@ TEST_F(GaugeWidgetTest, CachedDrawingMatchesTheRenderer)
             for (QImage* image : {&cached, &direct}) {
                 QPainter p(image);
                 p.setCompositionMode(QPainter::CompositionMode_Source);
-                p.fillRect(widget.needleRect(61), Qt::transparent);
+                p.fillRect(gaugectl::GaugeWidgetPrivate::get(widget).needleRect(0, 61), Qt::transparent);
             }
             EXPECT_EQ(differingFraction(cached, direct, 2), 0.0) << id << " dpr " << dpr;
         }
@@ -115,9 +115,9 @@ TEST_F(GaugeWidgetTest, RepaintingTheNeedleRegionAloneGivesTheNewGauge)
     for (const double dpr : {1.0, 2.0}) {
         widget.setNeedleValue("Needle1", 12);
         QImage image = paintWidget(widget, dpr);
-        const QRect before = widget.needleRect(12);
+        const QRect before = gaugectl::GaugeWidgetPrivate::get(widget).needleRect(0, 12);
         widget.setNeedleValue("Needle1", 77);
-        const QRect dirty = before.united(widget.needleRect(77));
+        const QRect dirty = before.united(gaugectl::GaugeWidgetPrivate::get(widget).needleRect(0, 77));
         {
             QPainter p(&image);
             p.setCompositionMode(QPainter::CompositionMode_Source);
@@ -169,13 +169,84 @@ TEST_F(GaugeWidgetTest, OneTickRepaintsOnlyTheSweptAreasAndNothingBeneathACoveri
         PaintRecorder recorder;
         parent.installEventFilter(&recorder);
         gauge->installEventFilter(&recorder);
-        const QRect before = gauge->needleRect(20);
+        const QRect before = gaugectl::GaugeWidgetPrivate::get(*gauge).needleRect(0, 20);
         gauge->setNeedleValue("Needle1", 27.5);
-        const QRect swept = before.united(gauge->needleRect(27.5));
+        const QRect swept = before.united(gaugectl::GaugeWidgetPrivate::get(*gauge).needleRect(0, 27.5));
         QTest::qWait(20);
         EXPECT_EQ(recorder.painted[gauge], QRegion(swept)) << c.id;
         EXPECT_EQ(recorder.painted.count(&parent) != 0, !c.covers) << c.id;
     }
+}
+
+TEST_F(GaugeWidgetTest, MovingOneOfTwoNeedlesRepaintsOnlyItsSweptArea)
+{
+    QWidget parent;
+    parent.resize(200, 160);
+    auto* gauge = new GaugeWidget(&parent);
+    gauge->setAutoFillBackground(true);
+    ASSERT_TRUE(gauge->load(gaugectl::format::writeGaugeState(twoNeedleState())));
+    gauge->setGeometry(0, 0, 132, 127);
+    gauge->setNeedleValue(QStringLiteral("Needle1"), 20);
+    gauge->setNeedleValue(QStringLiteral("Needle2"), 60);
+    parent.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent));
+    QTest::qWait(20);
+
+    const gaugectl::GaugeWidgetPrivate& d = gaugectl::GaugeWidgetPrivate::get(*gauge);
+    PaintRecorder recorder;
+    gauge->installEventFilter(&recorder);
+    const QRect before = d.needleRect(1, 60);
+    QImage image = paintWidget(*gauge, 1);
+    gauge->setNeedleValue(QStringLiteral("Needle2"), 70);
+    const QRect swept = before.united(d.needleRect(1, 70));
+    QTest::qWait(20);
+    EXPECT_EQ(recorder.painted[gauge], QRegion(swept));
+    EXPECT_FALSE(swept.contains(d.needleRect(0, 20))) << "the first needle's area is left alone";
+    recorder.painted.clear();
+    gauge->setNeedleValue(QStringLiteral("Needle2"), 70);   // where it stands: nothing to repaint
+    QTest::qWait(20);
+    EXPECT_EQ(recorder.painted.count(gauge), 0u);
+    // What the area holds is all that changed.
+    {
+        QPainter p(&image);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.fillRect(swept, Qt::transparent);
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        gauge->paintGauge(p, swept);
+    }
+    EXPECT_EQ(differingFraction(image, paintWidget(*gauge, 1), 2), 0.0);
+}
+
+// Where a form editor sets the look as its name is typed, the look is read once the typing pauses;
+// one not readable yet (a form's resources come after its properties) is tried again at a paint.
+TEST_F(GaugeWidgetTest, DeferredLookIsReadOnceTypingPauses)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("look.gauge"));
+    GaugeWidget gauge;
+    gauge.resize(132, 127);
+    gaugectl::GaugeWidgetPrivate::get(gauge).deferLooks();
+    QSignalSpy looks(&gauge, &GaugeWidget::lookChanged);
+    for (int typed = 1; typed <= path.size(); ++typed)
+        gauge.setLook(path.left(typed));
+    EXPECT_EQ(looks.count(), path.size());
+    EXPECT_EQ(gauge.look(), path);   // as typed, which the form keeps
+    EXPECT_FALSE(gauge.isLoaded());
+    QTest::qWait(600);
+    EXPECT_FALSE(gauge.isLoaded());   // not there yet
+    EXPECT_FALSE(gauge.error().isEmpty());
+
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        const std::vector<uint8_t> bytes = stream(1000);
+        file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
+    }
+    gauge.grab();   // a paint tries it again
+    EXPECT_TRUE(gauge.isLoaded()) << gauge.error().toStdString();
+    EXPECT_TRUE(gauge.error().isEmpty());
+    EXPECT_EQ(gauge.look(), path);
 }
 
 TEST_F(GaugeWidgetTest, CacheIsKeptForTheSameLogicalSizeAndPixelRatio)
@@ -183,19 +254,19 @@ TEST_F(GaugeWidgetTest, CacheIsKeptForTheSameLogicalSizeAndPixelRatio)
     GaugeWidget widget;
     ASSERT_TRUE(widget.load(stream(1000)));
     widget.resize(132, 127);
-    EXPECT_EQ(widget.cacheBuildCount(), 0);
+    EXPECT_EQ(gaugectl::GaugeWidgetPrivate::get(widget).cacheBuildCount(), 0);
     paintWidget(widget, 1);
     paintWidget(widget, 1);
-    EXPECT_EQ(widget.cacheBuildCount(), 1);
+    EXPECT_EQ(gaugectl::GaugeWidgetPrivate::get(widget).cacheBuildCount(), 1);
     widget.setNeedleValue("Needle1", 90);   // a needle move keeps the static layers
     paintWidget(widget, 1);
-    EXPECT_EQ(widget.cacheBuildCount(), 1);
+    EXPECT_EQ(gaugectl::GaugeWidgetPrivate::get(widget).cacheBuildCount(), 1);
     widget.resize(150, 140);
     paintWidget(widget, 1);
-    EXPECT_EQ(widget.cacheBuildCount(), 2);
+    EXPECT_EQ(gaugectl::GaugeWidgetPrivate::get(widget).cacheBuildCount(), 2);
     ASSERT_TRUE(widget.load(stream(1001)));   // a new state
     paintWidget(widget, 1);
-    EXPECT_EQ(widget.cacheBuildCount(), 3);
+    EXPECT_EQ(gaugectl::GaugeWidgetPrivate::get(widget).cacheBuildCount(), 3);
 }
 
 TEST_F(GaugeWidgetTest, PreparedCacheDrawsWhatAPaintDraws)
@@ -220,7 +291,7 @@ TEST_F(GaugeWidgetTest, PreparedCacheDrawsWhatAPaintDraws)
                 prepared.resize(150, 140);
             EXPECT_EQ(differingFraction(paintWidget(prepared, prepared.devicePixelRatioF()), expected, 0), 0.0)
                 << id << " case " << static_cast<int>(before);
-            EXPECT_EQ(prepared.cacheBuildCount(), 1) << id;
+            EXPECT_EQ(gaugectl::GaugeWidgetPrivate::get(prepared).cacheBuildCount(), 1) << id;
         }
     }
 }
@@ -258,15 +329,15 @@ TEST_F(GaugeWidgetTest, CacheHoldsOnHiDpiWhereDevicePixelsDifferFromLogicalSize)
         widget.setNeedleValue("Needle1", 10.0 * i);
         paintWidget(widget, 2, QRect(40, 40, 20, 20));
     }
-    EXPECT_EQ(widget.cacheBuildCount(), 1);
+    EXPECT_EQ(gaugectl::GaugeWidgetPrivate::get(widget).cacheBuildCount(), 1);
     paintWidget(widget, 1.5);
     paintWidget(widget, 1.5);
-    EXPECT_EQ(widget.cacheBuildCount(), 2);
+    EXPECT_EQ(gaugectl::GaugeWidgetPrivate::get(widget).cacheBuildCount(), 2);
     // Through the widget's own paint event too.
     const QImage grabbed = widget.grab().toImage();
     EXPECT_EQ(grabbed.size(), QSize(132, 127) * widget.devicePixelRatioF());
     widget.grab();
-    EXPECT_EQ(widget.cacheBuildCount(), 3);
+    EXPECT_EQ(gaugectl::GaugeWidgetPrivate::get(widget).cacheBuildCount(), 3);
 }
 
 // A gauge in a shown, active window beside another widget that can take the focus.
@@ -304,7 +375,7 @@ protected:
         ASSERT_TRUE(widget->hasFocus());
     }
 
-    static QRgb ring(const GaugeWidget& gauge) { return gauge.renderer()->focusColour().rgba(); }
+    static QRgb ring(const GaugeWidget& gauge) { return gaugectl::GaugeWidgetPrivate::get(gauge).renderer()->focusColour().rgba(); }
 
     // The largest channel difference between two colours.
     static int distance(QRgb a, QRgb b)
@@ -347,12 +418,12 @@ TEST_F(FocusedGaugeTest, FocusRingLiesOverEveryGaugesEdgeAndLeavesTheCachesAlone
             }
         }
         EXPECT_GT(touched, 350) << id;
-        const QPointF pivot = w->gauge->renderer()->geometry(QSizeF(w->gauge->size())).centre();
+        const QPointF pivot = gaugectl::GaugeWidgetPrivate::get(*w->gauge).renderer()->geometry(QSizeF(w->gauge->size())).centre();
         EXPECT_EQ(pixelAt(ringed, pivot), pixelAt(plain, pivot)) << id;
 
         focus(w->other);
         EXPECT_EQ(differingFraction(paintWidget(*w->gauge, 1), plain, 0), 0.0) << id;
-        EXPECT_EQ(w->gauge->cacheBuildCount(), 1) << id;
+        EXPECT_EQ(gaugectl::GaugeWidgetPrivate::get(*w->gauge).cacheBuildCount(), 1) << id;
     }
 }
 
@@ -365,7 +436,7 @@ TEST_F(FocusedGaugeTest, FocusRingRunsAlongTheDialOrThePlateAtEveryPixelRatio)
     };
     for (const auto& c : cases) {
         auto w = showGauge(c.id);
-        const gaugectl::GaugeGeometry g = w->gauge->renderer()->geometry(QSizeF(w->gauge->size()));
+        const gaugectl::GaugeGeometry g = gaugectl::GaugeWidgetPrivate::get(*w->gauge).renderer()->geometry(QSizeF(w->gauge->size()));
         const QPointF probe(g.centre().x() + c.dx, g.centre().y() - 50 * g.unit() + 0.5);
         for (const double dpr : {1.0, 2.0}) {
             w->other->setFocus();
@@ -384,7 +455,7 @@ TEST_F(FocusedGaugeTest, FocusRingRunsAlongTheDialOrThePlateAtEveryPixelRatio)
     focus(w->gauge);
     paintWidget(*w->gauge, 1);
     ASSERT_TRUE(w->gauge->load(stream(1002)));
-    const gaugectl::GaugeGeometry g = w->gauge->renderer()->geometry(QSizeF(w->gauge->size()));
+    const gaugectl::GaugeGeometry g = gaugectl::GaugeWidgetPrivate::get(*w->gauge).renderer()->geometry(QSizeF(w->gauge->size()));
     const QPointF besideTheDial(g.centre().x() - 40, g.centre().y() - 50 * g.unit() + 0.5);
     EXPECT_LE(distance(pixelAt(paintWidget(*w->gauge, 1), besideTheDial), ring(*w->gauge)), 8);
 }
@@ -392,7 +463,7 @@ TEST_F(FocusedGaugeTest, FocusRingRunsAlongTheDialOrThePlateAtEveryPixelRatio)
 TEST_F(FocusedGaugeTest, FocusRingShowsOnScreenOnlyWhereTheFocusCameFromTheKeyboard)
 {
     auto w = showGauge(1000);
-    const gaugectl::GaugeGeometry g = w->gauge->renderer()->geometry(QSizeF(w->gauge->size()));
+    const gaugectl::GaugeGeometry g = gaugectl::GaugeWidgetPrivate::get(*w->gauge).renderer()->geometry(QSizeF(w->gauge->size()));
     const QPoint probe(static_cast<int>(g.centre().x()), static_cast<int>(std::lround(g.centre().y() - 50 * g.unit())));
     // What the window shows, as its backing store holds it: no repaint is forced.
     const auto onScreen = [&] {
@@ -404,7 +475,7 @@ TEST_F(FocusedGaugeTest, FocusRingShowsOnScreenOnlyWhereTheFocusCameFromTheKeybo
     };
     const QRgb plain = onScreen();
     ASSERT_GT(distance(plain, ring(*w->gauge)), 100);
-    const int builds = w->gauge->cacheBuildCount();
+    const int builds = gaugectl::GaugeWidgetPrivate::get(*w->gauge).cacheBuildCount();
 
     // Focus given by the program (the first gauge at start) or by the mouse shows no ring.
     for (const Qt::FocusReason reason : {Qt::OtherFocusReason, Qt::MouseFocusReason}) {
@@ -421,7 +492,7 @@ TEST_F(FocusedGaugeTest, FocusRingShowsOnScreenOnlyWhereTheFocusCameFromTheKeybo
     QTest::keyClick(w->gauge, Qt::Key_Backtab);
     ASSERT_TRUE(w->other->hasFocus());
     EXPECT_TRUE(waitFor(plain));
-    EXPECT_EQ(w->gauge->cacheBuildCount(), builds);
+    EXPECT_EQ(gaugectl::GaugeWidgetPrivate::get(*w->gauge).cacheBuildCount(), builds);
 }
 
 TEST_F(FocusedGaugeTest, RepaintingTheNeedleRegionKeepsTheFocusRing)
@@ -430,7 +501,7 @@ TEST_F(FocusedGaugeTest, RepaintingTheNeedleRegionKeepsTheFocusRing)
     auto w = showGauge(1019);
     GaugeWidget& gauge = *w->gauge;
     focus(&gauge);
-    const QRect dirty = gauge.needleRect(3).united(gauge.needleRect(97));
+    const QRect dirty = gaugectl::GaugeWidgetPrivate::get(gauge).needleRect(0, 3).united(gaugectl::GaugeWidgetPrivate::get(gauge).needleRect(0, 97));
     for (const double dpr : {1.0, 2.0}) {
         gauge.setNeedleValue("Needle1", 3);
         QImage image = paintWidget(gauge, dpr);

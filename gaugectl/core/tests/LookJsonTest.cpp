@@ -1,7 +1,7 @@
 // The JSON form of a gauge state: byte-identical round trips, the names the fields get, the
 // errors of bad documents, and reading a look from a file or a resource.
 
-#include "gaugectl/core/GaugeWidget.h"
+#include "gaugectl/core/GaugeWidgetPrivate.h"
 #include "gaugectl/core/JsonCodec.h"
 #include "gaugectl/core/LookJson.h"
 #include "TestLooks.h"
@@ -558,9 +558,9 @@ TEST_F(LookFile, OnlyRegularFilesWithinTheCapAreRead)
         EXPECT_EQ(read.error().message(), path.toStdString() + ": cannot read: " + reason);
 
         gaugectl::GaugeWidget widget;
-        std::string error;
-        EXPECT_FALSE(widget.loadFile(path, &error));
-        EXPECT_EQ(error, read.error().message());
+        widget.setLook(path);
+        EXPECT_FALSE(widget.isLoaded());
+        EXPECT_EQ(widget.error().toStdString(), read.error().message());
         EXPECT_LT(timer.elapsed(), 2000);
     }
 }
@@ -579,19 +579,20 @@ TEST_F(LookFile, ReadsAQtResource)
 TEST_F(LookFile, AWidgetLoadsAFileOrKeepsItsLookWithTheReason)
 {
     gaugectl::GaugeWidget widget;
-    std::string error;
-    ASSERT_TRUE(widget.loadFile(QStringLiteral(":/looks/edited-look.json"), &error)) << error;
-    ASSERT_TRUE(widget.isLoaded());
+    widget.setLook(QStringLiteral(":/looks/edited-look.json"));
+    ASSERT_TRUE(widget.isLoaded()) << widget.error().toStdString();
     EXPECT_EQ(widget.sizeHint(), QSize(132, 127));
-    const auto* loaded = widget.renderer();
+    const auto* loaded = gaugectl::GaugeWidgetPrivate::get(widget).renderer();
 
     const QString broken = write("broken.json", "{ \"himetric\": 3 }");
-    EXPECT_FALSE(widget.loadFile(broken, &error));
-    EXPECT_EQ(error, "himetric: wrong type: expected an object, found a number");
-    EXPECT_EQ(widget.renderer(), loaded) << "a refused file keeps the look loaded";
+    widget.setLook(broken);
+    EXPECT_EQ(widget.error(), broken + QStringLiteral(": himetric: wrong type: expected an object, found a number"));
+    EXPECT_EQ(widget.look(), QStringLiteral(":/looks/edited-look.json")) << "the look names what is shown";
+    EXPECT_EQ(gaugectl::GaugeWidgetPrivate::get(widget).renderer(), loaded) << "a refused file keeps the look loaded";
 
-    EXPECT_TRUE(widget.loadFile(write("gauge.bin", asBytes(panelStream(20))), &error)) << error;
-    EXPECT_NE(widget.renderer(), loaded);
+    widget.setLook(write("gauge.bin", asBytes(panelStream(20))));
+    EXPECT_TRUE(widget.error().isEmpty()) << widget.error().toStdString();
+    EXPECT_NE(gaugectl::GaugeWidgetPrivate::get(widget).renderer(), loaded);
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include "TestLooks.h"
 
+#include "gaugectl/format/GaugeStream.h"
+
 #include <QApplication>
 #include <QPainter>
 
@@ -39,6 +41,36 @@ QImage renderGauge(const gaugectl::format::GaugeState& state, const QSizeF& size
 {
     const gaugectl::GaugeRenderer renderer(state);
     return renderImage(size, dpr, [&](QPainter& p) { renderer.paint(p, size, value); });
+}
+
+gaugectl::format::GaugeState twoNeedleState()
+{
+    using namespace gaugectl::format;
+    GaugeState state = panelState(1000);
+    const auto first = std::find_if(state.elements.begin(), state.elements.end(), [](const Element& e) { return e.kind == kKindNeedle; });
+    Element second = *first;
+    second.instanceName = "Needle2";
+    auto& needle = std::get<PointerPayload>(second.payload);
+    needle.fill.type = 0;
+    needle.fill.color1 = needle.fill.color2 = 0xFFFF0000;
+    needle.outline.color = 0;
+    needle.castsShadow = 0;
+    needle.length *= 0.8;
+    needle.tipLength *= 0.8;
+    state.elements.insert(first + 1, std::move(second));
+    sealGaugeState(state);
+    return state;
+}
+
+QPointF needleProbe(const gaugectl::format::GaugeState& state, const QSizeF& size, double value, double radius)
+{
+    const gaugectl::GaugeGeometry g = gaugectl::GaugeRenderer(state).geometry(size);
+    return g.pointAt(g.angleOf(g.clampToScale(value)), radius);
+}
+
+bool isRed(QRgb pixel)
+{
+    return qRed(pixel) > 200 && qGreen(pixel) < 60 && qBlue(pixel) < 60;
 }
 
 double differingFraction(const QImage& a, const QImage& b, int threshold)

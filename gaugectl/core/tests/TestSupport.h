@@ -29,6 +29,14 @@ QImage renderGauge(const gaugectl::format::GaugeState& state, const QSizeF& size
 // Pixels whose largest channel difference exceeds threshold, as a fraction of all pixels.
 double differingFraction(const QImage& a, const QImage& b, int threshold);
 
+// Test look 1000 with a second needle, "Needle2", after its own: shorter, all red and without an
+// outline or a shadow, so that a pixel on it tells it from the first.
+gaugectl::format::GaugeState twoNeedleState();
+// Where a probe of a needle at value lies: on the needle, at radius (in U) from the pivot.
+QPointF needleProbe(const gaugectl::format::GaugeState& state, const QSizeF& size, double value, double radius);
+// Whether a pixel is the second needle's red.
+bool isRed(QRgb pixel);
+
 // The state with only the control layer and the elements for which keep returns true.
 gaugectl::format::GaugeState stripped(gaugectl::format::GaugeState state, const std::function<bool(const gaugectl::format::Element&)>& keep);
 

@@ -1,12 +1,13 @@
 #include "GaugeWidgetPlugin.h"
 
-#include "gaugectl/core/GaugeWidget.h"
+#include "gaugectl/core/GaugeWidgetPrivate.h"
 #include "gaugectl/format/GaugeStream.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
 #include <QPluginLoader>
+#include <QSlider>
 #include <QTemporaryDir>
 #include <QUiLoader>
 
@@ -77,27 +78,6 @@ QByteArray form(const std::vector<Property>& properties)
 )").arg(gauge).toUtf8();
 }
 
-// Collects the gauge's warnings given while it lives.
-class WarningCapture {
-public:
-    WarningCapture() { s_messages.clear(); m_previous = qInstallMessageHandler(&WarningCapture::handle); }
-    ~WarningCapture() { qInstallMessageHandler(m_previous); }
-    WarningCapture(const WarningCapture&) = delete;
-    WarningCapture& operator=(const WarningCapture&) = delete;
-
-    static const QStringList& messages() { return s_messages; }
-
-private:
-    static void handle(QtMsgType type, const QMessageLogContext&, const QString& message)
-    {
-        if (type == QtWarningMsg && message.startsWith(QLatin1String("GaugeWidget:")))
-            s_messages << message;
-    }
-
-    static inline QStringList s_messages;
-    QtMessageHandler m_previous = nullptr;
-};
-
 class GaugeWidgetPluginTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -147,7 +127,7 @@ protected:
         auto& gauge = *new GaugeWidget(&window);
         gauge.resize(132, 127);
         EXPECT_TRUE(gauge.load(bytesOf(stream)));
-        EXPECT_TRUE(gauge.setNeedleValue("Needle1", value));
+        EXPECT_TRUE(gauge.setNeedleValue(QStringLiteral("Needle1"), value));
         return gauge.grab().toImage();
     }
 
@@ -189,8 +169,8 @@ TEST_F(GaugeWidgetPluginTest, FormLoadsItsLookAndSetsTheValue)
     ASSERT_TRUE(gauge);
     ASSERT_TRUE(gauge->isLoaded());
     EXPECT_EQ(gauge->look(), m_lookPath);
-    EXPECT_EQ(gauge->renderer()->state(), stateOf(readFile(m_lookPath)));
-    EXPECT_EQ(gauge->needleValue(), 73.5);
+    EXPECT_EQ(gaugectl::GaugeWidgetPrivate::get(*gauge).renderer()->state(), stateOf(readFile(m_lookPath)));
+    EXPECT_EQ(gauge->value(), 73.5);
     EXPECT_EQ(gauge->property("value").toDouble(), 73.5);
 
     // It draws its gauge, exactly as one set up in code: the face is painted, and the form's value
@@ -211,7 +191,7 @@ TEST_F(GaugeWidgetPluginTest, ValueGivenBeforeTheLookIsKept)
     GaugeWidget* gauge = nullptr;
     const auto form_ = loadForm(form({doubleProperty("value", 41.0), stringProperty("look", m_lookPath)}), &gauge);
     ASSERT_TRUE(gauge);
-    EXPECT_EQ(gauge->renderer()->state(), stateOf(readFile(m_lookPath)));
+    EXPECT_EQ(gaugectl::GaugeWidgetPrivate::get(*gauge).renderer()->state(), stateOf(readFile(m_lookPath)));
     EXPECT_EQ(gauge->grab().toImage(), directRender(readFile(m_lookPath), 41.0));
 }
 
@@ -223,21 +203,29 @@ TEST_F(GaugeWidgetPluginTest, LookFromAQtResource)
     const auto form_ = loadForm(form({stringProperty("look", resource), doubleProperty("value", 20.0)}), &gauge);
     ASSERT_TRUE(gauge);
     EXPECT_EQ(gauge->look(), resource);
-    EXPECT_EQ(gauge->renderer()->state(), stateOf(m_sample));
-    EXPECT_EQ(gauge->needleValue(), 20.0);
+    EXPECT_EQ(gaugectl::GaugeWidgetPrivate::get(*gauge).renderer()->state(), stateOf(m_sample));
+    EXPECT_EQ(gauge->value(), 20.0);
 }
 
-TEST_F(GaugeWidgetPluginTest, FormWithoutALookShowsTheSample)
+TEST_F(GaugeWidgetPluginTest, FormWithoutALookShowsThePlainDialAsTheProgramDoes)
 {
     GaugeWidget* gauge = nullptr;
-    const auto form_ = loadForm(form({}), &gauge);
+    const auto form_ = loadForm(form({doubleProperty("value", 35.0)}), &gauge);
     ASSERT_TRUE(gauge);
     EXPECT_TRUE(gauge->look().isEmpty());
-    ASSERT_TRUE(gauge->isLoaded());
-    EXPECT_EQ(gauge->renderer()->state(), stateOf(m_sample));
+    EXPECT_FALSE(gauge->isLoaded());
+    EXPECT_EQ(gauge->sizeHint(), QSize(100, 100));
+    // A gauge made in code, without the plugin, draws the same plain dial at the same value.
+    QWidget window;
+    auto& plain = *new GaugeWidget(&window);
+    plain.resize(gauge->size());
+    plain.setValue(35.0);
+    EXPECT_EQ(gauge->grab().toImage(), plain.grab().toImage());
+    plain.setValue(0.0);
+    EXPECT_NE(gauge->grab().toImage(), plain.grab().toImage());   // the value moved the needle
 }
 
-TEST_F(GaugeWidgetPluginTest, LookThatCannotBeLoadedIsKeptAndReported)
+TEST_F(GaugeWidgetPluginTest, LookThatCannotBeLoadedIsReportedAndNothingShown)
 {
     const QString missing = m_dir.filePath(QStringLiteral("missing.gauge"));
     const QString garbage = m_dir.filePath(QStringLiteral("garbage.gauge"));
@@ -250,14 +238,13 @@ TEST_F(GaugeWidgetPluginTest, LookThatCannotBeLoadedIsKeptAndReported)
     }
     for (const QString& path : {missing, garbage, truncated}) {
         SCOPED_TRACE(path.toStdString());
-        WarningCapture warnings;
         GaugeWidget* gauge = nullptr;
         const auto form_ = loadForm(form({stringProperty("look", path), doubleProperty("value", 30.0)}), &gauge);
         ASSERT_TRUE(gauge);
-        EXPECT_EQ(gauge->look(), path);
-        EXPECT_EQ(gauge->renderer()->state(), stateOf(m_sample));
-        EXPECT_EQ(gauge->needleValue(), 30.0);
-        EXPECT_TRUE(warnings.messages().filter(path).size() == 1) << warnings.messages().join('\n').toStdString();
+        EXPECT_FALSE(gauge->isLoaded());
+        EXPECT_TRUE(gauge->look().isEmpty()) << "the look names what is shown";
+        EXPECT_TRUE(gauge->error().startsWith(path + QStringLiteral(": "))) << gauge->error().toStdString();
+        EXPECT_EQ(gauge->value(), 30.0);
     }
 }
 
@@ -275,14 +262,47 @@ TEST_F(GaugeWidgetPluginTest, ValueMovesOnlyANeedleTheLookHas)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.needle.toStdString());
-        WarningCapture warnings;
         GaugeWidget* gauge = nullptr;
         const auto form_ = loadForm(form({stringProperty("look", m_lookPath), stringProperty("needle", c.needle),
                                           doubleProperty("value", 55.0)}), &gauge);
         ASSERT_TRUE(gauge);
         EXPECT_EQ(gauge->needle(), c.needle);
-        EXPECT_EQ(gauge->needleValue(), c.moves ? 55.0 : 0.0);
-        EXPECT_EQ(warnings.messages().size(), c.moves ? 0 : 1) << warnings.messages().join('\n').toStdString();
+        EXPECT_EQ(gauge->value(), 55.0);
+        EXPECT_EQ(gauge->needleValue(QStringLiteral("Needle1")), c.moves ? 55.0 : 0.0);
+        EXPECT_EQ(gauge->error().isEmpty(), c.moves) << gauge->error().toStdString();
+    }
+}
+
+// A form's connection from a slider, as Designer's signal and slot editor makes it, drives the
+// needle.
+TEST_F(GaugeWidgetPluginTest, SliderConnectedInTheFormMovesTheNeedle)
+{
+    QByteArray ui = form({stringProperty("look", m_lookPath)});
+    ui.replace("  <widget class=\"gaugectl::GaugeWidget\"",
+               "  <widget class=\"QSlider\" name=\"slider\"><property name=\"maximum\"><number>100</number></property></widget>\n"
+               "  <widget class=\"gaugectl::GaugeWidget\"");
+    ui.replace("<connections/>", "<connections><connection><sender>slider</sender><signal>valueChanged(int)</signal>"
+                                 "<receiver>gauge</receiver><slot>setValue(int)</slot></connection></connections>");
+    GaugeWidget* gauge = nullptr;
+    const auto form_ = loadForm(ui, &gauge);
+    ASSERT_TRUE(gauge);
+    auto* slider = form_->findChild<QSlider*>(QStringLiteral("slider"));
+    ASSERT_TRUE(slider);
+    slider->setValue(64);
+    EXPECT_EQ(gauge->value(), 64.0);
+    EXPECT_EQ(gauge->grab().toImage(), directRender(readFile(m_lookPath), 64.0));
+}
+
+TEST_F(GaugeWidgetPluginTest, LookAndNeedleAreNamesNotText)
+{
+    // Designer marks them untranslatable, so that uic sets them as they are.
+    QPluginLoader plugin(QStringLiteral(GAUGE_DESIGNER_PLUGIN));
+    auto* widget = qobject_cast<QDesignerCustomWidgetInterface*>(plugin.instance());
+    ASSERT_TRUE(widget) << plugin.errorString().toStdString();
+    const QString xml = widget->domXml();
+    for (const char* name : {"look", "needle"}) {
+        EXPECT_TRUE(xml.contains(QStringLiteral("<stringpropertyspecification name=\"%1\" notr=\"true\"").arg(QLatin1String(name))))
+            << name;
     }
 }
 

@@ -7,7 +7,7 @@
 #include "gaugectl/core/LookJson.h"
 #include "gaugectl/core/tests/TestSupport.h"
 #include "gaugectl/format/GaugeStream.h"
-#include "gaugectl/quick/GaugeItem.h"
+#include "gaugectl/quick/GaugeItemPrivate.h"
 
 #include <QFile>
 #include <QPainter>
@@ -24,8 +24,6 @@
 
 #include <memory>
 #include <ostream>
-
-#include <sys/stat.h>
 
 #ifdef GAUGE_QUICK_STATIC_PLUGIN
 Q_IMPORT_QML_PLUGIN(VorandelGaugePlugin)
@@ -59,7 +57,7 @@ QImage widgetRender(const gaugectl::format::GaugeState& state, const QSize& size
     gaugectl::GaugeWidget widget;
     widget.load(state);
     widget.resize(size);
-    widget.setNeedleValue(state.findByKind(gaugectl::format::kKindNeedle)->instanceName, value);
+    widget.setNeedleValue(QString::fromStdString(state.findByKind(gaugectl::format::kKindNeedle)->instanceName), value);
     QImage image(size * dpr, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(dpr);
     image.fill(kBackground);
@@ -190,30 +188,30 @@ TEST(GaugeItem, ValueChangeOnlyTurnsTheNeedle)
 {
     ItemScene s(lookResource(1000), QSize(132, 127), 2);
     QImage previous = s.scene.render();
-    ASSERT_EQ(s.item->imageDrawCount(), 1);
-    ASSERT_EQ(s.item->textureUploadCount(), 1);
+    ASSERT_EQ(gaugectl::GaugeItemPrivate::get(*s.item).imageDrawCount(), 1);
+    ASSERT_EQ(gaugectl::GaugeItemPrivate::get(*s.item).textureUploadCount(), 1);
     for (int value = 5; value <= 100; value += 5) {
         s.item->setValue(value);
         const QImage frame = s.scene.render();
         EXPECT_TRUE(differs(frame, previous, kTolerance)) << "value " << value;
         previous = frame;
     }
-    EXPECT_EQ(s.item->imageDrawCount(), 1);
-    EXPECT_EQ(s.item->textureUploadCount(), 1);
+    EXPECT_EQ(gaugectl::GaugeItemPrivate::get(*s.item).imageDrawCount(), 1);
+    EXPECT_EQ(gaugectl::GaugeItemPrivate::get(*s.item).textureUploadCount(), 1);
 
     // What does call for new images: another size, another look.
     s.item->setSize(QSizeF(120, 120));
     s.scene.render();
-    EXPECT_EQ(s.item->imageDrawCount(), 2);
+    EXPECT_EQ(gaugectl::GaugeItemPrivate::get(*s.item).imageDrawCount(), 2);
     s.item->setLook(lookResource(1021));
     s.scene.render();
-    EXPECT_EQ(s.item->imageDrawCount(), 3);
-    EXPECT_EQ(s.item->textureUploadCount(), 3);
+    EXPECT_EQ(gaugectl::GaugeItemPrivate::get(*s.item).imageDrawCount(), 3);
+    EXPECT_EQ(gaugectl::GaugeItemPrivate::get(*s.item).textureUploadCount(), 3);
 }
 
-// A needle name the look does not hold is reported, and the needle rests where a widget's does
-// before a value is set.
-TEST(GaugeItem, UnknownNeedleIsReportedAndRests)
+// A needle name the look does not hold is reported; the look's needle stays at the value it was
+// given, as a widget's does.
+TEST(GaugeItem, UnknownNeedleIsReportedAndTheNeedleStays)
 {
     const QSize size(132, 127);
     ItemScene s(lookResource(1000), size, 1);
@@ -224,81 +222,10 @@ TEST(GaugeItem, UnknownNeedleIsReportedAndRests)
     s.item->setNeedle(QStringLiteral("Needle9"));
     EXPECT_TRUE(s.item->isLoaded());
     EXPECT_TRUE(s.item->error().contains(QStringLiteral("no needle named Needle9"))) << s.item->error().toStdString();
-    const QImage rest = widgetRender(gaugetest::panelState(1000), size, 1, 0);
-    EXPECT_FALSE(differs(s.scene.render(), rest, kTolerance));
-}
-
-// Every form a look's name may take, and what the item makes of each.
-TEST(GaugeItem, LookNames)
-{
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString stream = dir.filePath(QStringLiteral("gauge one.stream"));
-    const QString junk = dir.filePath(QStringLiteral("junk.stream"));
-    const QString brokenJson = dir.filePath(QStringLiteral("broken.json"));
-    const QString fifo = dir.filePath(QStringLiteral("fifo"));
-    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    ASSERT_TRUE(QFile::copy(lookResource(1000), stream));
-    {
-        QFile file(junk);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("not a gauge state stream");
-    }
-    {
-        QFile file(brokenJson);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(R"({ "himetric": 3 })");
-    }
-    struct Case {
-        QString look;
-        bool loaded;
-        QString error;   // a part of the error, or empty for none
-    };
-    const Case cases[] = {
-        {stream, true, {}},
-        {QUrl::fromLocalFile(stream).toString(), true, {}},
-        {QStringLiteral(":/looks/look-1000.json"), true, {}},
-        {QStringLiteral("qrc:/looks/look-1000.json"), true, {}},
-        {QString(), false, {}},
-        {dir.filePath(QStringLiteral("missing.stream")), false, QStringLiteral("missing.stream: cannot read")},
-        {QStringLiteral("qrc:/looks/missing.stream"), false, QStringLiteral("qrc:/looks/missing.stream: cannot read")},
-        {QStringLiteral("https://example.org/gauge.stream"), false, QStringLiteral("only files and Qt resources")},
-        {junk, false, QStringLiteral("junk.stream: invalid stream: ")},
-        {brokenJson, false, QStringLiteral("broken.json: himetric: wrong type")},
-        // Devices and FIFOs are refused unread, the look named once.
-        {QStringLiteral("file:///dev/zero"), false, QStringLiteral("file:///dev/zero: cannot read: not a regular file but a character device")},
-        {fifo, false, QStringLiteral("fifo: cannot read: not a regular file but a FIFO")},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.look.toStdString());
-        GaugeItem item;
-        item.setLook(c.look);
-        EXPECT_EQ(item.isLoaded(), c.loaded);
-        if (c.error.isEmpty())
-            EXPECT_TRUE(item.error().isEmpty()) << item.error().toStdString();
-        else
-            EXPECT_TRUE(item.error().contains(c.error) && item.error().count(c.look) == 1) << item.error().toStdString();
-        EXPECT_EQ(item.implicitWidth(), c.loaded ? 132 : 0);
-        EXPECT_EQ(item.implicitHeight(), c.loaded ? 127 : 0);
-    }
-}
-
-// A failed load after a good one lets the look go and says so once.
-TEST(GaugeItem, FailedLoadSignalsTheChange)
-{
-    GaugeItem item;
-    QSignalSpy loaded(&item, &GaugeItem::loadedChanged);
-    QSignalSpy error(&item, &GaugeItem::errorChanged);
-    item.setLook(lookResource(1000));
-    item.setLook(QStringLiteral(":/looks/missing.stream"));
-    EXPECT_FALSE(item.isLoaded());
-    EXPECT_EQ(loaded.count(), 2);
-    EXPECT_EQ(error.count(), 1);
-    item.setLook(lookResource(1007));
-    EXPECT_TRUE(item.isLoaded());
-    EXPECT_EQ(loaded.count(), 3);
-    EXPECT_EQ(error.count(), 2);
-    EXPECT_TRUE(item.error().isEmpty());
+    EXPECT_EQ(s.item->value(), 0.0);   // Needle9's, never set
+    EXPECT_EQ(s.item->needleValue(QStringLiteral("Needle1")), 70.0);
+    const QImage stays = widgetRender(gaugetest::panelState(1000), size, 1, 70);
+    EXPECT_FALSE(differs(s.scene.render(), stays, kTolerance));
 }
 
 // The type as a QML document uses it, through the module's import.

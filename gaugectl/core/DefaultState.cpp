@@ -1,4 +1,4 @@
-#include "gaugectl/control/DefaultState.h"
+#include "gaugectl/core/DefaultState.h"
 
 #include "gaugectl/format/GaugeBuilder.h"
 #include "gaugectl/format/GaugeStream.h"

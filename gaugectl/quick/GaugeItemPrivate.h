@@ -1,0 +1,45 @@
+#pragma once
+
+// GaugeItem's data, and the hooks through which the library's own tests and benchmarks look at how
+// it draws. Internal to the library: not installed, and no part of its API.
+
+#include "gaugectl/core/GaugeImageCache.h"
+#include "gaugectl/core/GaugeModel.h"
+#include "gaugectl/quick/GaugeItem.h"
+
+#include <memory>
+
+namespace gaugectl {
+
+class GAUGEQUICK_EXPORT GaugeItemPrivate {
+public:
+    explicit GaugeItemPrivate(GaugeItem& q)
+        : q(q)
+        , cache(std::make_unique<GaugeImageCache>())
+    {
+    }
+
+    static GaugeItemPrivate& get(GaugeItem& item) { return *item.d; }
+    static const GaugeItemPrivate& get(const GaugeItem& item) { return *item.d; }
+
+    // The renderer of the look shown; null while none is.
+    const GaugeRenderer* renderer() const { return model.renderer().get(); }
+    // How many times the images behind the textures have been drawn, and how many sets of textures
+    // have been made from them; a value change adds to neither.
+    int imageDrawCount() const { return cache->buildCount(); }
+    int textureUploadCount() const { return textureUploads; }
+
+    // Emits the signals of changes and redraws what they need.
+    void apply(GaugeModel::Changes changes);
+    // The name a look is read from: relative paths resolved against the QML file the item is
+    // declared in, where it has one.
+    QString resolved(const QString& look) const;
+
+    GaugeItem& q;
+    GaugeModel model;
+    // Read and written in updatePaintNode, while the GUI thread waits.
+    std::unique_ptr<GaugeImageCache> cache;
+    int textureUploads = 0;
+};
+
+} // namespace gaugectl

@@ -1,0 +1,307 @@
+// The rules GaugeWidget and GaugeItem share, run over both: each needle at its own value; change
+// signals once per change; a look that cannot be read after one that could; the forms a look's
+// name and bytes take.
+
+#include "OffscreenScene.h"
+#include "gaugectl/core/GaugeWidget.h"
+#include "gaugectl/core/LookJson.h"
+#include "gaugectl/core/tests/TestSupport.h"
+#include "gaugectl/format/GaugeStream.h"
+#include "gaugectl/quick/GaugeItem.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QPainter>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <type_traits>
+#include <vector>
+
+#include <sys/stat.h>
+
+namespace {
+
+const QColor kBackground(0xef, 0xef, 0xef);
+const QSize kSize(132, 127);
+
+QByteArray bytesOf(const gaugectl::format::GaugeState& state)
+{
+    const std::vector<uint8_t> stream = gaugectl::format::writeGaugeState(state);
+    return QByteArray(reinterpret_cast<const char*>(stream.data()), static_cast<qsizetype>(stream.size()));
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// A widget drawn as a paint event draws it.
+struct WidgetView {
+    using Type = gaugectl::GaugeWidget;
+    WidgetView() { gauge.resize(kSize); }
+    QImage render()
+    {
+        QImage image(kSize, QImage::Format_ARGB32_Premultiplied);
+        image.fill(kBackground);
+        QPainter painter(&image);
+        gauge.paintGauge(painter, gauge.rect());
+        return image;
+    }
+    Type gauge;
+};
+
+// An item in an offscreen scene.
+struct ItemView {
+    using Type = gaugectl::GaugeItem;
+    ItemView()
+        : scene(kSize, 1, kBackground)
+        , item(new Type(scene.root()))
+        , gauge(*item)
+    {
+        item->setSize(QSizeF(kSize));
+    }
+    QImage render() { return scene.render(); }
+    gaugetest::OffscreenScene scene;
+    Type* item;   // the scene's root owns it
+    Type& gauge;
+};
+
+template <typename View>
+class GaugeView : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
+    QString file(const QString& name, const QByteArray& bytes)
+    {
+        QString path = m_dir.filePath(name);
+        writeFile(path, bytes);
+        return path;
+    }
+    QTemporaryDir m_dir;
+};
+
+using Views = ::testing::Types<WidgetView, ItemView>;
+class ViewNames {
+public:
+    template <typename T>
+    static std::string GetName(int) { return std::is_same_v<T, WidgetView> ? "Widget" : "Item"; }
+};
+TYPED_TEST_SUITE(GaugeView, Views, ViewNames);
+
+TYPED_TEST(GaugeView, TwoNeedlesStandAtTwoValues)
+{
+    TypeParam view;
+    auto& gauge = view.gauge;
+    const gaugectl::format::GaugeState state = gaugetest::twoNeedleState();
+    ASSERT_TRUE(gauge.load(bytesOf(state))) << gauge.error().toStdString();
+    EXPECT_EQ(gauge.needleNames(), QStringList({QStringLiteral("Needle1"), QStringLiteral("Needle2")}));
+    EXPECT_FALSE(gauge.setNeedleValue(QStringLiteral("Needle3"), 50));
+
+    // Each needle where it was sent, the first by `value` and the second by its name: a probe on
+    // the red second needle's line shows red, and one on the first's line beyond the second's tip
+    // shows the first needle, not the face.
+    gauge.setValue(20);
+    ASSERT_TRUE(gauge.setNeedleValue(QStringLiteral("Needle2"), 80));
+    EXPECT_EQ(gauge.value(), 20.0);
+    EXPECT_EQ(gauge.needleValue(QStringLiteral("Needle1")), 20.0);
+    EXPECT_EQ(gauge.needleValue(QStringLiteral("Needle2")), 80.0);
+    EXPECT_EQ(gauge.needleValue(QStringLiteral("Needle3")), std::nullopt);
+    const QImage both = view.render();
+
+    const QSizeF size(kSize);
+    const QPoint second = gaugetest::needleProbe(state, size, 80, 15).toPoint();
+    const QPoint secondWhereFirst = gaugetest::needleProbe(state, size, 20, 15).toPoint();
+    const QPoint first = gaugetest::needleProbe(state, size, 20, 36).toPoint();
+    EXPECT_TRUE(gaugetest::isRed(both.pixel(second)));
+    EXPECT_FALSE(gaugetest::isRed(both.pixel(secondWhereFirst)));
+
+    // Both needles moved off to the scale's start leave the face at the first one's place.
+    gauge.setValue(0);
+    gauge.setNeedleValue(QStringLiteral("Needle2"), 0);
+    const QImage face = view.render();
+    EXPECT_FALSE(gaugetest::isRed(face.pixel(second)));
+    EXPECT_NE(both.pixel(first), face.pixel(first));
+}
+
+TYPED_TEST(GaugeView, SignalsFireOncePerChange)
+{
+    TypeParam view;
+    auto& gauge = view.gauge;
+    using Gauge = typename TypeParam::Type;
+    const QString good = this->file(QStringLiteral("two.gauge"), bytesOf(gaugetest::twoNeedleState()));
+    const QString bad = this->file(QStringLiteral("bad.gauge"), "not a look");
+    QSignalSpy look(&gauge, &Gauge::lookChanged);
+    QSignalSpy needle(&gauge, &Gauge::needleChanged);
+    QSignalSpy value(&gauge, &Gauge::valueChanged);
+    QSignalSpy loaded(&gauge, &Gauge::loadedChanged);
+    QSignalSpy error(&gauge, &Gauge::errorChanged);
+
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        std::array<int, 5> emitted;   // look, needle, value, loaded, error
+    };
+    const std::vector<Step> steps = {
+        {"value before a look", [&] { gauge.setValue(5); }, {0, 0, 1, 0, 0}},
+        {"the same value", [&] { gauge.setValue(5); }, {0, 0, 0, 0, 0}},
+        {"a look, which takes the value", [&] { gauge.setLook(good); }, {1, 0, 0, 1, 0}},
+        {"the same look", [&] { gauge.setLook(good); }, {0, 0, 0, 0, 0}},
+        {"the value's needle by name", [&] { gauge.setNeedleValue(QStringLiteral("Needle1"), 7); }, {0, 0, 1, 0, 0}},
+        {"the same again", [&] { gauge.setNeedleValue(QStringLiteral("Needle1"), 7); }, {0, 0, 0, 0, 0}},
+        {"another needle", [&] { gauge.setNeedleValue(QStringLiteral("Needle2"), 9); }, {0, 0, 0, 0, 0}},
+        {"value for the other needle", [&] { gauge.setNeedle(QStringLiteral("Needle2")); }, {0, 1, 1, 0, 0}},
+        {"the same needle", [&] { gauge.setNeedle(QStringLiteral("Needle2")); }, {0, 0, 0, 0, 0}},
+        {"a needle the look lacks", [&] { gauge.setNeedle(QStringLiteral("Needle9")); }, {0, 1, 1, 0, 1}},
+        {"the first needle again", [&] { gauge.setNeedle(QString()); }, {0, 1, 1, 0, 1}},
+        {"a look that cannot be read", [&] { gauge.setLook(bad); }, {0, 0, 0, 0, 1}},
+        {"the same once more", [&] { gauge.setLook(bad); }, {0, 0, 0, 0, 0}},
+        {"the look shown, named again", [&] { gauge.setLook(good); }, {0, 0, 0, 0, 1}},
+        {"no look", [&] { gauge.setLook(QString()); }, {1, 0, 1, 1, 0}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        for (QSignalSpy* spy : {&look, &needle, &value, &loaded, &error})
+            spy->clear();
+        step.act();
+        EXPECT_EQ((std::array<int, 5>{static_cast<int>(look.count()), static_cast<int>(needle.count()), static_cast<int>(value.count()),
+                                      static_cast<int>(loaded.count()), static_cast<int>(error.count())}),
+                  step.emitted);
+    }
+    // Each signal carries the new value.
+    look.clear();
+    loaded.clear();
+    gauge.setLook(good);
+    ASSERT_EQ(look.count(), 1);
+    EXPECT_EQ(look.takeFirst().at(0).toString(), good);
+    EXPECT_EQ(loaded.takeFirst().at(0).toBool(), true);
+}
+
+TYPED_TEST(GaugeView, LookThatCannotBeReadKeepsTheLookShown)
+{
+    const QString good = this->file(QStringLiteral("good.gauge"), bytesOf(gaugetest::panelState(1000)));
+    const QString garbage = this->file(QStringLiteral("garbage.gauge"), "not a look");
+    const QString broken = this->file(QStringLiteral("broken.json"), R"({ "himetric": 3 })");
+    const QString missing = this->m_dir.filePath(QStringLiteral("missing.gauge"));
+    const QString web = QStringLiteral("https://example.org/gauge.json");
+    TypeParam reference;
+    reference.gauge.setLook(good);
+    reference.gauge.setValue(33);
+    const QImage shown = reference.render();
+    for (const QString& bad : {garbage, broken, missing, web}) {
+        SCOPED_TRACE(bad.toStdString());
+        TypeParam view;
+        auto& gauge = view.gauge;
+        gauge.setLook(good);
+        gauge.setValue(33);
+        ASSERT_TRUE(gauge.error().isEmpty()) << gauge.error().toStdString();
+        gauge.setLook(bad);
+        EXPECT_TRUE(gauge.isLoaded());
+        EXPECT_EQ(gauge.look(), good) << "the look names what is shown";
+        EXPECT_TRUE(gauge.error().startsWith(bad + QStringLiteral(": "))) << gauge.error().toStdString();
+        EXPECT_EQ(gauge.value(), 33.0);
+        EXPECT_EQ(view.render(), shown);
+    }
+    // Bytes that are no look leave it too, with the reason.
+    TypeParam view;
+    view.gauge.setLook(good);
+    EXPECT_FALSE(view.gauge.load(QByteArray("{ \"himetric\": 3 }")));
+    EXPECT_EQ(view.gauge.look(), good);
+    EXPECT_TRUE(view.gauge.error().contains(QStringLiteral("himetric: wrong type"))) << view.gauge.error().toStdString();
+}
+
+TYPED_TEST(GaugeView, LookNames)
+{
+    QTemporaryDir& dir = this->m_dir;
+    const QString stream = this->file(QStringLiteral("gauge one.stream"), bytesOf(gaugetest::panelState(1000)));
+    const QString junk = this->file(QStringLiteral("junk.stream"), "not a gauge state stream");
+    const QString brokenJson = this->file(QStringLiteral("broken.json"), R"({ "himetric": 3 })");
+    const QString fifo = dir.filePath(QStringLiteral("fifo"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    struct Case {
+        QString look;
+        bool loaded;
+        QString error;   // a part of the error, or empty for none
+    };
+    const Case cases[] = {
+        {stream, true, {}},
+        {QUrl::fromLocalFile(stream).toString(), true, {}},
+        {QStringLiteral(":/looks/look-1000.json"), true, {}},
+        {QStringLiteral("qrc:/looks/look-1000.json"), true, {}},
+        {QString(), false, {}},
+        {dir.filePath(QStringLiteral("missing.stream")), false, QStringLiteral("missing.stream: cannot read")},
+        {QStringLiteral("qrc:/looks/missing.stream"), false, QStringLiteral("qrc:/looks/missing.stream: cannot read")},
+        {QStringLiteral("https://example.org/gauge.stream"), false, QStringLiteral("only files and Qt resources")},
+        {junk, false, QStringLiteral("junk.stream: invalid stream: ")},
+        {brokenJson, false, QStringLiteral("broken.json: himetric: wrong type")},
+        // Devices and FIFOs are refused unread, the look named once.
+        {QStringLiteral("file:///dev/zero"), false, QStringLiteral("file:///dev/zero: cannot read: not a regular file but a character device")},
+        {fifo, false, QStringLiteral("fifo: cannot read: not a regular file but a FIFO")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.look.toStdString());
+        TypeParam view;
+        auto& gauge = view.gauge;
+        gauge.setLook(c.look);
+        EXPECT_EQ(gauge.isLoaded(), c.loaded);
+        EXPECT_EQ(gauge.look(), c.loaded ? c.look : QString());
+        if (c.error.isEmpty())
+            EXPECT_TRUE(gauge.error().isEmpty()) << gauge.error().toStdString();
+        else
+            EXPECT_TRUE(gauge.error().contains(c.error) && gauge.error().count(c.look) == 1) << gauge.error().toStdString();
+    }
+}
+
+TYPED_TEST(GaugeView, LoadsEitherFormFromBytesAndDevices)
+{
+    const gaugectl::format::GaugeState state = gaugetest::panelState(1007);
+    const QByteArray stream = bytesOf(state);
+    const QByteArray json = gaugectl::gaugeStateToJson(state);
+    const QString named = this->file(QStringLiteral("look.json"), json);
+    for (const QByteArray& bytes : {stream, json}) {
+        TypeParam view;
+        view.gauge.setLook(named);
+        EXPECT_TRUE(view.gauge.load(bytes)) << view.gauge.error().toStdString();
+        EXPECT_TRUE(view.gauge.error().isEmpty());
+        EXPECT_TRUE(view.gauge.look().isEmpty()) << "bytes come without a name";
+
+        QBuffer buffer;
+        buffer.setData(bytes);
+        TypeParam fromDevice;
+        EXPECT_TRUE(fromDevice.gauge.load(&buffer)) << fromDevice.gauge.error().toStdString();   // opened for it
+        EXPECT_EQ(fromDevice.render(), view.render());
+    }
+    TypeParam view;
+    EXPECT_FALSE(view.gauge.load(static_cast<QIODevice*>(nullptr)));
+    EXPECT_FALSE(view.gauge.error().isEmpty());
+}
+
+// A relative look in QML names a file beside the QML document, wherever the program runs.
+TEST(GaugeItemInQml, RelativeLookIsResolvedAgainstTheDocument)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("my looks")));
+    writeFile(dir.filePath(QStringLiteral("my looks/dial #1.gauge")), bytesOf(gaugetest::panelState(1000)));
+    writeFile(dir.filePath(QStringLiteral("Main.qml")),
+              "import VorandelGauge\nGaugeItem { look: \"my looks/dial #1.gauge\"; value: 30 }\n");
+    QQmlEngine engine;
+    QQmlComponent component(&engine, QUrl::fromLocalFile(dir.filePath(QStringLiteral("Main.qml"))));
+    std::unique_ptr<QObject> object(component.create());
+    ASSERT_TRUE(object) << component.errorString().toStdString();
+    EXPECT_TRUE(object->property("loaded").toBool()) << object->property("error").toString().toStdString();
+    EXPECT_EQ(object->property("look").toString(), QStringLiteral("my looks/dial #1.gauge"));
+}
+
+} // namespace
