@@ -22,7 +22,7 @@
 ///            A JSON look may lay its scale otherwise (ScaleMapping: logarithmic, square root, a
 ///            table); then v lies at start + sweep * fraction(v), through the same function, and
 ///            the major marks stand at equal angles, each at the value found there. Subdivisions
-///            split the values between two majors evenly (on a logarithmic scale: 2, 3, ... 9).
+///            split the values between two majors evenly (9 of a decade: 2, 3, ... 9).
 ///
 /// Shared runs
 ///   outline run  (1, style, width, colour)
