@@ -9,24 +9,17 @@ namespace gaugectl {
 
 namespace {
 
-// The fraction of a table at value: along the segment that holds it, or the nearer end segment's
-// line beyond the ends. The points have been checked to rise.
-double tableFraction(const std::vector<ScaleMapping::Point>& points, double value)
+// Along a table from one coordinate of its points to the other (value to fraction, or back): on
+// the segment that holds x, or the nearer end segment's line beyond the ends. The points have been
+// checked to rise in both.
+double alongTable(const std::vector<ScaleMapping::Point>& points, double x, double ScaleMapping::Point::*from,
+                  double ScaleMapping::Point::*to)
 {
-    const auto after = std::upper_bound(points.begin() + 1, points.end() - 1, value,
-                                        [](double v, const ScaleMapping::Point& p) { return v < p.value; });
+    const auto after = std::upper_bound(points.begin() + 1, points.end() - 1, x,
+                                        [&](double v, const ScaleMapping::Point& p) { return v < p.*from; });
     const ScaleMapping::Point& b = *after;
     const ScaleMapping::Point& a = *(after - 1);
-    return a.fraction + (b.fraction - a.fraction) * (value - a.value) / (b.value - a.value);
-}
-
-double tableValue(const std::vector<ScaleMapping::Point>& points, double fraction)
-{
-    const auto after = std::upper_bound(points.begin() + 1, points.end() - 1, fraction,
-                                        [](double f, const ScaleMapping::Point& p) { return f < p.fraction; });
-    const ScaleMapping::Point& b = *after;
-    const ScaleMapping::Point& a = *(after - 1);
-    return a.value + (b.value - a.value) * (fraction - a.fraction) / (b.fraction - a.fraction);
+    return a.*to + (b.*to - a.*to) * (x - a.*from) / (b.*from - a.*from);
 }
 
 std::string shown(double value)
@@ -57,7 +50,7 @@ double ScaleMapping::fractionOf(double value, double minimum, double maximum) co
     case Kind::Table:
         if (points.size() < 2)
             return 0;
-        return tableFraction(points, value);
+        return alongTable(points, value, &Point::value, &Point::fraction);
     case Kind::Linear:
         break;
     }
@@ -81,7 +74,7 @@ double ScaleMapping::valueAt(double fraction, double minimum, double maximum) co
     case Kind::Table:
         if (points.size() < 2)
             return minimum;
-        return tableValue(points, fraction);
+        return alongTable(points, fraction, &Point::fraction, &Point::value);
     case Kind::Linear:
         break;
     }
