@@ -60,6 +60,7 @@ set(VORANDEL_GAUGE_PUBLIC_HEADERS
   gaugectl/core/GaugeLook.h
   gaugectl/core/GaugeRenderer.h
   gaugectl/core/GaugeWidget.h
+  gaugectl/core/LookExtras.h
   gaugectl/core/LookJson.h
   gaugectl/quick/GaugeItem.h)
 set(VORANDEL_GAUGE_GENERATED_HEADERS

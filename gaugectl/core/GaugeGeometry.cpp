@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 namespace gaugectl {
 
-GaugeGeometry::GaugeGeometry(const gaugectl::format::LayerPayload& layer, const QSizeF& size)
+GaugeGeometry::GaugeGeometry(const gaugectl::format::LayerPayload& layer, const QSizeF& size, ScaleMapping scale)
     : m_bounds(QPointF(0, 0), size)
     , m_dialRect(size.width() * layer.left / 100.0, size.height() * layer.top / 100.0,
                  size.width() * layer.width / 100.0, size.height() * layer.height / 100.0)
@@ -15,6 +16,7 @@ GaugeGeometry::GaugeGeometry(const gaugectl::format::LayerPayload& layer, const 
     , m_minimum(layer.minimum)
     , m_maximum(layer.maximum)
     , m_majorCount(static_cast<int>(std::min<uint32_t>(layer.majorCount, 1000)))
+    , m_scale(std::move(scale))
 {
     m_centre = m_dialRect.center();
     // A circular dial in a rectangle that is not square takes the rectangle's shorter side.
@@ -23,6 +25,9 @@ GaugeGeometry::GaugeGeometry(const gaugectl::format::LayerPayload& layer, const 
 
 double GaugeGeometry::angleOf(double value) const
 {
+    if (!m_scale.isLinear())
+        return m_start + m_sweep * m_scale.fractionOf(value, m_minimum, m_maximum);
+    // The linear scale keeps its own order of operations, so every stream draws as it always has.
     const double span = m_maximum - m_minimum;
     if (span == 0 || !std::isfinite(span))
         return m_start;
@@ -40,6 +45,8 @@ double GaugeGeometry::majorValue(int i) const
 {
     if (m_majorCount < 2)
         return m_minimum;
+    if (!m_scale.isLinear())
+        return m_scale.valueAt(static_cast<double>(i) / (m_majorCount - 1), m_minimum, m_maximum);
     return m_minimum + (m_maximum - m_minimum) * i / (m_majorCount - 1);
 }
 

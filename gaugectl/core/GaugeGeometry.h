@@ -5,6 +5,7 @@
 /// function that places every value. All of it in floating point, in logical pixels.
 
 #include "gaugectl/core/GaugeCoreExport.h"
+#include "gaugectl/core/LookExtras.h"
 #include "gaugectl/format/GaugeState.h"
 
 #include <QPointF>
@@ -17,8 +18,8 @@ namespace gaugectl {
 /// scale, and the angle of each value.
 class GAUGECORE_EXPORT GaugeGeometry {
 public:
-    /// The dial that layer places in a control of size.
-    GaugeGeometry(const gaugectl::format::LayerPayload& layer, const QSizeF& size);
+    /// The dial that layer places in a control of size, its values laid along the sweep by scale.
+    GaugeGeometry(const gaugectl::format::LayerPayload& layer, const QSizeF& size, ScaleMapping scale = {});
 
     /// The control's own rectangle, (0, 0, size): nothing is drawn outside it.
     QRectF bounds() const { return m_bounds; }
@@ -40,11 +41,15 @@ public:
     /// How many major marks the scale has, both ends included.
     int majorCount() const { return m_majorCount; }
 
-    /// The angle of value v: degrees from straight down, clockwise. Not clamped.
+    /// How the scale lays its values along the sweep.
+    const ScaleMapping& scale() const { return m_scale; }
+    /// The angle of value v: degrees from straight down, clockwise, through the scale's mapping.
+    /// Not clamped.
     double angleOf(double value) const;
     /// v clamped to the scale's range.
     double clampToScale(double value) const;
-    /// The value of major mark i, 0 <= i < majorCount().
+    /// The value of major mark i, 0 <= i < majorCount(): the marks stand at equal angles, each at
+    /// the value the scale's mapping puts there.
     double majorValue(int i) const;
     /// The unit vector pointing at angle (degrees, from straight down, clockwise).
     static QPointF direction(double angle);
@@ -63,6 +68,7 @@ private:
     double m_minimum = 0;
     double m_maximum = 0;
     int m_majorCount = 0;
+    ScaleMapping m_scale;
 };
 
 } // namespace gaugectl

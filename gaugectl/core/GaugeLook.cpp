@@ -287,16 +287,21 @@ NeedleShape needleShapeFromCode(uint32_t code)
     }
 }
 
-GaugeLook GaugeLook::fromState(const gaugectl::format::GaugeState& state)
+GaugeLook GaugeLook::fromState(const gaugectl::format::GaugeState& state, const LookExtras& extras)
 {
     GaugeLook look;
     std::vector<LayerItem> backgrounds, scaleBands, ranges, marks, labels;
     // The stream lists drawn elements front to back; static layers paint back to front by kind.
     for (auto it = state.elements.rbegin(); it != state.elements.rend(); ++it) {
         const gaugectl::format::Element& e = *it;
+        const size_t index = static_cast<size_t>(state.elements.rend() - it) - 1;
         if (const auto* layer = std::get_if<gaugectl::format::LayerPayload>(&e.payload)) {
             look.layer = layerOf(*layer);   // the first layer in stream order wins: this loop runs backwards
             look.hasLayer = true;
+            const auto scale = extras.scales.find(index);
+            look.scale = scale != extras.scales.end() && !scale->second.problem(look.layer.minimum, look.layer.maximum)
+                ? scale->second
+                : ScaleMapping {};
         } else if (std::holds_alternative<format::PointerPayload>(e.payload)) {
             if (e.kind == format::kKindNeedle || e.kind == format::kKindCap) {
                 const bool needle = e.kind == format::kKindNeedle;
@@ -312,6 +317,8 @@ GaugeLook GaugeLook::fromState(const gaugectl::format::GaugeState& state)
         } else if (std::holds_alternative<format::LabelsPayload>(e.payload)) {
             labels.push_back({LayerItem::Kind::Labels, look.labels.size()});
             look.labels.push_back(lookOf<LabelsLook, format::LabelsPayload>(e));
+            if (const auto text = extras.labelTexts.find(index); text != extras.labelTexts.end())
+                look.labels.back().text = text->second;
         } else if (std::holds_alternative<format::MarksPayload>(e.payload)) {
             marks.push_back({LayerItem::Kind::Marks, look.marks.size()});
             look.marks.push_back(lookOf<MarksLook, format::MarksPayload>(e));

@@ -19,6 +19,10 @@
 ///   angle    degrees from straight down, growing clockwise on the screen. A value v lies at
 ///            start + sweep * (v - minimum) / (maximum - minimum), computed in one place
 ///            (GaugeGeometry::angleOf) for the needle, the bands, the marks and the labels.
+///            A JSON look may lay its scale otherwise (ScaleMapping: logarithmic, square root, a
+///            table); then v lies at start + sweep * fraction(v), through the same function, and
+///            the major marks stand at equal angles, each at the value found there. Subdivisions
+///            split the values between two majors evenly (9 of a decade: 2, 3, ... 9).
 ///
 /// Shared runs
 ///   outline run  (1, style, width, colour)
@@ -99,7 +103,7 @@
 ///   turn     extra turn of each label, degrees.
 ///   showFirst/showLast  1: the first / last label is shown.
 ///   Labels stand at the major marks, each centred on its mark's angle, and show the values
-///   there; where more major marks stand than labels of kLabelMinimumPixels fit round the dial,
+///   there (written as the look's LabelText says: plain numbers with decimals from a stream); where more major marks stand than labels of kLabelMinimumPixels fit round the dial,
 ///   only every few of them is labelled. Each keeps face around its ink (kLabelClearLogical plus
 ///   kLabelClearDevice device pixels) toward the scale (the sector the marks and the range fill),
 ///   the rim and its neighbours: it moves from innerRadius toward the scale where the rim is near,
@@ -143,6 +147,7 @@
 ///   the edge so that the labels' ring stays clear.
 
 #include "gaugectl/core/GaugeCoreExport.h"
+#include "gaugectl/core/LookExtras.h"
 #include "gaugectl/format/GaugeState.h"
 
 #include <QColor>
@@ -259,6 +264,8 @@ struct GAUGECORE_EXPORT BandLook : OutlinedLook<gaugectl::format::BandPayload> {
 
 /// A set of scale labels: its payload as drawn.
 struct GAUGECORE_EXPORT LabelsLook : gaugectl::format::LabelsPayload {
+    LabelText text;                ///< how the values are written (plain numbers from a stream)
+
     QString family() const;        ///< the font family asked for
     QColor color() const;          ///< text colour
     double minimumGap() const;     ///< fraction of the text size
@@ -298,6 +305,7 @@ struct LayerItem {
 struct GAUGECORE_EXPORT GaugeLook {
     gaugectl::format::LayerPayload layer;      ///< the control layer, its numbers bounded
     bool hasLayer = false;                     ///< false where the state has no control layer
+    ScaleMapping scale;                        ///< how the layer's scale lays values along its sweep
     std::vector<BackgroundLook> backgrounds;   ///< the backgrounds, in stream order
     std::vector<BandLook> bands;               ///< the range bands and scale backgrounds
     std::vector<MarksLook> marks;              ///< the sets of marks
@@ -306,8 +314,10 @@ struct GAUGECORE_EXPORT GaugeLook {
     std::vector<PointerLook> caps;             ///< the caps, in stream order
     std::vector<LayerItem> staticOrder;   ///< background, scale background, range, marks, labels
 
-    /// The look of state, every number bounded as the notes above say.
-    static GaugeLook fromState(const gaugectl::format::GaugeState& state);
+    /// The look of state, every number bounded as the notes above say, with what extras say of its
+    /// scale and labels beyond the stream. A scale mapping that cannot serve the layer's range (a
+    /// logarithm of a range not above 0) is drawn linear.
+    static GaugeLook fromState(const gaugectl::format::GaugeState& state, const LookExtras& extras = {});
 };
 
 /// A stored colour (0xAARRGGBB) as a QColor.

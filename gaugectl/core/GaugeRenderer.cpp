@@ -76,9 +76,15 @@ GaugeRenderer::GaugeRenderer(gaugectl::format::GaugeState state)
 {
 }
 
+GaugeRenderer::GaugeRenderer(gaugectl::format::GaugeState state, const LookExtras& extras)
+    : m_state(std::move(state))
+    , m_look(GaugeLook::fromState(m_state, extras))
+{
+}
+
 GaugeGeometry GaugeRenderer::geometry(const QSizeF& size) const
 {
-    return GaugeGeometry(m_look.layer, size);
+    return GaugeGeometry(m_look.layer, size, m_look.scale);
 }
 
 void GaugeRenderer::paint(QPainter& painter, const QSizeF& size, double value) const

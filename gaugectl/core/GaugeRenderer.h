@@ -40,6 +40,8 @@ class GAUGECORE_EXPORT GaugeRenderer {
 public:
     /// A renderer of state, which readGaugeState accepted (or an equivalent state made in code).
     explicit GaugeRenderer(gaugectl::format::GaugeState state);
+    /// A renderer of state with what a JSON look says beyond it (its scale mapping, its labels' text).
+    GaugeRenderer(gaugectl::format::GaugeState state, const LookExtras& extras);
 
     /// The state drawn.
     const gaugectl::format::GaugeState& state() const { return m_state; }

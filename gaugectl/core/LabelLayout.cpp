@@ -290,7 +290,7 @@ void LabelLayout::layOut(const LabelsLook& labels, const GaugeGeometry& g, const
         for (const double value : values) {
             LabelPlacement label;
             label.value = value;
-            label.text = QString::number(value, 'f', labels.decimals);
+            label.text = labels.text.format(value, static_cast<int>(labels.decimals));
             const QRect ink = drawnText(m_font, label.text).ink;
             const QRectF inkBox(QPointF(ink.topLeft()), QSizeF(ink.width(), ink.height()));   // pixel edges
             label.inkCentre = inkBox.center();

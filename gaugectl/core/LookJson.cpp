@@ -7,6 +7,7 @@
 #include "gaugectl/format/GaugeStream.h"
 
 #include <QFile>
+#include <QLocale>
 
 #include <map>
 #include <type_traits>
@@ -92,7 +93,163 @@ void tableFields(Io& io, std::span<const gaugectl::format::Field<Owner>> table, 
     }
 }
 
-void readElement(JsonIn& io, gaugectl::format::Element& element)
+// ---- Members beyond the stream ----------------------------------------------------------------
+// Optional members of the layer's and the labels' objects that no stream holds. Each one given is
+// named in extras.members, so that a conversion to a stream can say what it would lose.
+
+// No loop or text a look drives grows with what it asks for beyond these.
+constexpr qsizetype kMostTablePoints = 256;
+constexpr qsizetype kMostCustomTexts = 256;
+constexpr qsizetype kLongestLabelText = 32;
+
+std::optional<QJsonValue> takeMember(JsonIn& io, std::string_view key, LookExtras& extras)
+{
+    auto value = io.takeOptional(key);
+    if (value)
+        extras.members.push_back(io.pathOf(key));
+    return value;
+}
+
+std::optional<QJsonArray> arrayOf(ReadContext& cx, const QJsonValue& value, const std::string& path, qsizetype most)
+{
+    if (!value.isArray()) {
+        wrongType(cx, path, value, "an array");
+        return std::nullopt;
+    }
+    if (value.toArray().size() > most) {
+        cx.fail(LookJsonRule::OutOfRange, path, "at most " + std::to_string(most) + " entries");
+        return std::nullopt;
+    }
+    return value.toArray();
+}
+
+void readLabelString(ReadContext& cx, const QJsonValue& value, const std::string& path, QString& out)
+{
+    if (!value.isString())
+        return wrongType(cx, path, value, "a string");
+    if (value.toString().size() > kLongestLabelText)
+        return cx.fail(LookJsonRule::OutOfRange, path, "at most " + std::to_string(kLongestLabelText) + " characters");
+    out = value.toString();
+}
+
+void readScale(JsonIn& io, const gaugectl::format::LayerPayload& layer, LookExtras& extras, size_t index)
+{
+    const auto value = takeMember(io, "scale", extras);
+    if (!value)
+        return;
+    ReadContext& cx = io.context();
+    const std::string path = io.pathOf("scale");
+    if (!value->isObject())
+        return wrongType(cx, path, *value, "an object");
+    JsonIn in(cx, value->toObject(), path);
+    ScaleMapping scale;
+    if (const auto mapping = in.take("mapping")) {
+        const QString name = mapping->toString();
+        if (name == QLatin1String("linear"))
+            scale.kind = ScaleMapping::Kind::Linear;
+        else if (name == QLatin1String("logarithmic"))
+            scale.kind = ScaleMapping::Kind::Logarithmic;
+        else if (name == QLatin1String("squareRoot"))
+            scale.kind = ScaleMapping::Kind::SquareRoot;
+        else if (name == QLatin1String("table"))
+            scale.kind = ScaleMapping::Kind::Table;
+        else if (!mapping->isString())
+            return wrongType(cx, in.pathOf("mapping"), *mapping, "a string");
+        else
+            return cx.fail(LookJsonRule::InvalidValue, in.pathOf("mapping"),
+                           "\"" + name.toStdString() + "\" is none of linear, logarithmic, squareRoot, table");
+    }
+    const auto points = in.takeOptional("points");
+    if (points && scale.kind != ScaleMapping::Kind::Table)
+        return cx.fail(LookJsonRule::InvalidValue, in.pathOf("points"), "points belong to a table mapping only");
+    if (!points && scale.kind == ScaleMapping::Kind::Table)
+        return cx.fail(LookJsonRule::MissingField, in.pathOf("points"), "a table mapping needs its points");
+    if (points) {
+        const std::string pointsPath = in.pathOf("points");
+        const auto array = arrayOf(cx, *points, pointsPath, kMostTablePoints);
+        if (!array)
+            return;
+        if (array->size() < 2)
+            return cx.fail(LookJsonRule::InvalidValue, pointsPath, "a table needs at least two points");
+        for (qsizetype i = 0; i < array->size() && !cx.error; ++i) {
+            const std::string at = pointsPath + "[" + std::to_string(i) + "]";
+            if (!array->at(i).isObject())
+                return wrongType(cx, at, array->at(i), "an object");
+            JsonIn point(cx, array->at(i).toObject(), at);
+            ScaleMapping::Point p;
+            point.f64("value", p.value);
+            point.f64("fraction", p.fraction);
+            point.finish();
+            if (cx.error)
+                return;
+            if (!(p.fraction >= 0 && p.fraction <= 1))
+                return cx.fail(LookJsonRule::OutOfRange, point.pathOf("fraction"), "a fraction lies within 0 to 1");
+            if (!std::isfinite(p.value))
+                return cx.fail(LookJsonRule::OutOfRange, point.pathOf("value"), "a value is a finite number");
+            if (!scale.points.empty() && !(p.value > scale.points.back().value))
+                return cx.fail(LookJsonRule::InvalidValue, point.pathOf("value"),
+                               "the values of a table rise from point to point");
+            if (!scale.points.empty() && !(p.fraction > scale.points.back().fraction))
+                return cx.fail(LookJsonRule::InvalidValue, point.pathOf("fraction"),
+                               "the fractions of a table rise from point to point");
+            scale.points.push_back(p);
+        }
+    }
+    in.finish();
+    if (cx.error)
+        return;
+    if (const auto problem = scale.problem(layer.minimum, layer.maximum))
+        return cx.fail(LookJsonRule::InvalidValue, in.pathOf("mapping"), *problem);
+    extras.scales[index] = std::move(scale);
+}
+
+void readLabelText(JsonIn& io, LookExtras& extras, size_t index)
+{
+    ReadContext& cx = io.context();
+    const size_t before = extras.members.size();
+    LabelText text;
+    if (const auto value = takeMember(io, "prefix", extras))
+        readLabelString(cx, *value, io.pathOf("prefix"), text.prefix);
+    if (const auto value = takeMember(io, "suffix", extras))
+        readLabelString(cx, *value, io.pathOf("suffix"), text.suffix);
+    if (const auto value = takeMember(io, "divide", extras)) {
+        readF64(cx, *value, io.pathOf("divide"), text.divide);
+        if (!cx.error && (text.divide == 0 || !std::isfinite(text.divide)))
+            return cx.fail(LookJsonRule::OutOfRange, io.pathOf("divide"), "a divisor is a finite number other than 0");
+    }
+    if (const auto value = takeMember(io, "locale", extras)) {
+        const std::string path = io.pathOf("locale");
+        if (!value->isString())
+            return wrongType(cx, path, *value, "a string");
+        // QLocale takes a name it does not know for the C locale; a look that names one means another.
+        const QString name = value->toString();
+        if (name != QLatin1String("C") && QLocale(name).language() == QLocale::C)
+            return cx.fail(LookJsonRule::InvalidValue, path, "\"" + name.toStdString() + "\" is no locale's name");
+        text.locale = name;
+    }
+    if (const auto value = takeMember(io, "texts", extras)) {
+        const std::string path = io.pathOf("texts");
+        const auto array = arrayOf(cx, *value, path, kMostCustomTexts);
+        if (!array)
+            return;
+        for (qsizetype i = 0; i < array->size() && !cx.error; ++i) {
+            const std::string at = path + "[" + std::to_string(i) + "]";
+            if (!array->at(i).isObject())
+                return wrongType(cx, at, array->at(i), "an object");
+            JsonIn entry(cx, array->at(i).toObject(), at);
+            LabelText::Custom custom;
+            entry.f64("value", custom.value);
+            if (const auto shown = entry.take("text"))
+                readLabelString(cx, *shown, entry.pathOf("text"), custom.text);
+            entry.finish();
+            text.custom.push_back(std::move(custom));
+        }
+    }
+    if (extras.members.size() > before)
+        extras.labelTexts[index] = std::move(text);
+}
+
+void readElement(JsonIn& io, gaugectl::format::Element& element, LookExtras& extras, size_t index)
 {
     tableFields(io, gaugectl::format::elementFields(), element);
     const gaugectl::format::ElementKind* found = nullptr;
@@ -112,7 +269,13 @@ void readElement(JsonIn& io, gaugectl::format::Element& element)
         return;
     }
     element = gaugectl::format::makeElement(found->kind, std::move(element.name), std::move(element.instanceName));
-    io.group(found->key, [&](JsonIn& g) { tableFields(g, gaugectl::format::payloadFields(found->kind), element.payload); });
+    io.group(found->key, [&](JsonIn& g) {
+        tableFields(g, gaugectl::format::payloadFields(found->kind), element.payload);
+        if (const auto* layer = std::get_if<gaugectl::format::LayerPayload>(&element.payload))
+            readScale(g, *layer, extras, index);
+        else if (found->kind == gaugectl::format::kKindLabels)
+            readLabelText(g, extras, index);
+    });
 }
 
 std::string elementPath(size_t index)
@@ -159,6 +322,7 @@ std::string_view lookJsonRuleName(LookJsonRule rule)
     case LookJsonRule::InvalidState: return "not a valid gauge";
     case LookJsonRule::InvalidStream: return "invalid stream";
     case LookJsonRule::Unreadable: return "cannot read";
+    case LookJsonRule::NotInStream: return "not in a stream";
     }
     return "error";
 }
@@ -370,7 +534,7 @@ private:
 
 } // namespace
 
-LookJsonResult<gaugectl::format::GaugeState> gaugeStateFromJson(const QByteArray& json)
+LookJsonResult<JsonLook> lookFromJson(const QByteArray& json)
 {
     if (json.size() > kMaxLookFileSize)
         return LookJsonError { LookJsonRule::OutOfRange, {}, "the text is larger than 64 MiB" };
@@ -392,6 +556,7 @@ LookJsonResult<gaugectl::format::GaugeState> gaugeStateFromJson(const QByteArray
     ReadContext cx;
     JsonIn io(cx, document.object(), {});
     gaugectl::format::GaugeState state = gaugectl::format::makeState(0, 0);
+    LookExtras extras;
     // An editor's pointer to the schema may stand beside the look.
     if (const auto schema = io.takeOptional("$schema"); schema && !schema->isString())
         wrongType(cx, "$schema", *schema, "a string");
@@ -408,7 +573,7 @@ LookJsonResult<gaugectl::format::GaugeState> gaugeStateFromJson(const QByteArray
             }
             JsonIn element(cx, array.at(i).toObject(), path);
             state.elements.emplace_back();
-            readElement(element, state.elements.back());
+            readElement(element, state.elements.back(), extras, size_t(i));
             element.finish();
         }
     }
@@ -422,7 +587,23 @@ LookJsonResult<gaugectl::format::GaugeState> gaugeStateFromJson(const QByteArray
     // The checks above are those of the reader; it has the last word on the bytes.
     if (const auto back = gaugectl::format::readGaugeState(gaugectl::format::writeGaugeState(state)); !back)
         return LookJsonError { LookJsonRule::InvalidState, "elements", back.error().message };
-    return state;
+    return JsonLook { std::move(state), std::move(extras) };
+}
+
+LookJsonResult<gaugectl::format::GaugeState> gaugeStateFromJson(const QByteArray& json)
+{
+    auto look = lookFromJson(json);
+    if (!look)
+        return look.error();
+    const LookExtras& extras = look.value().extras;
+    if (!extras.empty()) {
+        std::string members;
+        for (const std::string& member : extras.members)
+            members += (members.empty() ? "" : ", ") + member;
+        return LookJsonError { LookJsonRule::NotInStream, extras.members.front(),
+                               "a stream cannot hold " + members };
+    }
+    return std::move(look).value().state;
 }
 
 LookJsonResult<std::vector<uint8_t>> jsonToStream(const QByteArray& json)

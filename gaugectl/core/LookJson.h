@@ -22,6 +22,7 @@
 /// form itself; the build writes it as gauge-look.schema.json (installed under share/VorandelGauge/).
 
 #include "gaugectl/core/GaugeCoreExport.h"
+#include "gaugectl/core/LookExtras.h"
 #include "binfmt/Result.h"
 #include "gaugectl/format/GaugeState.h"
 
@@ -49,6 +50,8 @@ enum class LookJsonRule {
                      ///< unique instance names
     InvalidStream,   ///< a binary stream that readGaugeState refuses; the detail is its message
     Unreadable,      ///< a file that cannot be read
+    NotInStream,     ///< members of the JSON form beyond the stream (LookExtras), where a stream is made;
+                     ///< the path is the first such member's, the detail names them all
 };
 
 /// Where and why: "elements[3].needle.length: value out of range: 1e+39 does not fit a float".
@@ -74,10 +77,22 @@ GAUGECORE_EXPORT QByteArray gaugeStateToJson(const gaugectl::format::GaugeState&
 /// The JSON text of a stream; a stream that readGaugeState refuses is refused with its message.
 GAUGECORE_EXPORT LookJsonResult<QByteArray> streamToJson(std::span<const uint8_t> stream);
 
-/// Reads JSON text back into a state, sealed (length and trailer made), that readGaugeState accepts.
-/// Text larger than 64 MiB is refused unread, as readLookFile refuses such a file.
+/// A JSON look: its gauge state and what it says beyond it.
+struct GAUGECORE_EXPORT JsonLook {
+    gaugectl::format::GaugeState state;   ///< sealed, as readGaugeState accepts it
+    LookExtras extras;                    ///< the members no stream holds; empty for a look a stream can hold
+};
+
+/// Reads JSON text into a state, sealed (length and trailer made), that readGaugeState accepts,
+/// and the optional members beyond the stream: the layer's "scale" and the labels' "prefix",
+/// "suffix", "divide", "locale" and "texts". A mapping its scale cannot take (a logarithm of a
+/// range not above 0, a table whose points do not rise) is refused with its path. Text larger
+/// than 64 MiB is refused unread, as readLookFile refuses such a file.
+GAUGECORE_EXPORT LookJsonResult<JsonLook> lookFromJson(const QByteArray& json);
+/// The state of JSON text, as lookFromJson reads it; a look with members beyond the stream is
+/// refused (NotInStream), naming each of them, since the state alone would lose them.
 GAUGECORE_EXPORT LookJsonResult<gaugectl::format::GaugeState> gaugeStateFromJson(const QByteArray& json);
-/// The stream of JSON text.
+/// The stream of JSON text; refused as gaugeStateFromJson refuses.
 GAUGECORE_EXPORT LookJsonResult<std::vector<uint8_t>> jsonToStream(const QByteArray& json);
 
 /// The JSON Schema (draft 2020-12) of the form, field by field, as indented UTF-8 text.
@@ -88,7 +103,8 @@ GAUGECORE_EXPORT QByteArray lookJsonSchema();
 GAUGECORE_EXPORT bool isJsonText(std::span<const uint8_t> bytes);
 
 /// Reads a look from a file or a Qt resource (":/looks/dial.json"): JSON text or a binary stream,
-/// told apart by isJsonText. Returns a stream that readGaugeState accepts.
+/// told apart by isJsonText. Returns a stream that readGaugeState accepts; a JSON look with members
+/// beyond the stream is refused (NotInStream), as jsonToStream refuses it.
 GAUGECORE_EXPORT LookJsonResult<std::vector<uint8_t>> readLookFile(const QString& path);
 
 } // namespace gaugectl

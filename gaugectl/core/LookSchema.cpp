@@ -189,6 +189,45 @@ void objectOf(SchemaWriter& out, std::span<const gaugectl::format::Field<Owner>>
     }
 }
 
+// The optional members of a kind's object that no stream holds: a look that uses them is drawn
+// with them but cannot be written as a stream without losing them.
+void extensionProperties(SchemaWriter& out, uint32_t kind)
+{
+    const auto property = [&](std::string_view key, std::string_view description, std::string_view schema) {
+        out.key(key);
+        out.open('{');
+        out.string("description", std::string(description) + " Not held by a stream.");
+        out.raw("allOf", "[" + std::string(schema) + "]");
+        out.close('}');
+    };
+    const std::string shortText = "{\"type\": \"string\", \"maxLength\": 32}";
+    if (kind == gaugectl::format::kKindLayer) {
+        property("scale",
+                 "How the scale lays its values along the sweep; linear where absent. A logarithmic scale needs a "
+                 "minimum and a maximum above 0; a table's points rise in value and fraction, fractions within 0 "
+                 "to 1, piecewise linear between them. The major marks stand at equal angles and show the values "
+                 "there.",
+                 "{\"type\": \"object\", \"properties\": {\"mapping\": {\"enum\": [\"linear\", \"logarithmic\", "
+                 "\"squareRoot\", \"table\"]}, \"points\": {\"type\": \"array\", \"minItems\": 2, \"maxItems\": 256, "
+                 "\"items\": {\"type\": \"object\", \"properties\": {\"value\": {\"type\": \"number\"}, "
+                 "\"fraction\": {\"type\": \"number\", \"minimum\": 0, \"maximum\": 1}}, \"required\": [\"value\", "
+                 "\"fraction\"], \"additionalProperties\": false}}}, \"required\": [\"mapping\"], "
+                 "\"additionalProperties\": false, \"if\": {\"properties\": {\"mapping\": {\"const\": \"table\"}}}, "
+                 "\"then\": {\"required\": [\"points\"]}, \"else\": {\"not\": {\"required\": [\"points\"]}}}");
+    } else if (kind == gaugectl::format::kKindLabels) {
+        property("prefix", "Text before each label's number.", shortText);
+        property("suffix", "Text after each label's number (\" rpm\").", shortText);
+        property("divide", "Each value is divided by this before it is written (1000: 8000 shows 8).",
+                 "{\"type\": \"number\", \"not\": {\"const\": 0}}");
+        property("locale", "The locale whose digits and separators write the numbers; \"C\" where absent.",
+                 "{\"type\": \"string\"}");
+        property("texts", "Texts shown in place of the number at given values.",
+                 "{\"type\": \"array\", \"maxItems\": 256, \"items\": {\"type\": \"object\", \"properties\": "
+                 "{\"value\": {\"type\": \"number\"}, \"text\": " + shortText + "}, \"required\": [\"value\", "
+                 "\"text\"], \"additionalProperties\": false}}");
+    }
+}
+
 void typeDefs(SchemaWriter& out)
 {
     // A definition whose alternatives are given as JSON text.
@@ -313,7 +352,8 @@ QByteArray lookJsonSchema()
         out.key(kind.key);
         out.open('{');
         out.string("description", kind.description);
-        objectOf(out, gaugectl::format::payloadFields(kind.kind));
+        objectOf(out, gaugectl::format::payloadFields(kind.kind), false, {},
+                 [&] { extensionProperties(out, kind.kind); });
         out.close('}');
     }
     out.key("element");

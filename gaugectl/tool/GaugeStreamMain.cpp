@@ -119,9 +119,10 @@ int runRender([[maybe_unused]] const CommandLine& line, [[maybe_unused]] std::sp
 #if GAUGE_STREAM_HAS_RENDER
     SelectedStream stream;
     std::string error;
-    // A look as JSON draws as the stream it stands for.
+    // A look as JSON draws as the stream it stands for, with what it says beyond the stream.
     std::vector<uint8_t> fromJson;
-    if (!streamOfJsonInput(file, fromJson, error))
+    gaugectl::LookExtras extras;
+    if (!streamOfJsonInput(file, fromJson, extras, error))
         return fail(line.path + ": " + error);
     if (!fromJson.empty())
         file = fromJson;
@@ -130,7 +131,7 @@ int runRender([[maybe_unused]] const CommandLine& line, [[maybe_unused]] std::sp
     const auto state = gaugectl::format::readGaugeState(stream.bytes);
     if (!state)
         return fail(stream.description + ": " + state.error().message);
-    if (!renderGauge(state.value(), { line.value, line.scale, line.out }, error))
+    if (!renderGauge(state.value(), extras, { line.value, line.scale, line.out }, error))
         return fail(error);
     return 0;
 #else
@@ -144,7 +145,10 @@ int runJson([[maybe_unused]] const CommandLine& line, [[maybe_unused]] std::span
     std::string error;
     JsonOutcome outcome = JsonOutcome::Done;
     if (line.command == Command::FromJson) {
-        outcome = jsonToStreamFile(file, line.out, error);
+        std::vector<std::string> dropped;
+        outcome = jsonToStreamFile(file, line.out, line.dropExtensions, dropped, error);
+        for (const std::string& member : dropped)
+            std::cerr << "gauge-stream: " << line.path << ": dropped " << member << '\n';
     } else {
         SelectedStream stream;
         if (!selectStream(file, line.record, stream, error))

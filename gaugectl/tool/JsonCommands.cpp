@@ -3,6 +3,7 @@
 #include "OutputFile.h"
 
 #include "gaugectl/core/LookJson.h"
+#include "gaugectl/format/GaugeStream.h"
 
 #include <QSaveFile>
 
@@ -53,30 +54,42 @@ JsonOutcome streamToJsonFile(std::span<const uint8_t> stream, const std::string&
                                                                                                  : JsonOutcome::Failed;
 }
 
-bool streamOfJsonInput(std::span<const uint8_t> input, std::vector<uint8_t>& stream, std::string& error)
+bool streamOfJsonInput(std::span<const uint8_t> input, std::vector<uint8_t>& stream, gaugectl::LookExtras& extras,
+                       std::string& error)
 {
     stream.clear();
     if (!gaugectl::isJsonText(input))
         return true;
-    auto read = gaugectl::jsonToStream(
+    auto read = gaugectl::lookFromJson(
         QByteArray::fromRawData(reinterpret_cast<const char*>(input.data()), qsizetype(input.size())));
     if (!read) {
         error = read.error().message();
         return false;
     }
-    stream = std::move(read).value();
+    stream = gaugectl::format::writeGaugeState(read.value().state);
+    extras = std::move(read).value().extras;
     return true;
 }
 
-JsonOutcome jsonToStreamFile(std::span<const uint8_t> json, const std::string& out, std::string& error)
+JsonOutcome jsonToStreamFile(std::span<const uint8_t> json, const std::string& out, bool drop,
+                             std::vector<std::string>& dropped, std::string& error)
 {
-    const auto stream = gaugectl::jsonToStream(
+    auto look = gaugectl::lookFromJson(
         QByteArray::fromRawData(reinterpret_cast<const char*>(json.data()), qsizetype(json.size())));
-    if (!stream) {
-        error = stream.error().message();
+    if (!look) {
+        error = look.error().message();
         return JsonOutcome::Invalid;
     }
-    const std::vector<uint8_t>& bytes = stream.value();
+    const std::vector<std::string>& members = look.value().extras.members;
+    if (!members.empty() && !drop) {
+        std::string named;
+        for (const std::string& member : members)
+            named += "\n  " + member;
+        error = "a stream cannot hold these members of the look (--drop-extensions writes it without them):" + named;
+        return JsonOutcome::Invalid;
+    }
+    dropped = members;
+    const std::vector<uint8_t> bytes = gaugectl::format::writeGaugeState(look.value().state);
     return writeWhole(out, reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size()), error)
         ? JsonOutcome::Done
         : JsonOutcome::Failed;

@@ -70,7 +70,8 @@ bool hasSuffix(const std::string& path, const char* suffix)
 
 } // namespace
 
-bool renderGauge(const gaugectl::format::GaugeState& state, const RenderRequest& request, std::string& error)
+bool renderGauge(const gaugectl::format::GaugeState& state, const gaugectl::LookExtras& extras,
+                 const RenderRequest& request, std::string& error)
 {
     const bool png = hasSuffix(request.out, ".png");
     if (!png && !hasSuffix(request.out, ".svg")) {
@@ -84,7 +85,7 @@ bool renderGauge(const gaugectl::format::GaugeState& state, const RenderRequest&
         return false;
 
     const auto app = ensureGuiApplication();
-    const gaugectl::GaugeRenderer renderer(state);
+    const gaugectl::GaugeRenderer renderer(state, extras);
     const QString out = QString::fromStdString(request.out);
 
     // The picture of a PNG, and for an SVG one at ratio 1 to tell whether the look shows at all.

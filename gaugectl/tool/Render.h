@@ -2,6 +2,7 @@
 
 // The render command: draws one gauge with the control's own renderer into a PNG or an SVG.
 
+#include "gaugectl/core/LookExtras.h"
 #include "gaugectl/format/GaugeState.h"
 
 #include <string>
@@ -15,6 +16,8 @@ struct RenderRequest {
 };
 
 // Returns false with error set when the gauge cannot be drawn or the file not written.
-bool renderGauge(const gaugectl::format::GaugeState& state, const RenderRequest& request, std::string& error);
+// extras are what a JSON look says beyond its stream.
+bool renderGauge(const gaugectl::format::GaugeState& state, const gaugectl::LookExtras& extras,
+                 const RenderRequest& request, std::string& error);
 
 } // namespace gaugectl::tool

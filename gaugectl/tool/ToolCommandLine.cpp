@@ -40,13 +40,17 @@ Commands:
       hundredths of the dial's diameter; fields of unknown meaning keep their
       stored value under the name of their offset. The library's
       gauge-look.schema.json describes every field.
-  from-json JSON OUT
+  from-json JSON OUT [--drop-extensions]
       Writes the stream of a JSON document made by to-json, edited or not, to
       OUT; the length and the trailer are made again. A document that breaks
       a rule is refused with the path of the value and the rule ("elements[2]
       .needle.length: wrong type: expected a number, found a string"), exit
       status 1, and OUT is left as it was. OUT - writes the stream to standard
       output. to-json then from-json gives back the stream byte for byte.
+      Members of a look that no stream holds (a layer's scale mapping, the
+      labels' prefix, suffix, divide, locale and texts) are refused, each
+      named, exit status 1; with --drop-extensions the stream is written
+      without them and each one dropped is named on standard error.
   --help, -h
       Prints this text.
 
@@ -121,6 +125,10 @@ ParsedCommandLine parseCommandLine(std::span<const std::string_view> args)
             arg = "--out";
         if (arg.size() < 2 || arg.substr(0, 2) != "--") {
             positional.push_back(arg);
+            continue;
+        }
+        if (arg == "--drop-extensions" && line.command == Command::FromJson) {
+            line.dropExtensions = true;
             continue;
         }
         const bool known = (arg == "--record" && takesRecord)

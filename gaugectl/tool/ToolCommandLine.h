@@ -20,6 +20,7 @@ struct CommandLine {
     double scale = 1;                // render: device pixel ratio of a PNG
     std::string out;                 // render: the image file, .png or .svg; to-json: the JSON file,
                                      // or empty for standard output; from-json: the stream file
+    bool dropExtensions = false;     // from-json: write a look's stream without its JSON-only members
 };
 
 constexpr double kMaxScale = 16;

@@ -1,5 +1,6 @@
 // libFuzzer target: a look read from arbitrary bytes and drawn. Built twice: with
-// FUZZ_LOOK_JSON the bytes are JSON text for gaugeStateFromJson, otherwise a binary stream for
+// FUZZ_LOOK_JSON the bytes are JSON text for lookFromJson (drawn with its scale mapping and label
+// texts), otherwise a binary stream for
 // readGaugeState. Whatever a reader accepts is drawn at a small size at device pixel ratios 1 and 2,
 // with the needle's own images as the image cache draws them, so that a look that draws without
 // end or without bound in memory shows as a timeout or an RSS overrun. A look read from JSON must
@@ -22,9 +23,9 @@ namespace {
 
 constexpr double kSide = 64.0;   // logical pixels
 
-void draw(const gaugectl::format::GaugeState& state)
+void draw(const gaugectl::format::GaugeState& state, const gaugectl::LookExtras& extras = {})
 {
-    const gaugectl::GaugeRenderer renderer(state);
+    const gaugectl::GaugeRenderer renderer(state, extras);
     const QSizeF size(kSide, kSide);
     const auto geometry = renderer.geometry(size);
     const double middle = (geometry.minimum() + geometry.maximum()) / 2;
@@ -64,19 +65,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
 #ifdef FUZZ_LOOK_JSON
     const QByteArray json(reinterpret_cast<const char*>(data), qsizetype(size));
-    const auto state = gaugectl::gaugeStateFromJson(json);
-    if (!state)
+    const auto look = gaugectl::lookFromJson(json);
+    if (!look)
         return 0;
     // What was read writes back to JSON that reads as the same state, bit for bit (NaN included,
     // which no comparison of values would call equal).
-    const auto again = gaugectl::gaugeStateFromJson(gaugectl::gaugeStateToJson(state.value()));
-    if (!again || gaugectl::format::writeGaugeState(again.value()) != gaugectl::format::writeGaugeState(state.value()))
+    const gaugectl::format::GaugeState& read = look.value().state;
+    const auto again = gaugectl::gaugeStateFromJson(gaugectl::gaugeStateToJson(read));
+    if (!again || gaugectl::format::writeGaugeState(again.value()) != gaugectl::format::writeGaugeState(read))
         std::abort();
+    draw(read, look.value().extras);
+    return 0;
 #else
     const auto state = gaugectl::format::readGaugeState(std::span<const uint8_t>(data, size));
     if (!state)
         return 0;
-#endif
     draw(state.value());
     return 0;
+#endif
 }

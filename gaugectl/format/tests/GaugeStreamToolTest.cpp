@@ -193,7 +193,7 @@ TEST_F(GaugeStreamTool, HelpDescribesEveryCommand)
     EXPECT_EQ(r.exitCode, 0);
     for (const char* part : { "dump FILE [--record N]", "check FILE", "render FILE [--record N] --value V",
                               "--scale S", "--out OUT.png|OUT.svg", "to-json FILE [--record N] [-o OUT.json]",
-                              "from-json JSON OUT" })
+                              "from-json JSON OUT [--drop-extensions]" })
         EXPECT_TRUE(contains(r.out, part)) << part;
 }
 
@@ -257,6 +257,11 @@ TEST(GaugeStreamCommandLine, ParsesOptionsAndRefusesNonsense)
     EXPECT_EQ(p.line.command, Command::FromJson);
     EXPECT_EQ(p.line.path, "look.json");
     EXPECT_EQ(p.line.out, "out.bin");
+    EXPECT_FALSE(p.line.dropExtensions);
+    p = parse({ "from-json", "--drop-extensions", "look.json", "out.bin" });
+    ASSERT_TRUE(p.ok()) << p.error;
+    EXPECT_TRUE(p.line.dropExtensions);
+    EXPECT_EQ(p.line.out, "out.bin");
 
     const std::vector<std::string_view> refused[] = {
         { "render", "in.bin", "--value", "nan", "--out", "g.png" },
@@ -279,6 +284,7 @@ TEST(GaugeStreamCommandLine, ParsesOptionsAndRefusesNonsense)
         { "from-json", "look.json", "a.bin", "b.bin" },
         { "from-json", "look.json", "" },
         { "from-json", "look.json", "out.bin", "--record", "1" },
+        { "to-json", "in.bin", "--drop-extensions" },
         { "dump", "in.bin", "-o", "x" },
     };
     for (const auto& args : refused)
@@ -392,6 +398,47 @@ TEST_F(GaugeStreamTool, ToJsonRefusesADamagedStreamWithTheReadersReason)
 // A look written by hand from a panel gauge's JSON: the needle's and the face's colours and the
 // sweep changed. Drawn at device pixel ratio 2 with the needle at the scale's end, the red needle
 // stands at 30 + 180 degrees where the blue one stood at 30 + 300, and the face is green.
+// Members no stream holds: from-json names each and writes nothing, unless told to drop them; then
+// it writes the stream of the rest and names each one dropped. render draws them.
+TEST_F(GaugeStreamTool, FromJsonRefusesMembersBeyondTheStreamUnlessToldToDropThem)
+{
+    if (!hasJson())
+        GTEST_SKIP() << "gauge-stream was built without the gauge core";
+    const auto resource = writeStream("panel.bin", gaugetest::testLooksResource());
+    ASSERT_EQ(run({ "to-json", resource.string(), "--record", "0", "-o", file("look.json").string() }).exitCode, 0);
+    std::string json = replaced(slurp(file("look.json")), "\"majorMarks\": 11",
+                                "\"majorMarks\": 5, \"scale\": { \"mapping\": \"squareRoot\" }");
+    json = replaced(json, "\"decimals\": 0", "\"decimals\": 0, \"suffix\": \"%\"");
+    spill(file("extended.json"), std::span(reinterpret_cast<const uint8_t*>(json.data()), json.size()));
+    const char* members[] = { "elements[1].layer.scale", "elements[5].labels.suffix" };
+
+    const auto out = file("out.bin");
+    ToolRun r = run({ "from-json", file("extended.json").string(), out.string() });
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(contains(r.err, "--drop-extensions")) << r.err;
+    for (const char* member : members)
+        EXPECT_TRUE(contains(r.err, member)) << r.err;
+    EXPECT_FALSE(fs::exists(out));
+
+    r = run({ "from-json", file("extended.json").string(), out.string(), "--drop-extensions" });
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    for (const char* member : members)
+        EXPECT_TRUE(contains(r.err, std::string("dropped ") + member)) << r.err;
+    // What is left is the look's own stream: the test look with its five majors.
+    gaugectl::format::GaugeState expected = gaugetest::testLook(0);
+    std::get<gaugectl::format::LayerPayload>(expected.elements[1].payload).majorCount = 5;
+    gaugectl::format::sealGaugeState(expected);
+    const std::vector<uint8_t> bytes = gaugectl::format::writeGaugeState(expected);
+    EXPECT_EQ(slurp(out), std::string(bytes.begin(), bytes.end()));
+
+    // Drawn, the members show: the square-root scale and the suffix change the picture.
+    ASSERT_EQ(run({ "render", file("extended.json").string(), "--value", "25", "--out", file("a.png").string() })
+                  .exitCode, 0);
+    ASSERT_EQ(run({ "render", out.string(), "--value", "25", "--out", file("b.png").string() }).exitCode, 0);
+    EXPECT_NE(QImage(QString::fromStdString(file("a.png").string())),
+              QImage(QString::fromStdString(file("b.png").string())));
+}
+
 TEST_F(GaugeStreamTool, AHandEditedLookRendersAsEdited)
 {
     if (!hasJson())
