@@ -22,12 +22,11 @@ QString messageOf(const LookJsonError& e)
                                                                      : e.message());
 }
 
-GaugeModel::Read fromStream(std::span<const uint8_t> stream)
+GaugeModel::Read fromLook(LookJsonResult<JsonLook> look)
 {
-    auto state = gaugectl::format::readGaugeState(stream);
-    if (!state)
-        return {nullptr, QString::fromStdString(state.error().message)};
-    return {std::make_shared<const GaugeRenderer>(std::move(state).value()), {}};
+    if (!look)
+        return {nullptr, messageOf(look.error())};
+    return {std::make_shared<const GaugeRenderer>(std::move(look.value().state), look.value().extras), {}};
 }
 
 } // namespace
@@ -54,21 +53,12 @@ GaugeModel::Read GaugeModel::readFile(const QString& look)
     const QString fileName = fileNameOf(look);
     if (fileName.isEmpty())
         return {nullptr, QStringLiteral("only files and Qt resources can hold a look")};
-    const auto stream = readLookFile(fileName);
-    if (!stream)
-        return {nullptr, messageOf(stream.error())};
-    return fromStream(stream.value());
+    return fromLook(readLook(fileName));
 }
 
 GaugeModel::Read GaugeModel::readBytes(const QByteArray& bytes)
 {
-    const std::span<const uint8_t> span(reinterpret_cast<const uint8_t*>(bytes.constData()), static_cast<size_t>(bytes.size()));
-    if (!isJsonText(span))
-        return fromStream(span);
-    auto state = gaugeStateFromJson(bytes);
-    if (!state)
-        return {nullptr, messageOf(state.error())};
-    return {std::make_shared<const GaugeRenderer>(std::move(state).value()), {}};
+    return fromLook(readLook(bytes));
 }
 
 GaugeModel::Read GaugeModel::readDevice(QIODevice* device)

@@ -624,12 +624,14 @@ bool isJsonText(std::span<const uint8_t> bytes)
     return first != bytes.end() && *first == '{';
 }
 
-LookJsonResult<std::vector<uint8_t>> readLookFile(const QString& path)
+namespace {
+
+// The bytes of a look file or Qt resource, at most kMaxLookFileSize of them.
+LookJsonResult<QByteArray> readLookBytes(const QString& path)
 {
     const auto unreadable = [&](const std::string& reason) {
         return LookJsonError { LookJsonRule::Unreadable, path.toStdString(), reason };
     };
-    QByteArray data;
     if (path.startsWith(QLatin1Char(':'))) {
         // A Qt resource is compiled in: its size is what it holds.
         QFile file(path);
@@ -637,20 +639,51 @@ LookJsonResult<std::vector<uint8_t>> readLookFile(const QString& path)
             return unreadable(file.errorString().toStdString());
         if (file.size() > kMaxLookFileSize)
             return unreadable("larger than 64 MiB");
-        data = file.readAll();
-    } else {
-        auto read = gaugectl::format::readBoundedFile(QFile::encodeName(path).toStdString(), size_t(kMaxLookFileSize));
-        if (!read)
-            return unreadable(read.error());
-        const std::vector<uint8_t>& bytes = read.value();
-        data = QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+        return file.readAll();
     }
-    const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(data.constData()), size_t(data.size()));
+    auto read = gaugectl::format::readBoundedFile(QFile::encodeName(path).toStdString(), size_t(kMaxLookFileSize));
+    if (!read)
+        return unreadable(read.error());
+    const std::vector<uint8_t>& bytes = read.value();
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+}
+
+std::span<const uint8_t> bytesOf(const QByteArray& data)
+{
+    return {reinterpret_cast<const uint8_t*>(data.constData()), size_t(data.size())};
+}
+
+} // namespace
+
+LookJsonResult<std::vector<uint8_t>> readLookFile(const QString& path)
+{
+    const auto data = readLookBytes(path);
+    if (!data)
+        return data.error();
+    const std::span<const uint8_t> bytes = bytesOf(data.value());
     if (isJsonText(bytes))
-        return jsonToStream(data);
+        return jsonToStream(data.value());
     if (const auto state = gaugectl::format::readGaugeState(bytes); !state)
         return LookJsonError { LookJsonRule::InvalidStream, {}, state.error().message };
     return std::vector<uint8_t>(bytes.begin(), bytes.end());
+}
+
+LookJsonResult<JsonLook> readLook(const QByteArray& bytes)
+{
+    if (isJsonText(bytesOf(bytes)))
+        return lookFromJson(bytes);
+    auto state = gaugectl::format::readGaugeState(bytesOf(bytes));
+    if (!state)
+        return LookJsonError { LookJsonRule::InvalidStream, {}, state.error().message };
+    return JsonLook { std::move(state).value(), {} };
+}
+
+LookJsonResult<JsonLook> readLook(const QString& path)
+{
+    const auto data = readLookBytes(path);
+    if (!data)
+        return data.error();
+    return readLook(data.value());
 }
 
 } // namespace gaugectl

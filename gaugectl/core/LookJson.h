@@ -106,5 +106,11 @@ GAUGECORE_EXPORT bool isJsonText(std::span<const uint8_t> bytes);
 /// told apart by isJsonText. Returns a stream that readGaugeState accepts; a JSON look with members
 /// beyond the stream is refused (NotInStream), as jsonToStream refuses it.
 GAUGECORE_EXPORT LookJsonResult<std::vector<uint8_t>> readLookFile(const QString& path);
+/// A look in bytes, JSON text or a binary stream (told apart by isJsonText), with what a JSON look
+/// says beyond the stream; a stream has no extras.
+GAUGECORE_EXPORT LookJsonResult<JsonLook> readLook(const QByteArray& bytes);
+/// A look from a file or a Qt resource, as readLookFile reads it, with what a JSON look says
+/// beyond the stream kept rather than refused.
+GAUGECORE_EXPORT LookJsonResult<JsonLook> readLook(const QString& path);
 
 } // namespace gaugectl

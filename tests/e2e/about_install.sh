@@ -151,9 +151,13 @@ if [ -f "$build/doc/api/checked.stamp" ]; then
   [ ! -f "$build/doc/api/VorandelGauge.qch" ] || [ -f "$docs/VorandelGauge.qch" ] || fail "the API reference's Qt help file is not installed"
   [ -z "$(find "$docs" -name '*.md5' -o -name '*.map' -o -name '*.qhp')" ] || fail "Doxygen's work files are installed with the reference"
 fi
-# The JSON form of a look: its schema, and the panel's looks as samples (data, not code).
+# The JSON form of a look: its schema, the panel's looks as samples (data, not code), and the
+# library's own samples of what only the JSON form says.
 [ -f "$prefix/share/VorandelGauge/gauge-look.schema.json" ] || fail "the look schema is not installed"
-[ "$(find "$prefix/share/VorandelGauge/looks" -name '*.json' | wc -l)" = 24 ] || fail "the 24 sample looks are not installed"
+[ "$(find "$prefix/share/VorandelGauge/looks" -name '[0-9]*.json' | wc -l)" = 24 ] || fail "the panel's 24 sample looks are not installed"
+for sample in sound-level fuel; do
+  [ -f "$prefix/share/VorandelGauge/looks/$sample.json" ] || fail "the sample look $sample.json is not installed"
+done
 # The library is the gauge control alone: the program's own looks and resource writer stay behind.
 [ -z "$(find "$prefix" -name 'PanelLooks.h' -o -name 'PanelDlgInit.h' -o -name 'GaugeLooks.h' -o -name 'DlgInit*.h')" ] \
   || fail "the program's looks or resource writer are installed with the library"

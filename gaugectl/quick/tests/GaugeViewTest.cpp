@@ -12,6 +12,9 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPainter>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -288,6 +291,47 @@ TYPED_TEST(GaugeView, LoadsEitherFormFromBytesAndDevices)
 }
 
 // A relative look in QML names a file beside the QML document, wherever the program runs.
+// What only the JSON form says (here the fuel gauge's labels E, half and F) reaches the picture on
+// both views; the same look without it draws its plain numbers.
+TYPED_TEST(GaugeView, ShowsWhatOnlyTheJsonFormSays)
+{
+    QFile sample(QStringLiteral(":/samples/fuel.json"));
+    ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
+    const QByteArray withTexts = sample.readAll();
+    QJsonObject look = QJsonDocument::fromJson(withTexts).object();
+    QJsonArray elements = look[QStringLiteral("elements")].toArray();
+    int removed = 0;
+    for (qsizetype i = 0; i < elements.size(); ++i) {
+        QJsonObject element = elements[i].toObject();
+        QJsonObject labels = element[QStringLiteral("labels")].toObject();
+        if (labels.contains(QStringLiteral("texts"))) {
+            labels.remove(QStringLiteral("texts"));
+            element[QStringLiteral("labels")] = labels;
+            elements[i] = element;
+            ++removed;
+        }
+    }
+    ASSERT_EQ(removed, 1);
+    look[QStringLiteral("elements")] = elements;
+    const QByteArray plain = QJsonDocument(look).toJson();
+
+    TypeParam texts;
+    ASSERT_TRUE(texts.gauge.load(withTexts)) << texts.gauge.error().toStdString();
+    EXPECT_TRUE(texts.gauge.error().isEmpty());
+    TypeParam numbers;
+    ASSERT_TRUE(numbers.gauge.load(plain)) << numbers.gauge.error().toStdString();
+    texts.gauge.setValue(50);
+    numbers.gauge.setValue(50);
+    EXPECT_NE(texts.render(), numbers.render());
+
+    // Through a file, as the look property reads it.
+    TypeParam fromFile;
+    fromFile.gauge.setLook(QStringLiteral(":/samples/fuel.json"));
+    EXPECT_TRUE(fromFile.gauge.isLoaded()) << fromFile.gauge.error().toStdString();
+    fromFile.gauge.setValue(50);
+    EXPECT_EQ(fromFile.render(), texts.render());
+}
+
 TEST(GaugeItemInQml, RelativeLookIsResolvedAgainstTheDocument)
 {
     QTemporaryDir dir;
