@@ -110,9 +110,8 @@ bool PaletteColour::isPaletteText(std::string_view text)
 
 std::vector<std::string_view> PaletteColour::roleNames()
 {
-    std::vector<std::string_view> names;
-    for (const RoleColours& r : kRoles)
-        names.push_back(r.name);
+    std::vector<std::string_view> names(kRoles.size());
+    std::transform(kRoles.begin(), kRoles.end(), names.begin(), [](const RoleColours& r) { return r.name; });
     return names;
 }
 
