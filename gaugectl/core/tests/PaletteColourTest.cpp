@@ -6,6 +6,7 @@
 #include "gaugectl/core/GaugeDiskCache.h"
 #include "gaugectl/core/GaugeImageCache.h"
 #include "gaugectl/core/GaugeRenderer.h"
+#include "gaugectl/core/GaugeWidget.h"
 #include "gaugectl/core/LookExtras.h"
 #include "gaugectl/core/LookJson.h"
 #include "gaugectl/format/GaugeStream.h"
@@ -14,6 +15,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QThreadPool>
 
@@ -176,7 +178,7 @@ TEST(PaletteColour, AStreamIsNotMadeOfALookThatFollowsThePalette)
 
 }
 
-class PaletteImageCache : public ::testing::Test {
+class PaletteDrawing : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { gaugetest::ensureApplication(); }
     void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
@@ -197,7 +199,7 @@ protected:
 
 // The images follow the palette; one that changes nothing keeps them; and the disk never hands
 // one palette's images to another.
-TEST_F(PaletteImageCache, NeverShowsImagesOfAnotherPalette)
+TEST_F(PaletteDrawing, NeverShowsImagesOfAnotherPalette)
 {
     const QSize size = gaugetest::kGaugeSize.toSize();
     const auto renderer = rendererOf(lookWith({ { kFaceColour, "palette:base" }, { kFaceSecondColour, "palette:base" } }));
@@ -246,7 +248,7 @@ TEST_F(PaletteImageCache, NeverShowsImagesOfAnotherPalette)
 
 // The disk cache's key covers what a JSON look says beyond the stream: two looks of one stream
 // whose labels are written otherwise are two sets of images.
-TEST_F(PaletteImageCache, DiskKeyCoversTheLooksExtras)
+TEST_F(PaletteDrawing, DiskKeyCoversTheLooksExtras)
 {
     const QSize size = gaugetest::kGaugeSize.toSize();
     auto look = gaugectl::lookFromJson(gaugectl::gaugeStateToJson(gaugetest::testLook(0)));
@@ -261,4 +263,27 @@ TEST_F(PaletteImageCache, DiskKeyCoversTheLooksExtras)
     const QByteArray key = gaugectl::GaugeDiskCache::key(plain, size, 1.0);
     EXPECT_NE(key, gaugectl::GaugeDiskCache::key(withSuffix, size, 1.0));
     EXPECT_NE(key, gaugectl::GaugeDiskCache::key(withRoot, size, 1.0));
+}
+
+// A widget follows its own palette, as set on it or on the window it stands in.
+TEST_F(PaletteDrawing, AWidgetDrawsInThePaletteSetOnItOrItsWindow)
+{
+    const QByteArray look = lookWith({ { kFaceColour, "palette:base" }, { kFaceSecondColour, "palette:base" } });
+    QWidget window;
+    window.setPalette(PaletteColour::lightPalette());
+    auto* gauge = new gaugectl::GaugeWidget(&window);
+    gauge->resize(gaugetest::kGaugeSize.toSize());
+    ASSERT_TRUE(gauge->load(look)) << gauge->error().toStdString();
+    const auto render = [&] {
+        QImage image(gaugetest::kGaugeSize.toSize(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        gauge->paintGauge(painter, gauge->rect());
+        return image;
+    };
+    EXPECT_GT(qGray(facePixel(render())), 200);
+    window.setPalette(PaletteColour::darkPalette());
+    EXPECT_LT(qGray(facePixel(render())), 80);
+    gauge->setPalette(PaletteColour::lightPalette());
+    EXPECT_GT(qGray(facePixel(render())), 200);
 }
