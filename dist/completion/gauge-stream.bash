@@ -10,13 +10,14 @@ _gauge_stream()
     fi
     case $prev in
         --record|--value|--scale) return ;;
+        --palette) mapfile -t COMPREPLY < <(compgen -W "light dark" -- "$cur"); return ;;
         --out) mapfile -t COMPREPLY < <(compgen -f -X '!*.@(png|svg)' -- "$cur"); compopt -o plusdirs 2>/dev/null; return ;;
         -o) mapfile -t COMPREPLY < <(compgen -f -X '!*.json' -- "$cur"); compopt -o plusdirs 2>/dev/null; return ;;
     esac
     local options=""
     case ${COMP_WORDS[1]} in
         dump) options="--record" ;;
-        render) options="--record --value --scale --out" ;;
+        render) options="--record --value --scale --palette --out" ;;
         to-json) options="--record -o" ;;
     esac
     if [[ $cur == -* ]]; then

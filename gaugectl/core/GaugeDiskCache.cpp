@@ -186,12 +186,22 @@ QByteArray GaugeDiskCache::key(const GaugeRenderer& renderer, const QSize& size,
     QByteArray rest;
     QDataStream out(&rest, QIODevice::WriteOnly);
     out << kFormatVersion << size << dpr << QByteArray(qVersion()) << libraryBuild();
+    // What a JSON look says beyond its stream and changes the pixels: the scale's mapping and the
+    // labels' texts. (Colours that follow the palette are in the stream as resolved.)
+    const ScaleMapping& scale = renderer.look().scale;
+    out << int(scale.kind) << quint64(scale.points.size());
+    for (const ScaleMapping::Point& p : scale.points)
+        out << p.value << p.fraction;
     // The labels' fonts as the font database resolves them today.
     for (const LabelsLook& labels : renderer.look().labels) {
         QFont font;
         font.setFamilies({labels.family(), QString::fromLatin1(look::kLabelFallbackFamily)});
         const QFontInfo resolved(font);
         out << labels.family() << resolved.family() << resolved.styleName();
+        const LabelText& text = labels.text;
+        out << text.prefix << text.suffix << text.divide << text.locale << quint64(text.custom.size());
+        for (const LabelText::Custom& c : text.custom)
+            out << c.value << c.text;
     }
     hash.addData(rest);
     return hash.result().toHex();

@@ -352,12 +352,39 @@ void GaugeImageCache::setDiskCache(std::shared_ptr<const GaugeDiskCache> disk)
     m_preparation.reset();
 }
 
-void GaugeImageCache::setRenderer(std::shared_ptr<const GaugeRenderer> renderer)
+void GaugeImageCache::dropImages()
 {
-    m_renderer = std::move(renderer);
     m_valid = false;
     m_preparation.reset();
     m_placement.reset();
+}
+
+void GaugeImageCache::setRenderer(std::shared_ptr<const GaugeRenderer> renderer)
+{
+    m_source = std::move(renderer);
+    m_paletteColours.clear();
+    m_renderer = m_source;
+    // A renderer draws the light palette's colours until it is resolved under another.
+    if (m_source && m_source->followsPalette()) {
+        m_paletteColours = m_source->extras().paletteColours(m_palette.value_or(PaletteColour::lightPalette()));
+        if (m_palette)
+            m_renderer = m_source->withPalette(*m_palette);
+    }
+    dropImages();
+}
+
+bool GaugeImageCache::setPalette(const QPalette& palette)
+{
+    m_palette = palette;
+    if (!m_source || !m_source->followsPalette())
+        return false;
+    std::vector<uint32_t> colours = m_source->extras().paletteColours(palette);
+    if (colours == m_paletteColours)
+        return false;
+    m_paletteColours = std::move(colours);
+    m_renderer = m_source->withPalette(palette);
+    dropImages();
+    return true;
 }
 
 bool GaugeImageCache::isCurrent(const QSize& size, double dpr) const

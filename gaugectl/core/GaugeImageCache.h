@@ -21,6 +21,7 @@
 #include "gaugectl/core/GaugeRenderer.h"
 
 #include <QImage>
+#include <QPalette>
 #include <QPointF>
 #include <QRectF>
 #include <QSize>
@@ -85,9 +86,15 @@ public:
     GaugeImageCache(const GaugeImageCache&) = delete;
     GaugeImageCache& operator=(const GaugeImageCache&) = delete;
 
-    // Draws from renderer from now on; every image and preparation of the one before is dropped.
+    // Draws from renderer from now on, its palette colours resolved under the palette set; every
+    // image and preparation of the one before is dropped.
     void setRenderer(std::shared_ptr<const GaugeRenderer> renderer);
+    // What the images are drawn from: the renderer set, its palette colours resolved.
     const std::shared_ptr<const GaugeRenderer>& renderer() const { return m_renderer; }
+    // Resolves the look's palette colours under palette from now on (before the first call, under
+    // PaletteColour::lightPalette()). Where that changes a colour drawn, the images drawn under
+    // the palette before are dropped and true is returned; the view then repaints.
+    bool setPalette(const QPalette& palette);
 
     // Reads and keeps the images in disk from now on; none keeps them in memory only.
     void setDiskCache(std::shared_ptr<const GaugeDiskCache> disk);
@@ -129,7 +136,12 @@ private:
     struct Preparation;
     class PreparationQueue;
 
-    std::shared_ptr<const GaugeRenderer> m_renderer;   // shared with preparations that may outlive the cache
+    void dropImages();
+
+    std::shared_ptr<const GaugeRenderer> m_source;     // the renderer set
+    std::shared_ptr<const GaugeRenderer> m_renderer;   // m_source resolved; shared with preparations that may outlive the cache
+    std::optional<QPalette> m_palette;
+    std::vector<uint32_t> m_paletteColours;            // m_source's palette colours as m_renderer draws them
     Images m_images;
     QSize m_size;
     double m_dpr = 0.0;

@@ -78,8 +78,16 @@ GaugeRenderer::GaugeRenderer(gaugectl::format::GaugeState state)
 
 GaugeRenderer::GaugeRenderer(gaugectl::format::GaugeState state, const LookExtras& extras)
     : m_state(std::move(state))
+    , m_extras(extras)
     , m_look(GaugeLook::fromState(m_state, extras))
 {
+}
+
+std::shared_ptr<const GaugeRenderer> GaugeRenderer::withPalette(const QPalette& palette) const
+{
+    gaugectl::format::GaugeState state = m_state;
+    m_extras.applyPalette(state, palette);
+    return std::make_shared<const GaugeRenderer>(std::move(state), m_extras);
 }
 
 GaugeGeometry GaugeRenderer::geometry(const QSizeF& size) const

@@ -16,11 +16,13 @@
 #include <QSizeF>
 #include <QString>
 
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
 
 class QPainter;
+class QPalette;
 
 namespace gaugectl {
 
@@ -45,6 +47,14 @@ public:
 
     /// The state drawn.
     const gaugectl::format::GaugeState& state() const { return m_state; }
+    /// What the JSON look says beyond the state; empty for a stream's.
+    const LookExtras& extras() const { return m_extras; }
+    /// Whether some colour of the look follows the desktop's palette (LookExtras::colours). The
+    /// state drawn holds those colours under PaletteColour::lightPalette() until withPalette()
+    /// resolves them from another.
+    bool followsPalette() const { return !m_extras.colours.empty(); }
+    /// A renderer of the same look with the colours that follow the palette taken from palette.
+    std::shared_ptr<const GaugeRenderer> withPalette(const QPalette& palette) const;
     /// The state's look, resolved once: what every drawing step reads.
     const GaugeLook& look() const { return m_look; }
     /// The dial at size.
@@ -125,6 +135,7 @@ private:
     QRectF unclippedNeedleBounds(const GaugeGeometry& g, size_t index, double value) const;
 
     gaugectl::format::GaugeState m_state;
+    LookExtras m_extras;
     GaugeLook m_look;
 };
 

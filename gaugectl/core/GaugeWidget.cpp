@@ -25,6 +25,7 @@ GaugeWidget::GaugeWidget(QWidget* parent)
     , d(std::make_unique<GaugeWidgetPrivate>(*this))
 {
     GaugeAccessible::installFactory();
+    d->cache.setPalette(palette());
     d->cache.setRenderer(GaugeWidgetPrivate::plainDial());
 }
 
@@ -164,6 +165,14 @@ void GaugeWidget::focusOutEvent(QFocusEvent* event)
     // Only the gauge with the focus keeps a ring image.
     d->focusRing = QImage();
     update();
+}
+
+void GaugeWidget::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    // Colours of the look that follow the palette; the images of the palette before are dropped.
+    if (event->type() == QEvent::PaletteChange && d->cache.setPalette(palette()))
+        update();
 }
 
 } // namespace gaugectl

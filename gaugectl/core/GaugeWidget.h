@@ -127,6 +127,8 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     /// Drops the focus ring.
     void focusOutEvent(QFocusEvent* event) override;
+    /// Draws the look's palette colours anew from the widget's palette when it changes.
+    void changeEvent(QEvent* event) override;
 
 private:
     friend class GaugeWidgetPrivate;

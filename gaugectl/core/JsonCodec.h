@@ -314,9 +314,17 @@ private:
 
 // ---- Reading -----------------------------------------------------------------------------------
 
+// A colour field given as a palette colour, not yet placed with its element.
+struct PendingPaletteColour {
+    size_t field = 0;        // its index in its table of fields
+    std::string path;        // where the JSON gave it
+    PaletteColour colour;
+};
+
 // The first error of a read; whatever is read after it is thrown away.
 struct ReadContext {
     std::optional<LookJsonError> error;
+    std::vector<PendingPaletteColour> paletteColours;   // read since the element's last were taken
 
     void fail(LookJsonRule rule, std::string path, std::string detail)
     {
@@ -441,6 +449,26 @@ public:
             out = *argb;
         else
             m_cx.fail(LookJsonRule::InvalidValue, pathOf(key), "\"" + text + "\" is not a colour \"#AARRGGBB\" or \"#RRGGBB\"");
+    }
+    // A colour given as a palette colour: true where the value under key is written as one (then
+    // out holds its colour under the light palette, and the context keeps it as the field-th of
+    // its table); false where it is some other value, for colour() to read.
+    bool paletteColour(std::string_view key, size_t field, Argb& out)
+    {
+        const QJsonValue value = m_object.value(QString::fromUtf8(key.data(), qsizetype(key.size())));
+        if (!value.isString() || !PaletteColour::isPaletteText(value.toString().toStdString()))
+            return false;
+        take(key);
+        const std::string text = value.toString().toStdString();
+        std::string problem;
+        const auto colour = PaletteColour::parse(text, &problem);
+        if (!colour) {
+            m_cx.fail(LookJsonRule::InvalidValue, pathOf(key), "\"" + text + "\": " + problem);
+            return true;
+        }
+        out = colour->argb(PaletteColour::lightPalette());
+        m_cx.paletteColours.push_back({ field, pathOf(key), *colour });
+        return true;
     }
     void flag(std::string_view key, uint32_t& out)
     {

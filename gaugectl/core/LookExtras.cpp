@@ -1,8 +1,12 @@
 #include "gaugectl/core/LookExtras.h"
 
+#include "gaugectl/format/GaugeFields.h"
+
 #include <QLocale>
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cmath>
 
 namespace gaugectl {
@@ -27,7 +31,199 @@ std::string shown(double value)
     return QString::number(value).toStdString();
 }
 
+// Each role a look can name, with its colour in the light palette (Qt's Fusion style) and in the
+// dark one (the same roles turned over: light text on dark grounds, links and highlight lifted
+// so that they read on them).
+struct RoleColours {
+    QPalette::ColorRole role;
+    std::string_view name;
+    QRgb light;
+    QRgb dark;
+};
+
+constexpr std::array<RoleColours, 20> kRoles { {
+    { QPalette::WindowText, "windowText", 0xFF000000, 0xFFFFFFFF },
+    { QPalette::Button, "button", 0xFFEFEFEF, 0xFF353535 },
+    { QPalette::Light, "light", 0xFFFFFFFF, 0xFF4A4A4A },
+    { QPalette::Midlight, "midlight", 0xFFCACACA, 0xFF404040 },
+    { QPalette::Dark, "dark", 0xFF9F9F9F, 0xFF1E1E1E },
+    { QPalette::Mid, "mid", 0xFFB8B8B8, 0xFF262626 },
+    { QPalette::Text, "text", 0xFF000000, 0xFFFFFFFF },
+    { QPalette::BrightText, "brightText", 0xFFFFFFFF, 0xFFFFFFFF },
+    { QPalette::ButtonText, "buttonText", 0xFF000000, 0xFFFFFFFF },
+    { QPalette::Base, "base", 0xFFFFFFFF, 0xFF2A2A2A },
+    { QPalette::Window, "window", 0xFFEFEFEF, 0xFF353535 },
+    { QPalette::Shadow, "shadow", 0xFF767676, 0xFF141414 },
+    { QPalette::Highlight, "highlight", 0xFF308CC6, 0xFF2A82DA },
+    { QPalette::HighlightedText, "highlightedText", 0xFFFFFFFF, 0xFFFFFFFF },
+    { QPalette::Link, "link", 0xFF0000FF, 0xFF5EA9FF },
+    { QPalette::LinkVisited, "linkVisited", 0xFFFF00FF, 0xFFC58AF9 },
+    { QPalette::AlternateBase, "alternateBase", 0xFFF7F7F7, 0xFF424242 },
+    { QPalette::ToolTipBase, "toolTipBase", 0xFFFFFFDC, 0xFF2A2A2A },
+    { QPalette::ToolTipText, "toolTipText", 0xFF000000, 0xFFFFFFFF },
+    { QPalette::PlaceholderText, "placeholderText", 0x80000000, 0x80FFFFFF },
+} };
+
+constexpr std::string_view kPalettePrefix = "palette:";
+// At most this many terms mix in one colour.
+constexpr size_t kMostTerms = 2;
+
+QPalette paletteOf(QRgb RoleColours::*which)
+{
+    QPalette palette;
+    for (const RoleColours& r : kRoles)
+        palette.setColor(QPalette::All, r.role, QColor::fromRgba(r.*which));
+    return palette;
+}
+
+std::string roleList()
+{
+    std::string names;
+    for (const RoleColours& r : kRoles)
+        names += (names.empty() ? "" : ", ") + std::string(r.name);
+    return names;
+}
+
+// "/" percent "%" at the start of text, as a share of 0 to 1.
+std::optional<double> shareOf(std::string_view text)
+{
+    if (text.size() < 3 || text.front() != '/' || text.back() != '%')
+        return std::nullopt;
+    const std::string_view number = text.substr(1, text.size() - 2);
+    // Digits with an optional fraction: no sign, exponent, or spaces.
+    if (number.find_first_not_of("0123456789.") != std::string_view::npos || number.front() == '.'
+        || number.back() == '.' || std::count(number.begin(), number.end(), '.') > 1)
+        return std::nullopt;
+    double percent = 0;
+    const auto result = std::from_chars(number.data(), number.data() + number.size(), percent);
+    if (result.ec != std::errc() || result.ptr != number.data() + number.size() || percent > 100)
+        return std::nullopt;
+    return percent / 100;
+}
+
 } // namespace
+
+bool PaletteColour::isPaletteText(std::string_view text)
+{
+    return text.starts_with(kPalettePrefix);
+}
+
+std::vector<std::string_view> PaletteColour::roleNames()
+{
+    std::vector<std::string_view> names(kRoles.size());
+    std::transform(kRoles.begin(), kRoles.end(), names.begin(), [](const RoleColours& r) { return r.name; });
+    return names;
+}
+
+std::optional<PaletteColour> PaletteColour::parse(std::string_view text, std::string* problem)
+{
+    const auto refuse = [&](std::string why) -> std::optional<PaletteColour> {
+        if (problem)
+            *problem = std::move(why);
+        return std::nullopt;
+    };
+    PaletteColour colour;
+    bool someoneTakesTheRest = false;
+    double given = 0;
+    for (size_t start = 0; start <= text.size();) {
+        const size_t plus = std::min(text.find('+', start), text.size());
+        std::string_view term = text.substr(start, plus - start);
+        start = plus + 1;
+        if (colour.terms.size() == kMostTerms)
+            return refuse("a palette colour mixes at most " + std::to_string(kMostTerms) + " terms");
+        if (!term.starts_with(kPalettePrefix))
+            return refuse("each term of a palette colour is palette:role, with an optional /percent%");
+        term.remove_prefix(kPalettePrefix.size());
+        const size_t slash = std::min(term.find('/'), term.size());
+        const std::string_view role = term.substr(0, slash);
+        const auto known = std::find_if(kRoles.begin(), kRoles.end(), [&](const RoleColours& r) { return r.name == role; });
+        if (known == kRoles.end())
+            return refuse("\"" + std::string(role) + "\" is no palette role; the roles are " + roleList());
+        Term t { known->role, 1 };
+        if (slash < term.size()) {
+            const auto share = shareOf(term.substr(slash));
+            if (!share)
+                return refuse("a share is /, a number from 0 to 100 and %, as in palette:" + std::string(role) + "/80%");
+            t.share = *share;
+            given += *share;
+        } else if (someoneTakesTheRest) {
+            return refuse("only one term of a mix can go without a share");
+        } else {
+            someoneTakesTheRest = true;
+            t.share = -1;   // settled below
+        }
+        colour.terms.push_back(t);
+    }
+    if (given > 1 + 1e-9)
+        return refuse("the shares of a mix add up to at most 100%");
+    for (Term& t : colour.terms) {
+        if (t.share < 0)
+            t.share = std::max(0.0, 1 - given);
+    }
+    return colour;
+}
+
+QColor PaletteColour::resolve(const QPalette& palette) const
+{
+    // Premultiplied, so that a term's own transparency weighs its colour.
+    double red = 0, green = 0, blue = 0, alpha = 0;
+    for (const Term& t : terms) {
+        const QColor c = palette.color(QPalette::Active, t.role);
+        const double a = t.share * c.alphaF();
+        red += a * c.redF();
+        green += a * c.greenF();
+        blue += a * c.blueF();
+        alpha += a;
+    }
+    if (alpha <= 0)
+        return QColor(0, 0, 0, 0);
+    const auto byte = [](double v) { return std::clamp(int(std::lround(v * 255)), 0, 255); };
+    return QColor(byte(red / alpha), byte(green / alpha), byte(blue / alpha), byte(std::min(alpha, 1.0)));
+}
+
+uint32_t PaletteColour::argb(const QPalette& palette) const
+{
+    return resolve(palette).rgba();
+}
+
+const QPalette& PaletteColour::lightPalette()
+{
+    static const QPalette palette = paletteOf(&RoleColours::light);
+    return palette;
+}
+
+const QPalette& PaletteColour::darkPalette()
+{
+    static const QPalette palette = paletteOf(&RoleColours::dark);
+    return palette;
+}
+
+std::vector<uint32_t> LookExtras::paletteColours(const QPalette& palette) const
+{
+    std::vector<uint32_t> argb;
+    argb.reserve(colours.size());
+    for (const PaletteField& f : colours)
+        argb.push_back(f.colour.argb(palette));
+    return argb;
+}
+
+void LookExtras::applyPalette(gaugectl::format::GaugeState& state, const QPalette& palette) const
+{
+    for (const PaletteField& f : colours) {
+        if (f.element >= state.elements.size())
+            continue;
+        gaugectl::format::Element& element = state.elements[f.element];
+        const auto fields = gaugectl::format::payloadFields(element.kind);
+        if (f.field >= fields.size())
+            continue;
+        const gaugectl::format::PayloadField& field = fields[f.field];
+        if (field.form != gaugectl::format::FieldForm::Colour)
+            continue;
+        const gaugectl::format::FieldRef ref = field.ref(element.payload);
+        if (uint32_t* const* target = std::get_if<uint32_t*>(&ref))
+            **target = f.colour.argb(palette);
+    }
+}
 
 double ScaleMapping::fractionOf(double value, double minimum, double maximum) const
 {

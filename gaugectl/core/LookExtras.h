@@ -1,19 +1,24 @@
 #pragma once
 
 /// @file
-/// What a look can say beyond its gauge state: how the scale maps values onto the sweep and how
-/// the labels write their values. These live in the JSON form of a look only (optional members of
+/// What a look can say beyond its gauge state: how the scale maps values onto the sweep, how
+/// the labels write their values and which colours follow the desktop's palette. These live in the JSON form of a look only (optional members of
 /// the layer's and the labels' groups); a binary stream holds none of them, so a look read from a
 /// stream has the defaults here, which draw exactly as the stream says.
 
 #include "gaugectl/core/GaugeCoreExport.h"
+#include "gaugectl/format/GaugeState.h"
 
+#include <QColor>
+#include <QPalette>
 #include <QString>
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace gaugectl {
@@ -69,15 +74,73 @@ struct GAUGECORE_EXPORT LabelText {
     QString format(double value, int decimals) const;
 };
 
+/// A colour that follows the desktop: a share of one or two roles of the palette, resolved when
+/// the gauge is drawn. A JSON look writes it where a colour goes, as
+///
+///     colour := term [ "+" term ]
+///     term   := "palette:" role [ "/" percent "%" ]
+///
+/// where role names a QPalette::ColorRole in lower camel case (window, windowText, base, text,
+/// highlight, ...) and percent is a number from 0 to 100. Each term gives its share of the colour;
+/// a term without a percent takes what the others leave (at most one may), and what no term takes
+/// is transparent. So "palette:windowText" is the role itself, "palette:base/80%" is base at 80 %
+/// opacity, and "palette:window+palette:windowText/30%" is 70 % window and 30 % windowText. The
+/// shares mix premultiplied colours, so a role's own alpha carries into the mix.
+struct GAUGECORE_EXPORT PaletteColour {
+    /// One role and its share.
+    struct Term {
+        QPalette::ColorRole role = QPalette::WindowText;   ///< the palette's role
+        double share = 1;                                  ///< its share of the colour, 0 to 1
+        bool operator==(const Term&) const = default;      ///< same role, same share
+    };
+
+    std::vector<Term> terms;   ///< one or two, shares adding up to at most 1
+
+    /// Whether text is written as a palette colour (starts "palette:"), right or wrong.
+    static bool isPaletteText(std::string_view text);
+    /// The colour text says, or none where it breaks the grammar above, with the rule it breaks
+    /// in problem.
+    static std::optional<PaletteColour> parse(std::string_view text, std::string* problem = nullptr);
+    /// The names of the roles, in QPalette::ColorRole's order, for messages and the schema.
+    static std::vector<std::string_view> roleNames();
+
+    /// The colour under palette, from its active group.
+    QColor resolve(const QPalette& palette) const;
+    /// The same as 0xAARRGGBB, as a look stores colours.
+    uint32_t argb(const QPalette& palette) const;
+
+    /// The light palette a look's stored colours are resolved from, so that its stream form shows
+    /// the look as a light desktop would (the colours of Qt's Fusion style).
+    static const QPalette& lightPalette();
+    /// A dark palette of the usual kind, to preview and check looks under a dark desktop.
+    static const QPalette& darkPalette();
+
+    bool operator==(const PaletteColour&) const = default;   ///< the same terms
+};
+
+/// A stored colour field of an element that follows the palette.
+struct GAUGECORE_EXPORT PaletteField {
+    size_t element = 0;     ///< the element's index
+    size_t field = 0;       ///< the field's index in gaugectl::format::payloadFields of the element's kind
+    PaletteColour colour;   ///< what it follows
+};
+
 /// The members of a JSON look that its stream cannot hold, by element index, and the path of each
 /// member given in the JSON, so that what a stream would lose can be named.
 struct GAUGECORE_EXPORT LookExtras {
     std::map<size_t, ScaleMapping> scales;    ///< by the layer element's index
     std::map<size_t, LabelText> labelTexts;   ///< by the labels element's index
+    /// The colours that follow the palette; their fields hold the colour under lightPalette().
+    std::vector<PaletteField> colours;
     std::vector<std::string> members;         ///< the JSON path of each member given, in order
 
     /// Whether the look says nothing beyond its stream.
     bool empty() const { return members.empty(); }
+    /// Each colour of colours under palette, as 0xAARRGGBB, in their order.
+    std::vector<uint32_t> paletteColours(const QPalette& palette) const;
+    /// Sets each field of colours in state (the state these extras were read with) to its colour
+    /// under palette.
+    void applyPalette(gaugectl::format::GaugeState& state, const QPalette& palette) const;
 };
 
 } // namespace gaugectl

@@ -81,6 +81,14 @@ void tableFields(Io& io, std::span<const gaugectl::format::Field<Owner>> table, 
                 if constexpr (std::is_same_v<Io, JsonIn>) {
                     if (!f.oldKey.empty())
                         into.acceptOldKey(f.key, f.oldKey);
+                    // Only an element's payload holds colours, and a palette colour is kept by
+                    // its element's index and its place in the payload's table.
+                    if (std::is_same_v<Owner, gaugectl::format::Payload> && f.form == FieldForm::Colour) {
+                        const gaugectl::format::FieldRef ref = f.ref(owner);
+                        uint32_t* const* colour = std::get_if<uint32_t*>(&ref);
+                        if (colour && into.paletteColour(f.key, size_t(&f - table.data()), **colour))
+                            continue;
+                    }
                 }
                 oneField(into, f, owner);
             }
@@ -249,6 +257,16 @@ void readLabelText(JsonIn& io, LookExtras& extras, size_t index)
         extras.labelTexts[index] = std::move(text);
 }
 
+// The palette colours read from an element's payload, placed with the element.
+void takePaletteColours(ReadContext& cx, LookExtras& extras, size_t index)
+{
+    for (PendingPaletteColour& pending : cx.paletteColours) {
+        extras.colours.push_back({ index, pending.field, std::move(pending.colour) });
+        extras.members.push_back(std::move(pending.path));
+    }
+    cx.paletteColours.clear();
+}
+
 void readElement(JsonIn& io, gaugectl::format::Element& element, LookExtras& extras, size_t index)
 {
     tableFields(io, gaugectl::format::elementFields(), element);
@@ -271,6 +289,7 @@ void readElement(JsonIn& io, gaugectl::format::Element& element, LookExtras& ext
     element = gaugectl::format::makeElement(found->kind, std::move(element.name), std::move(element.instanceName));
     io.group(found->key, [&](JsonIn& g) {
         tableFields(g, gaugectl::format::payloadFields(found->kind), element.payload);
+        takePaletteColours(g.context(), extras, index);
         if (const auto* layer = std::get_if<gaugectl::format::LayerPayload>(&element.payload))
             readScale(g, *layer, extras, index);
         else if (found->kind == gaugectl::format::kKindLabels)

@@ -279,9 +279,19 @@ void typeDefs(SchemaWriter& out)
     out.key("colour");
     out.open('{');
     out.string("description",
-               "A colour as \"#AARRGGBB\" (alpha 00 is fully transparent), or \"#RRGGBB\" for an opaque one.");
+               "A colour as \"#AARRGGBB\" (alpha 00 is fully transparent), or \"#RRGGBB\" for an opaque one; or, "
+               "in an element's payload, a colour that follows the desktop's palette, resolved when drawn: "
+               "\"palette:role\" with an optional share \"/percent%\" (0 to 100), or two such terms joined by "
+               "\"+\". Each term gives its share of the colour, one term without a share takes the rest, and what "
+               "no term takes is transparent: \"palette:base/80%\" is base at 80 % opacity, "
+               "\"palette:window+palette:windowText/30%\" is 70 % window and 30 % windowText. A stream keeps the "
+               "colour under a light palette.");
     out.string("type", "string");
-    out.string("pattern", "^#([0-9A-Fa-f]{2})?[0-9A-Fa-f]{6}$");
+    std::string roles;
+    for (const std::string_view role : PaletteColour::roleNames())
+        roles += (roles.empty() ? "" : "|") + std::string(role);
+    const std::string term = "palette:(" + roles + ")(/[0-9]+(\\.[0-9]+)?%)?";
+    out.string("pattern", "^(#([0-9A-Fa-f]{2})?[0-9A-Fa-f]{6}|" + term + "(\\+" + term + ")?)$");
     out.close('}');
     def("flag", "A 32-bit field read as a switch: true (1) or false (0); any other stored value as its number.",
         "[{\"type\": \"boolean\"}, {\"$ref\": \"#/$defs/word\"}]");

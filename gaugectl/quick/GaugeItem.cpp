@@ -4,6 +4,8 @@
 
 #include "gaugectl/core/GaugeRenderer.h"
 
+#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QImage>
 #include <QMatrix4x4>
 #include <QQmlContext>
@@ -19,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,6 +33,29 @@ namespace {
 // device rows of a band of the scene where that would happen (see Node).
 constexpr int kParallelSpans = 96;
 constexpr int kRowsPerBand = 64;
+
+// Calls back when the application's palette changes: an item has no palette of its own in the
+// public API, and follows the application's.
+class ApplicationPaletteWatch : public QObject {
+public:
+    explicit ApplicationPaletteWatch(std::function<void()> changed)
+        : m_changed(std::move(changed))
+    {
+        if (QCoreApplication* app = QCoreApplication::instance())
+            app->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == QCoreApplication::instance() && event->type() == QEvent::ApplicationPaletteChange)
+            m_changed();
+        return false;
+    }
+
+private:
+    std::function<void()> m_changed;
+};
 
 QMatrix4x4 turnAbout(const QPointF& pivot, double angle)
 {
@@ -192,6 +218,11 @@ GaugeItem::GaugeItem(QQuickItem* parent)
     , d(std::make_unique<GaugeItemPrivate>(*this))
 {
     setFlag(ItemHasContents);
+    d->cache->setPalette(QGuiApplication::palette());
+    d->paletteWatch = std::make_unique<ApplicationPaletteWatch>([this] {
+        if (d->cache->setPalette(QGuiApplication::palette()))
+            update();
+    });
 }
 
 GaugeItem::~GaugeItem() = default;

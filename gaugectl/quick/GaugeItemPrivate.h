@@ -39,6 +39,8 @@ public:
     GaugeModel model;
     // Read and written in updatePaintNode, while the GUI thread waits.
     std::unique_ptr<GaugeImageCache> cache;
+    // Resolves the look's palette colours anew when the application's palette changes.
+    std::unique_ptr<QObject> paletteWatch;
     int textureUploads = 0;
 };
 

@@ -131,7 +131,7 @@ int runRender([[maybe_unused]] const CommandLine& line, [[maybe_unused]] std::sp
     const auto state = gaugectl::format::readGaugeState(stream.bytes);
     if (!state)
         return fail(stream.description + ": " + state.error().message);
-    if (!renderGauge(state.value(), extras, { line.value, line.scale, line.out }, error))
+    if (!renderGauge(state.value(), extras, { line.value, line.scale, line.dark, line.out }, error))
         return fail(error);
     return 0;
 #else

@@ -85,7 +85,9 @@ bool renderGauge(const gaugectl::format::GaugeState& state, const gaugectl::Look
         return false;
 
     const auto app = ensureGuiApplication();
-    const gaugectl::GaugeRenderer renderer(state, extras);
+    const auto renderer
+        = gaugectl::GaugeRenderer(state, extras)
+              .withPalette(request.dark ? gaugectl::PaletteColour::darkPalette() : gaugectl::PaletteColour::lightPalette());
     const QString out = QString::fromStdString(request.out);
 
     // The picture of a PNG, and for an SVG one at ratio 1 to tell whether the look shows at all.
@@ -95,7 +97,7 @@ bool renderGauge(const gaugectl::format::GaugeState& state, const gaugectl::Look
     image.fill(Qt::transparent);
     {
         QPainter painter(&image);
-        renderer.paint(painter, size, request.value);
+        renderer->paint(painter, size, request.value);
     }
     // A look can be read and yet draw nothing at all within the control (a dial of no size, or
     // one placed wholly outside it): an empty picture is no success.
@@ -122,7 +124,7 @@ bool renderGauge(const gaugectl::format::GaugeState& state, const gaugectl::Look
         error = "cannot write " + request.out;
         return false;
     }
-    renderer.paint(painter, size, request.value);
+    renderer->paint(painter, size, request.value);
     painter.end();
     return true;
 }

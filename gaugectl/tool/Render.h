@@ -12,6 +12,7 @@ namespace gaugectl::tool {
 struct RenderRequest {
     double value = 0;      // the needle value
     double scale = 1;      // device pixel ratio of a PNG
+    bool dark = false;     // colours that follow the palette from a dark one, not the light one
     std::string out;       // .png or .svg
 };
 

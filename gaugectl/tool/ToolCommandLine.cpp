@@ -24,13 +24,16 @@ Commands:
   check FILE
       Validates a stream, or every stream of a resource, and prints the reason
       for each refusal. Exit status 0 when valid, 1 when not.
-  render FILE [--record N] --value V [--scale S] --out OUT.png|OUT.svg
+  render FILE [--record N] --value V [--scale S] [--palette light|dark]
+         --out OUT.png|OUT.svg
       Draws the gauge of a stream, of its JSON form, or of record N of a
       resource, with its needle at value V, at the root element's size in
       logical pixels. A PNG
       is drawn at device pixel ratio S (default 1, at most 16), so its pixel
       size is the logical size times S; an SVG has the logical size. A look
       that draws nothing within the control is refused (exit status 2).
+      Colours of a JSON look that follow the palette ("palette:window") are
+      drawn from a light palette, or with --palette dark from a dark one.
   to-json FILE [--record N] [-o OUT.json]
       Writes the gauge state of a stream (or of record N of a resource) as a
       JSON document, to OUT.json or to standard output (no -o, or -o -).
@@ -48,7 +51,8 @@ Commands:
       status 1, and OUT is left as it was. OUT - writes the stream to standard
       output. to-json then from-json gives back the stream byte for byte.
       Members of a look that no stream holds (a layer's scale mapping, the
-      labels' prefix, suffix, divide, locale and texts) are refused, each
+      labels' prefix, suffix, divide, locale and texts, colours that follow
+      the palette) are refused, each
       named, exit status 1; with --drop-extensions the stream is written
       without them and each one dropped is named on standard error.
   --help, -h
@@ -117,7 +121,7 @@ ParsedCommandLine parseCommandLine(std::span<const std::string_view> args)
         = line.command == Command::Dump || line.command == Command::Render || line.command == Command::ToJson;
     const bool isRender = line.command == Command::Render;
     const bool isToJson = line.command == Command::ToJson;
-    bool haveValue = false, haveScale = false, haveOut = false;
+    bool haveValue = false, haveScale = false, haveOut = false, havePalette = false;
     std::vector<std::string_view> positional;
     for (size_t i = 1; i < args.size(); ++i) {
         std::string_view arg = args[i];
@@ -132,7 +136,7 @@ ParsedCommandLine parseCommandLine(std::span<const std::string_view> args)
             continue;
         }
         const bool known = (arg == "--record" && takesRecord)
-            || (isRender && (arg == "--value" || arg == "--scale" || arg == "--out")) || (isToJson && arg == "--out");
+            || (isRender && (arg == "--value" || arg == "--scale" || arg == "--palette" || arg == "--out")) || (isToJson && arg == "--out");
         if (!known)
             return failure("option " + std::string(arg) + " does not apply to " + std::string(command));
         if (i + 1 >= args.size())
@@ -151,6 +155,11 @@ ParsedCommandLine parseCommandLine(std::span<const std::string_view> args)
             if (haveScale || !parseNumber(text, line.scale) || line.scale <= 0 || line.scale > kMaxScale)
                 return failure("--scale needs one number above 0 and at most 16");
             haveScale = true;
+        } else if (arg == "--palette") {
+            if (havePalette || (text != "light" && text != "dark"))
+                return failure("--palette needs light or dark");
+            line.dark = text == "dark";
+            havePalette = true;
         } else {
             if (haveOut || text.empty())
                 return failure("--out needs one file name");

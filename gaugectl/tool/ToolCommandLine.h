@@ -18,6 +18,7 @@ struct CommandLine {
     std::optional<size_t> record;    // record index in a resource, from 0
     double value = 0;                // render: the needle value
     double scale = 1;                // render: device pixel ratio of a PNG
+    bool dark = false;               // render: colours that follow the palette from a dark one
     std::string out;                 // render: the image file, .png or .svg; to-json: the JSON file,
                                      // or empty for standard output; from-json: the stream file
     bool dropExtensions = false;     // from-json: write a look's stream without its JSON-only members

@@ -3,6 +3,9 @@
 
 #include "TestLooks.h"
 
+#include "gaugectl/core/GaugeRenderer.h"
+#include "gaugectl/core/LookJson.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -49,6 +52,37 @@ TEST_F(GaugeLegibilityTest, NeedleStandsOutFromTheFaceOnEveryGauge)
             const double share = leastNeedleContrastShare(panelState(id), kGaugeSize, dpr);
             std::printf("needle %d dpr %.2f: %.0f %%\n", id, dpr, share * 100);
             EXPECT_GE(share, 0.8) << "gauge " << id << " at ratio " << dpr;
+        }
+    }
+}
+
+// The samples whose colours follow the desktop read as the panel's light looks do, under a light
+// and under a dark palette, standing on the palette's window colour.
+TEST_F(GaugeLegibilityTest, PaletteSamplesReadUnderLightAndDarkPalettes)
+{
+    const struct {
+        const char* name;
+        const QPalette& palette;
+    } palettes[] = { { "light", gaugectl::PaletteColour::lightPalette() },
+                     { "dark", gaugectl::PaletteColour::darkPalette() } };
+    for (const char* sample : { "desktop-dial", "desktop-arc" }) {
+        const auto look = gaugectl::readLook(QStringLiteral(GAUGE_SAMPLE_DIR "/%1.json").arg(QLatin1String(sample)));
+        ASSERT_TRUE(look.ok()) << sample << ": " << look.error().message();
+        ASSERT_FALSE(look.value().extras.colours.empty()) << sample << " follows the palette";
+        for (const auto& p : palettes) {
+            const gaugectl::format::GaugeState state
+                = gaugectl::GaugeRenderer(look.value().state, look.value().extras).withPalette(p.palette)->state();
+            const QRgb window = p.palette.color(QPalette::Window).rgba();
+            for (const ClearanceCase c : {ClearanceCase{1.0, 2, 2}, ClearanceCase{2.0, 3, 2}}) {
+                const LabelClearance clearance = smallestLabelClearance(state, kGaugeSize, c.dpr);
+                std::printf("clearance %s %s dpr %.2f: %d px (label %s, to the %s)\n", sample, p.name, c.dpr,
+                            clearance.pixels, qPrintable(clearance.label), qPrintable(clearance.what));
+                EXPECT_GE(clearance.pixels, clearance.roomy ? c.least : c.leastShortOfRoom)
+                    << sample << " " << p.name << " at ratio " << c.dpr;
+                const double share = leastNeedleContrastShare(state, kGaugeSize, c.dpr, window);
+                std::printf("needle %s %s dpr %.2f: %.0f %%\n", sample, p.name, c.dpr, share * 100);
+                EXPECT_GE(share, 0.8) << sample << " " << p.name << " at ratio " << c.dpr;
+            }
         }
     }
 }

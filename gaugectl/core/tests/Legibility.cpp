@@ -21,7 +21,6 @@ namespace gaugetest {
 namespace {
 
 // The window colour behind the gauges.
-constexpr QRgb kBackdrop = 0xFFEFEFEF;
 // An element covers a pixel where it shows with at least this much of its colour (of 255).
 constexpr int kInk = 32;
 // Clearances are looked for this far out; anything further counts as this much.
@@ -96,12 +95,12 @@ std::vector<int> coverage(const gaugectl::format::GaugeState& state, Part part, 
     return out;
 }
 
-QRgb overBackdrop(QRgb premultiplied)
+QRgb overBackdrop(QRgb premultiplied, QRgb backdrop)
 {
     const int a = qAlpha(premultiplied);
     const auto channel = [a](int c, int back) { return std::clamp(c + back * (255 - a) / 255, 0, 255); };
-    return qRgb(channel(qRed(premultiplied), qRed(kBackdrop)), channel(qGreen(premultiplied), qGreen(kBackdrop)),
-                channel(qBlue(premultiplied), qBlue(kBackdrop)));
+    return qRgb(channel(qRed(premultiplied), qRed(backdrop)), channel(qGreen(premultiplied), qGreen(backdrop)),
+                channel(qBlue(premultiplied), qBlue(backdrop)));
 }
 
 double luminance(QRgb c)
@@ -212,7 +211,8 @@ LabelClearance smallestLabelClearance(const gaugectl::format::GaugeState& state,
     return result;
 }
 
-double needleContrastShare(const gaugectl::format::GaugeState& state, const QSizeF& size, double dpr, double value)
+double needleContrastShare(const gaugectl::format::GaugeState& state, const QSizeF& size, double dpr, double value,
+                           QRgb backdrop)
 {
     const Draw whole = [size, value](const gaugectl::GaugeRenderer& r, QPainter& p) { r.paint(p, size, value); };
     const QImage withNeedle = draw(state, size, dpr, whole);
@@ -247,7 +247,9 @@ double needleContrastShare(const gaugectl::format::GaugeState& state, const QSiz
         bool visible = false, stands = false;
         for (const auto& [x, y] : pixels) {
             visible = visible || body[static_cast<size_t>(y) * withNeedle.width() + x] >= kInk;
-            stands = stands || contrastRatio(overBackdrop(rawPixel(withNeedle, x, y)), overBackdrop(rawPixel(beneath, x, y))) >= 3.0;
+            stands = stands || contrastRatio(overBackdrop(rawPixel(withNeedle, x, y), backdrop),
+                                             overBackdrop(rawPixel(beneath, x, y), backdrop))
+                    >= 3.0;
         }
         if (!visible)
             continue;   // under the cap or outside the control
@@ -257,11 +259,11 @@ double needleContrastShare(const gaugectl::format::GaugeState& state, const QSiz
     return cuts ? static_cast<double>(contrasting) / cuts : 0.0;
 }
 
-double leastNeedleContrastShare(const gaugectl::format::GaugeState& state, const QSizeF& size, double dpr)
+double leastNeedleContrastShare(const gaugectl::format::GaugeState& state, const QSizeF& size, double dpr, QRgb backdrop)
 {
     double least = 1.0;
     for (const double value : {5.0, 37.0, 63.0, 95.0})
-        least = std::min(least, needleContrastShare(state, size, dpr, value));
+        least = std::min(least, needleContrastShare(state, size, dpr, value, backdrop));
     return least;
 }
 

@@ -27,12 +27,17 @@ struct LabelClearance {
 };
 LabelClearance smallestLabelClearance(const gaugectl::format::GaugeState& state, const QSizeF& size, double dpr);
 
+// The window's colour on a light desktop, which the gauges stand on.
+constexpr QRgb kBackdrop = 0xFFEFEFEF;
+
 // The share of the needle's cross-sections, one every device pixel along its visible length, in
 // which some pixel reaches 3:1 contrast (WCAG 2.1) with what lies beneath it without the needle.
-// The gauge is laid over kBackdrop, the window's colour, where it is transparent.
-double needleContrastShare(const gaugectl::format::GaugeState& state, const QSizeF& size, double dpr, double value);
+// The gauge is laid over backdrop, the window's colour, where it is transparent.
+double needleContrastShare(const gaugectl::format::GaugeState& state, const QSizeF& size, double dpr, double value,
+                           QRgb backdrop = kBackdrop);
 // The least share over needle positions spread across the scale.
-double leastNeedleContrastShare(const gaugectl::format::GaugeState& state, const QSizeF& size, double dpr);
+double leastNeedleContrastShare(const gaugectl::format::GaugeState& state, const QSizeF& size, double dpr,
+                                QRgb backdrop = kBackdrop);
 
 // WCAG 2.1 contrast ratio of two opaque colours.
 double contrastRatio(QRgb a, QRgb b);

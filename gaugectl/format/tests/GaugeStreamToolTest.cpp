@@ -192,7 +192,8 @@ TEST_F(GaugeStreamTool, HelpDescribesEveryCommand)
     const ToolRun r = run({ "--help" });
     EXPECT_EQ(r.exitCode, 0);
     for (const char* part : { "dump FILE [--record N]", "check FILE", "render FILE [--record N] --value V",
-                              "--scale S", "--out OUT.png|OUT.svg", "to-json FILE [--record N] [-o OUT.json]",
+                              "--scale S", "--palette light|dark", "--out OUT.png|OUT.svg",
+                              "to-json FILE [--record N] [-o OUT.json]",
                               "from-json JSON OUT [--drop-extensions]" })
         EXPECT_TRUE(contains(r.out, part)) << part;
 }
@@ -241,6 +242,10 @@ TEST(GaugeStreamCommandLine, ParsesOptionsAndRefusesNonsense)
     EXPECT_EQ(p.line.scale, 2.0);
     EXPECT_EQ(p.line.record, 4u);
     EXPECT_EQ(p.line.out, "g.svg");
+    EXPECT_FALSE(p.line.dark);
+    p = parse({ "render", "in.bin", "--value", "1", "--palette", "dark", "--out", "g.png" });
+    ASSERT_TRUE(p.ok()) << p.error;
+    EXPECT_TRUE(p.line.dark);
 
     p = parse({ "dump", "in.bin" });
     ASSERT_TRUE(p.ok());
@@ -271,6 +276,9 @@ TEST(GaugeStreamCommandLine, ParsesOptionsAndRefusesNonsense)
         { "render", "in.bin", "--value", "5", "--scale", "0", "--out", "g.png" },
         { "render", "in.bin", "--value", "5", "--scale", "17", "--out", "g.png" },
         { "render", "in.bin", "--value", "5" },
+        { "render", "in.bin", "--value", "5", "--palette", "dim", "--out", "g.png" },
+        { "render", "in.bin", "--value", "5", "--palette", "dark", "--palette", "light", "--out", "g.png" },
+        { "to-json", "in.bin", "--palette", "dark" },
         { "dump", "in.bin", "--record", "-1" },
         { "dump", "in.bin", "--record" },
         { "dump", "a.bin", "b.bin" },
@@ -409,8 +417,9 @@ TEST_F(GaugeStreamTool, FromJsonRefusesMembersBeyondTheStreamUnlessToldToDropThe
     std::string json = replaced(slurp(file("look.json")), "\"majorMarks\": 11",
                                 "\"majorMarks\": 5, \"scale\": { \"mapping\": \"squareRoot\" }");
     json = replaced(json, "\"decimals\": 0", "\"decimals\": 0, \"suffix\": \"%\"");
+    json = replaced(json, "\"#FF193A68\"", "\"palette:windowText\"");
     spill(file("extended.json"), std::span(reinterpret_cast<const uint8_t*>(json.data()), json.size()));
-    const char* members[] = { "elements[1].layer.scale", "elements[5].labels.suffix" };
+    const char* members[] = { "elements[1].layer.scale", "elements[5].labels.text.color", "elements[5].labels.suffix" };
 
     const auto out = file("out.bin");
     ToolRun r = run({ "from-json", file("extended.json").string(), out.string() });
@@ -427,6 +436,8 @@ TEST_F(GaugeStreamTool, FromJsonRefusesMembersBeyondTheStreamUnlessToldToDropThe
     // What is left is the look's own stream: the test look with its five majors.
     gaugectl::format::GaugeState expected = gaugetest::testLook(0);
     std::get<gaugectl::format::LayerPayload>(expected.elements[1].payload).majorCount = 5;
+    // A colour that follows the palette keeps its colour on a light desktop.
+    std::get<gaugectl::format::LabelsPayload>(expected.elements[5].payload).textColor = 0xFF000000;
     gaugectl::format::sealGaugeState(expected);
     const std::vector<uint8_t> bytes = gaugectl::format::writeGaugeState(expected);
     EXPECT_EQ(slurp(out), std::string(bytes.begin(), bytes.end()));
@@ -437,6 +448,12 @@ TEST_F(GaugeStreamTool, FromJsonRefusesMembersBeyondTheStreamUnlessToldToDropThe
     ASSERT_EQ(run({ "render", out.string(), "--value", "25", "--out", file("b.png").string() }).exitCode, 0);
     EXPECT_NE(QImage(QString::fromStdString(file("a.png").string())),
               QImage(QString::fromStdString(file("b.png").string())));
+    // And the palette colour follows the palette asked for.
+    ASSERT_EQ(run({ "render", file("extended.json").string(), "--value", "25", "--palette", "dark", "--out",
+                    file("dark.png").string() })
+                  .exitCode, 0);
+    EXPECT_NE(QImage(QString::fromStdString(file("a.png").string())),
+              QImage(QString::fromStdString(file("dark.png").string())));
 }
 
 TEST_F(GaugeStreamTool, AHandEditedLookRendersAsEdited)

@@ -4,6 +4,7 @@
 
 #include "OffscreenScene.h"
 #include "gaugectl/core/GaugeWidget.h"
+#include "gaugectl/core/LookExtras.h"
 #include "gaugectl/core/LookJson.h"
 #include "gaugectl/core/tests/TestSupport.h"
 #include "gaugectl/format/GaugeStream.h"
@@ -12,6 +13,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -330,6 +332,35 @@ TYPED_TEST(GaugeView, ShowsWhatOnlyTheJsonFormSays)
     EXPECT_TRUE(fromFile.gauge.isLoaded()) << fromFile.gauge.error().toStdString();
     fromFile.gauge.setValue(50);
     EXPECT_EQ(fromFile.render(), texts.render());
+}
+
+// A look whose colours follow the desktop is drawn anew when the desktop's palette changes (the
+// application's, which the widget's follows), and as before when it changes back.
+TYPED_TEST(GaugeView, FollowsTheDesktopsPalette)
+{
+    QFile sample(QStringLiteral(":/samples/desktop-dial.json"));
+    ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
+    // Qt tells the widgets of a new application palette by events it posts.
+    const auto setDesktopPalette = [](const QPalette& palette) {
+        QGuiApplication::setPalette(palette);
+        QCoreApplication::sendPostedEvents();
+    };
+    const QPalette before = QGuiApplication::palette();
+    setDesktopPalette(gaugectl::PaletteColour::lightPalette());
+    TypeParam view;
+    ASSERT_TRUE(view.gauge.load(sample.readAll())) << view.gauge.error().toStdString();
+    view.gauge.setValue(30);
+    // Plain face: below the pivot, between the scale's ends.
+    const auto face = [](const QImage& image) { return qGray(image.pixel(66, 104)); };
+    const QImage light = view.render();
+    setDesktopPalette(gaugectl::PaletteColour::darkPalette());
+    const QImage dark = view.render();
+    setDesktopPalette(gaugectl::PaletteColour::lightPalette());
+    const QImage lightAgain = view.render();
+    setDesktopPalette(before);
+    EXPECT_GT(face(light), 200);
+    EXPECT_LT(face(dark), 80);
+    EXPECT_EQ(lightAgain, light);
 }
 
 TEST(GaugeItemInQml, RelativeLookIsResolvedAgainstTheDocument)
