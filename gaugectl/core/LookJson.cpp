@@ -311,8 +311,11 @@ void readMotion(JsonIn& io, LookExtras& extras, size_t index)
     if (moves || in.has("timeMs")) {
         if (!moves)
             return cx.fail(LookJsonRule::InvalidValue, in.pathOf("timeMs"), "a needle that jumps takes no time");
-        readBounded(in, "timeMs", motion.timeMs, 0, NeedleMotion::kLongestTimeMs);
-        if (!cx.error && !(motion.timeMs > 0))
+        if (!in.has("timeMs"))
+            in.take("timeMs");   // missing: said once the members are checked
+        else
+            readBounded(in, "timeMs", motion.timeMs, 0, NeedleMotion::kLongestTimeMs);
+        if (!cx.error && in.has("timeMs") && !(motion.timeMs > 0))
             return cx.fail(LookJsonRule::OutOfRange, in.pathOf("timeMs"), "a moving needle takes more than 0 ms");
     }
     if (const auto easing = in.takeOptional("easing")) {
