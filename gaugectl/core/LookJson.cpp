@@ -407,7 +407,9 @@ std::string elementPath(size_t index)
 // where a needle of its own stands.
 std::optional<LookJsonError> checkFollows(const std::vector<gaugectl::format::Element>& elements, const LookExtras& extras)
 {
-    for (const auto& [index, follow] : extras.follows) {
+    for (const auto& entry : extras.follows) {
+        const size_t index = entry.first;
+        const NeedleFollow& follow = entry.second;
         const std::string path = elementPath(index) + ".needle.follows.needle";
         const auto source = std::find_if(elements.begin(), elements.end(), [&](const gaugectl::format::Element& e) {
             return e.kind == gaugectl::format::kKindNeedle && e.instanceName == follow.needle;
