@@ -82,11 +82,12 @@ void NeedleAnimator::setOverride(std::optional<NeedleMotion::Kind> kind, double 
 {
     m_overrideKind = kind;
     m_overrideMs = timeMs;
-    // A needle under way goes on from where it stands, as it now moves.
-    for (Needle& n : m_needles) {
-        n.motion = effectiveMotion(n.lookMotion);
-        if (n.moving)
-            setTarget(static_cast<size_t>(&n - m_needles.data()), n.target);
+    // A needle under way goes on from where it stands, as it now moves. By index: what the view
+    // does on a move it is told of may show another look.
+    for (size_t i = 0; i < m_needles.size(); ++i) {
+        m_needles[i].motion = effectiveMotion(m_needles[i].lookMotion);
+        if (m_needles[i].moving)
+            setTarget(i, m_needles[i].target);
     }
 }
 
