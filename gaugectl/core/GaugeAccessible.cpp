@@ -54,11 +54,12 @@ QString GaugeAccessible::text(QAccessible::Text t) const
         const QString scale = QStringLiteral("on a scale of %1 to %2").arg(QString::number(layer.minimum), QString::number(layer.maximum));
         if (shown->needleCount() <= 1)
             return QStringLiteral("%1 %2").arg(QString::number(gauge()->value()), scale);
-        // Each needle by its instance name, at its own value.
+        // Each needle by its instance name, at its own value; a marker at the extreme it holds.
         QStringList needles;
         for (size_t i = 0; i < shown->needleCount(); ++i) {
-            needles << QStringLiteral("%1 at %2").arg(QString::fromStdString(shown->look().needles[i].instanceName),
-                                                      QString::number(d.model.valueAt(i)));
+            const PointerLook& needle = shown->look().needles[i];
+            const double at = needle.follows ? d.model.animator().displayed(i) : d.model.valueAt(i);
+            needles << QStringLiteral("%1 at %2").arg(QString::fromStdString(needle.instanceName), QString::number(at));
         }
         return QStringLiteral("%1, %2").arg(needles.join(QStringLiteral(", ")), scale);
     }

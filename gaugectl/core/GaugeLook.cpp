@@ -308,6 +308,10 @@ GaugeLook GaugeLook::fromState(const gaugectl::format::GaugeState& state, const 
                 auto& pointers = needle ? look.needles : look.caps;
                 pointers.insert(pointers.begin(), lookOf<PointerLook, format::PointerPayload>(e, needle));
                 pointers.front().instanceName = e.instanceName;
+                if (const auto motion = extras.motions.find(index); needle && motion != extras.motions.end())
+                    pointers.front().motion = motion->second;
+                if (const auto follow = extras.follows.find(index); needle && follow != extras.follows.end())
+                    pointers.front().follows = follow->second;
             }
         } else if (std::holds_alternative<format::BandPayload>(e.payload)) {
             auto& order = e.kind == format::kKindScaleBackground ? scaleBands : ranges;

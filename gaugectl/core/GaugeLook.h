@@ -244,6 +244,8 @@ struct OutlinedLook : Stored {
 /// A needle or the cap: its payload as drawn.
 struct GAUGECORE_EXPORT PointerLook : OutlinedLook<gaugectl::format::PointerPayload> {
     std::string instanceName;      ///< the element's instance name ("Needle1")
+    NeedleMotion motion;           ///< how the needle reaches a new value (at once, from a stream)
+    std::optional<NeedleFollow> follows;   ///< the needle whose extreme it holds, where it holds one
 
     /// The needle's shape; the cap is drawn as a disc whatever it stores.
     NeedleShape needleShape() const;

@@ -6,7 +6,9 @@
 #include <QIODevice>
 #include <QUrl>
 
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace gaugectl {
 
@@ -30,6 +32,15 @@ GaugeModel::Read fromLook(LookJsonResult<JsonLook> look)
 }
 
 } // namespace
+
+GaugeModel::GaugeModel(Moved moved)
+    : m_moved(std::move(moved))
+    , m_animator([this](const std::vector<NeedleAnimator::Move>& moves) {
+        if (m_moved)
+            m_moved(moves, m_setting ? NoChange : displayedChange());
+    })
+{
+}
 
 QString GaugeModel::fileNameOf(const QString& look)
 {
@@ -106,11 +117,16 @@ GaugeModel::Changes GaugeModel::show(const Read& read, const QString& look)
         m_values[valueNeedleName()] = *m_pendingValue;
         m_pendingValue.reset();
     }
+    // A new look shows every needle at once where it is to stand.
+    std::vector<double> targets;
+    for (size_t i = 0; m_renderer && i < m_renderer->needleCount(); ++i)
+        targets.push_back(valueAt(i));
+    m_animator.reset(m_renderer ? &m_renderer->look() : nullptr, targets);
     if (isLoaded() != wasLoaded)
         changes |= LoadedChanged;
     if (value() != before)
         changes |= ValueChanged;
-    return updateError(changes);
+    return updateError(changes | displayedChange());
 }
 
 GaugeModel::Changes GaugeModel::show(std::shared_ptr<const GaugeRenderer> renderer)
@@ -127,7 +143,7 @@ GaugeModel::Changes GaugeModel::setNeedle(const QString& needle)
     Changes changes = NeedleChanged;
     if (value() != before)
         changes |= ValueChanged;
-    return updateError(changes);
+    return updateError(changes | displayedChange());
 }
 
 std::string GaugeModel::valueNeedleName() const
@@ -151,10 +167,14 @@ GaugeModel::Changes GaugeModel::setValue(double value)
 {
     if (value == this->value())
         return NoChange;
-    if (!m_renderer)
+    if (!m_renderer) {
         m_pendingValue = value;
-    else
-        m_values[valueNeedleName()] = value;
+        return ValueChanged | displayedChange();
+    }
+    const std::string name = valueNeedleName();
+    if (const std::optional<Changes> changes = setNeedleValue(name, value))
+        return *changes;
+    m_values[name] = value;   // kept for a look with a needle of that name
     return ValueChanged;
 }
 
@@ -164,7 +184,14 @@ std::optional<GaugeModel::Changes> GaugeModel::setNeedleValue(std::string_view i
         return std::nullopt;
     const double before = this->value();
     m_values.insert_or_assign(std::string(instanceName), value);
-    return this->value() != before ? ValueChanged : NoChange;
+    // Every needle of that name sets off toward it; the animator reports where they go.
+    m_setting = true;
+    for (size_t i = 0; i < m_renderer->needleCount(); ++i) {
+        if (m_renderer->look().needles[i].instanceName == instanceName)
+            m_animator.setTarget(i, value);
+    }
+    m_setting = false;
+    return (this->value() != before ? ValueChanged : NoChange) | displayedChange();
 }
 
 std::optional<double> GaugeModel::needleValue(std::string_view instanceName) const
@@ -189,6 +216,73 @@ QStringList GaugeModel::needleNames() const
             names << QString::fromStdString(needle.instanceName);
     }
     return names;
+}
+
+std::optional<size_t> GaugeModel::valueNeedleIndex() const
+{
+    return m_renderer ? m_renderer->needleIndex(valueNeedleName()) : std::nullopt;
+}
+
+double GaugeModel::displayedValue() const
+{
+    if (!m_renderer)
+        return value();
+    const std::optional<size_t> index = valueNeedleIndex();
+    return index ? m_animator.displayed(*index) : 0.0;
+}
+
+std::optional<double> GaugeModel::displayedNeedleValue(std::string_view instanceName) const
+{
+    const std::optional<size_t> index = m_renderer ? m_renderer->needleIndex(instanceName) : std::nullopt;
+    if (!index)
+        return std::nullopt;
+    return m_animator.displayed(*index);
+}
+
+GaugeModel::Changes GaugeModel::displayedChange()
+{
+    const double now = displayedValue();
+    if (now == m_reportedDisplayed)
+        return NoChange;
+    m_reportedDisplayed = now;
+    return DisplayedValueChanged;
+}
+
+GaugeModel::Changes GaugeModel::applyMotion()
+{
+    m_setting = true;
+    m_animator.setOverride(m_motion == LookMotion ? std::nullopt
+                                                  : std::optional(static_cast<NeedleMotion::Kind>(m_motion - 1)),
+                           m_motionTime);
+    m_setting = false;
+    return displayedChange();
+}
+
+GaugeModel::Changes GaugeModel::resetPeaks()
+{
+    m_setting = true;
+    m_animator.resetPeaks();
+    m_setting = false;
+    return displayedChange();
+}
+
+GaugeModel::Changes GaugeModel::setMotion(int motion)
+{
+    if (motion < LookMotion || motion > EasedMotion)
+        motion = LookMotion;
+    if (motion == m_motion)
+        return NoChange;
+    m_motion = motion;
+    return MotionChanged | applyMotion();
+}
+
+GaugeModel::Changes GaugeModel::setMotionTime(int milliseconds)
+{
+    milliseconds = std::clamp(milliseconds, 0, static_cast<int>(NeedleMotion::kLongestTimeMs));
+    if (milliseconds == m_motionTime)
+        return NoChange;
+    m_motionTime = milliseconds;
+    return MotionTimeChanged | applyMotion();
 }
 
 GaugeModel::Changes GaugeModel::updateError(Changes changes)

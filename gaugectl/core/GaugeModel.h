@@ -14,19 +14,24 @@
 //   needles shows them where they were; a needle never set stands at 0.
 // - The error is the look's, else, while a look is shown, that it has no needle the `value`
 //   property could move.
+// - A value set is the needle's target; where the needle stands on its way there is the
+//   animator's (see NeedleAnimator), which a new look puts at once at every target.
 
 #include "gaugectl/core/GaugeCoreExport.h"
 #include "gaugectl/core/GaugeRenderer.h"
+#include "gaugectl/core/NeedleAnimator.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class QIODevice;
 
@@ -43,6 +48,16 @@ public:
         LoadedChanged = 1u << 3,
         ErrorChanged = 1u << 4,
         RendererChanged = 1u << 5, // another look is shown: everything is drawn again
+        DisplayedValueChanged = 1u << 6,   // where the `value` needle stands
+        MotionChanged = 1u << 7,
+        MotionTimeChanged = 1u << 8,
+    };
+    // The `motion` property: the look's own, or one kind of NeedleMotion for every needle.
+    enum Motion : int {
+        LookMotion = 0,
+        ImmediateMotion = 1 + int(NeedleMotion::Kind::Immediate),
+        DampedMotion = 1 + int(NeedleMotion::Kind::Damped),
+        EasedMotion = 1 + int(NeedleMotion::Kind::Eased),
     };
     using Changes = unsigned;
 
@@ -93,6 +108,30 @@ public:
     // The instance names of the look's needles, in its order; empty while none is shown.
     QStringList needleNames() const;
 
+    // Told of the needles that moved on their own (not within a call here) and of the properties
+    // that changed with them, for the view to repaint and signal.
+    using Moved = std::function<void(const std::vector<NeedleAnimator::Move>& moves, Changes changes)>;
+
+    explicit GaugeModel(Moved moved = {});
+    GaugeModel(const GaugeModel&) = delete;
+    GaugeModel& operator=(const GaugeModel&) = delete;
+
+    // Where the needles stand while they move.
+    NeedleAnimator& animator() { return m_animator; }
+    const NeedleAnimator& animator() const { return m_animator; }
+    // Where the `value` needle stands; before a look is shown, the value set.
+    double displayedValue() const;
+    // Where the needle named instanceName stands; none where no needle of the look shown has it.
+    std::optional<double> displayedNeedleValue(std::string_view instanceName) const;
+    // DisplayedValueChanged where the `value` needle stands elsewhere than last reported.
+    Changes displayedChange();
+    int motion() const { return m_motion; }
+    Changes setMotion(int motion);
+    int motionTime() const { return m_motionTime; }
+    Changes setMotionTime(int milliseconds);
+    // Every needle that holds an extreme goes back to the needle it follows.
+    Changes resetPeaks();
+
     // Emits view's signals of the properties changes changed, in one order on every view.
     template <typename View>
     void emitChanges(View& view, Changes changes) const
@@ -107,11 +146,19 @@ public:
             emit view.valueChanged(value());
         if (changes & ErrorChanged)
             emit view.errorChanged(m_error);
+        if (changes & MotionChanged)
+            emit view.motionChanged(static_cast<typename View::Motion>(m_motion));
+        if (changes & MotionTimeChanged)
+            emit view.motionTimeChanged(m_motionTime);
+        if (changes & DisplayedValueChanged)
+            emit view.displayedValueChanged(m_reportedDisplayed);
     }
 
 private:
     std::string valueNeedleName() const;
     Changes updateError(Changes changes);
+    std::optional<size_t> valueNeedleIndex() const;
+    Changes applyMotion();
 
     std::shared_ptr<const GaugeRenderer> m_renderer;
     QString m_look;
@@ -120,6 +167,12 @@ private:
     std::optional<double> m_pendingValue;   // set through `value` before any look was shown
     QString m_lookError;
     QString m_error;
+    Moved m_moved;
+    bool m_setting = false;   // within a call that reports what changed itself
+    NeedleAnimator m_animator;
+    double m_reportedDisplayed = 0;
+    int m_motion = LookMotion;
+    int m_motionTime = 0;
 };
 
 } // namespace gaugectl

@@ -45,17 +45,6 @@ QRect GaugeWidgetPrivate::needleRect(size_t index, double value) const
     return cache.needleBounds(q.size(), index, value).toAlignedRect();
 }
 
-QRect GaugeWidgetPrivate::needlesRect(std::string_view instanceName) const
-{
-    QRect area;
-    const GaugeRenderer* shown = renderer();
-    for (size_t i = 0; shown && i < shown->needleCount(); ++i) {
-        if (shown->look().needles[i].instanceName == instanceName)
-            area |= needleRect(i, model.valueAt(i));
-    }
-    return area;
-}
-
 void GaugeWidget::prepareCache()
 {
     d->cache.prepare(size(), devicePixelRatioF());
@@ -74,10 +63,10 @@ void GaugeWidget::paintGauge(QPainter& painter, const QRect& exposed)
     const QRect source = paint::deviceCover(QRectF(area), dpr).intersected(images.staticLayers.rect());
     painter.drawImage(QRectF(QPointF(source.topLeft()) / dpr, QSizeF(source.size()) / dpr), images.staticLayers, QRectF(source));
 
-    // Each needle at its own value, in the look's order; the plain dial's at the value set.
+    // Each needle where it stands, in the look's order; the plain dial's at the value set.
     const GaugeImageCache::NeedlePlacement& placement = cache.needlePlacement(size());
     for (size_t i = 0; i < images.needles.size(); ++i) {
-        const double value = d->model.isLoaded() ? d->model.valueAt(i) : d->model.value();
+        const double value = d->model.isLoaded() ? d->model.animator().displayed(i) : d->model.value();
         const QRectF needle = cache.needleBounds(size(), i, value);
         if (!needle.intersects(area))
             continue;

@@ -29,6 +29,12 @@ class GaugeWidgetPrivate;
  * A look that cannot be read leaves the gauge showing what it showed, and `error` says why; `look`
  * keeps naming what is shown. Without a look the gauge shows a plain dial of the library's own.
  *
+ * A needle goes to a new value as its look says (at once, unless the look's JSON form gives it a
+ * motion), or as the `motion` and `motionTime` properties say for every needle; `value` is where
+ * it is going and `displayedValue` where it stands. A needle may hold the peak or low of another
+ * (see resetPeaks()). Moving needles of every gauge of a thread are driven by Qt's animation clock
+ * of that thread, which runs only while something moves.
+ *
  * What does not move is drawn once per size and device pixel ratio; a needle's move repaints only
  * the area that needle leaves and enters. With the keyboard focus, where it came from the keyboard,
  * the gauge shows a thin ring just inside its outer edge. Assistive technology sees a read-only
@@ -48,8 +54,25 @@ class GAUGECORE_EXPORT GaugeWidget : public QWidget {
     /// Why the last look asked for is not shown, or why `value` has no needle to move; empty when
     /// all is well.
     Q_PROPERTY(QString error READ error NOTIFY errorChanged)
+    /// How every needle reaches a new value, in place of what the look says; LookMotion for the
+    /// look's own.
+    Q_PROPERTY(Motion motion READ motion WRITE setMotion NOTIFY motionChanged)
+    /// How long a move takes, in milliseconds, in place of the look's: a damped needle's time
+    /// constant, an eased needle's duration; 0 for the look's (or, where it says none, a default).
+    Q_PROPERTY(int motionTime READ motionTime WRITE setMotionTime NOTIFY motionTimeChanged)
+    /// Where the needle that `needle` names stands now, on its way to `value`.
+    Q_PROPERTY(double displayedValue READ displayedValue NOTIFY displayedValueChanged)
 
 public:
+    /// How a needle reaches a new value.
+    enum Motion {
+        LookMotion,        ///< as the look says of each needle (at once where it says nothing)
+        ImmediateMotion,   ///< at once
+        DampedMotion,      ///< as a critically damped pointer (overshooting where the look says so)
+        EasedMotion,       ///< along an easing curve (the look's, else an ease out)
+    };
+    Q_ENUM(Motion)
+
     /// A gauge without a look.
     explicit GaugeWidget(QWidget* parent = nullptr);
     ~GaugeWidget() override;
@@ -81,6 +104,14 @@ public:
     std::optional<double> needleValue(const QString& instanceName) const;
     /// The instance names of the look's needles, in the look's order; empty while none is shown.
     QStringList needleNames() const;
+    /// Where the needle named instanceName stands now; none where the look shown has no such needle.
+    std::optional<double> displayedNeedleValue(const QString& instanceName) const;
+    /// The `displayedValue` property.
+    double displayedValue() const;
+    /// The `motion` property.
+    Motion motion() const;
+    /// The `motionTime` property.
+    int motionTime() const;
 
     /// Starts drawing the images that do not move for the widget's present size and device pixel
     /// ratio on Qt's global thread pool, so that a window of many gauges draws them on all cores
@@ -107,6 +138,12 @@ public slots:
     /// Moves every needle named instanceName to value. False where the look shown has no needle of
     /// that name, or none is shown.
     bool setNeedleValue(const QString& instanceName, double value);
+    /// Sets the `motion` property.
+    void setMotion(gaugectl::GaugeWidget::Motion motion);
+    /// Sets the `motionTime` property (clamped to 0 to 60000).
+    void setMotionTime(int milliseconds);
+    /// Puts every needle that holds a peak or low back where the needle it follows stands.
+    void resetPeaks();
 
 signals:
     /// The look's name changed.
@@ -119,6 +156,12 @@ signals:
     void loadedChanged(bool loaded);
     /// The `error` property changed.
     void errorChanged(const QString& error);
+    /// The `motion` property changed.
+    void motionChanged(gaugectl::GaugeWidget::Motion motion);
+    /// The `motionTime` property changed.
+    void motionTimeChanged(int milliseconds);
+    /// The needle that `needle` names came to stand elsewhere.
+    void displayedValueChanged(double value);
 
 protected:
     /// Blits the images that do not move and turns the needles over them.

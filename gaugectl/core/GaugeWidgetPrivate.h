@@ -23,6 +23,7 @@ class GAUGECORE_EXPORT GaugeWidgetPrivate {
 public:
     explicit GaugeWidgetPrivate(GaugeWidget& q)
         : q(q)
+        , model([this](const std::vector<NeedleAnimator::Move>& moves, GaugeModel::Changes changes) { moved(moves, changes); })
     {
     }
 
@@ -35,13 +36,13 @@ public:
     int cacheBuildCount() const { return cache.buildCount(); }
     // The area the needle at index of the look's needles covers at value, in whole logical pixels.
     QRect needleRect(size_t index, double value) const;
-    // The areas of the needles named instanceName at their present values.
-    QRect needlesRect(std::string_view instanceName) const;
 
     // Emits the signals of changes and redraws what they need.
     void apply(GaugeModel::Changes changes);
-    // Moves the needles named instanceName; repaints what they leave and enter.
+    // Sets the value of the needles named instanceName, toward which they move.
     bool moveNeedles(std::string_view instanceName, double value);
+    // Repaints what the needles that moved leave and enter, and signals what changed with them.
+    void moved(const std::vector<NeedleAnimator::Move>& moves, GaugeModel::Changes changes);
 
     void ensureFocusRing(const QSize& size, double dpr);
     bool showsFocus() const;

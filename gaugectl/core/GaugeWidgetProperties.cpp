@@ -30,15 +30,20 @@ bool GaugeWidgetPrivate::moveNeedles(std::string_view instanceName, double value
         return false;
     if (*present == value)
         return true;   // nothing moves, nothing to repaint
-    const QRect before = needlesRect(instanceName);
     const std::optional<GaugeModel::Changes> changes = model.setNeedleValue(instanceName, value);
     if (!changes)
         return false;
-    q.update(before | needlesRect(instanceName));
     // No accessibility event: a meter's value is read on demand (its value text and description),
     // as a screen reader announcing every move of a live needle would say nothing else.
     apply(*changes);
     return true;
+}
+
+void GaugeWidgetPrivate::moved(const std::vector<NeedleAnimator::Move>& moves, GaugeModel::Changes changes)
+{
+    for (const NeedleAnimator::Move& move : moves)
+        q.update(needleRect(move.index, move.from) | needleRect(move.index, move.to));
+    model.emitChanges(q, changes);
 }
 
 bool GaugeWidget::load(const QByteArray& look)
@@ -164,6 +169,44 @@ QString GaugeWidget::error() const
 std::optional<double> GaugeWidget::needleValue(const QString& instanceName) const
 {
     return d->model.needleValue(instanceName.toStdString());
+}
+
+std::optional<double> GaugeWidget::displayedNeedleValue(const QString& instanceName) const
+{
+    return d->model.displayedNeedleValue(instanceName.toStdString());
+}
+
+double GaugeWidget::displayedValue() const
+{
+    return d->model.displayedValue();
+}
+
+static_assert(int(GaugeWidget::LookMotion) == GaugeModel::LookMotion && int(GaugeWidget::ImmediateMotion) == GaugeModel::ImmediateMotion
+              && int(GaugeWidget::DampedMotion) == GaugeModel::DampedMotion && int(GaugeWidget::EasedMotion) == GaugeModel::EasedMotion);
+
+GaugeWidget::Motion GaugeWidget::motion() const
+{
+    return static_cast<Motion>(d->model.motion());
+}
+
+void GaugeWidget::setMotion(Motion motion)
+{
+    d->apply(d->model.setMotion(motion));
+}
+
+int GaugeWidget::motionTime() const
+{
+    return d->model.motionTime();
+}
+
+void GaugeWidget::setMotionTime(int milliseconds)
+{
+    d->apply(d->model.setMotionTime(milliseconds));
+}
+
+void GaugeWidget::resetPeaks()
+{
+    d->apply(d->model.resetPeaks());
 }
 
 QStringList GaugeWidget::needleNames() const

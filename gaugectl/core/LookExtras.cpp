@@ -3,10 +3,12 @@
 #include "gaugectl/format/GaugeFields.h"
 
 #include <QLocale>
+#include <QMetaEnum>
 
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cctype>
 #include <cmath>
 
 namespace gaugectl {
@@ -317,6 +319,43 @@ QString LabelText::format(double value, int decimals) const
     const QString number = locale == QLatin1String("C") ? QString::number(shownValue, 'f', decimals)
                                                           : QLocale(locale).toString(shownValue, 'f', decimals);
     return prefix + number + suffix;
+}
+
+namespace {
+
+// The curves a needle may ease along: each type but those that need control points or a function.
+bool easesAlone(int type)
+{
+    return type >= QEasingCurve::Linear && type < QEasingCurve::BezierSpline;
+}
+
+} // namespace
+
+std::optional<QEasingCurve::Type> NeedleMotion::easingNamed(const QString& name)
+{
+    if (name.isEmpty() || !name.front().isLower())
+        return std::nullopt;
+    QByteArray key = name.toLatin1();
+    key[0] = static_cast<char>(QChar::toUpper(static_cast<char32_t>(key[0])));
+    bool ok = false;
+    const int type = QMetaEnum::fromType<QEasingCurve::Type>().keyToValue(key.constData(), &ok);
+    if (!ok || !easesAlone(type))
+        return std::nullopt;
+    return static_cast<QEasingCurve::Type>(type);
+}
+
+std::vector<std::string> NeedleMotion::easingNames()
+{
+    std::vector<std::string> names;
+    const QMetaEnum types = QMetaEnum::fromType<QEasingCurve::Type>();
+    for (int i = 0; i < types.keyCount(); ++i) {
+        if (!easesAlone(types.value(i)))
+            continue;
+        std::string name = types.key(i);
+        name[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(name[0])));
+        names.push_back(std::move(name));
+    }
+    return names;
 }
 
 } // namespace gaugectl

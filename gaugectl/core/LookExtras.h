@@ -1,16 +1,19 @@
 #pragma once
 
 /// @file
-/// What a look can say beyond its gauge state: how the scale maps values onto the sweep, how
-/// the labels write their values and which colours follow the desktop's palette. These live in the JSON form of a look only (optional members of
-/// the layer's and the labels' groups); a binary stream holds none of them, so a look read from a
-/// stream has the defaults here, which draw exactly as the stream says.
+/// What a look can say beyond its gauge state: how the scale maps values onto the sweep, how the
+/// labels write their values, which colours follow the desktop's palette, and how needles move
+/// and hold extremes. These live in the JSON form of a look only (optional members of the
+/// layer's, the labels' and the needles' groups, and colours written as palette roles); a binary
+/// stream holds none of them, so a look read from a stream has the defaults here, which draw and
+/// move exactly as the stream says.
 
 #include "gaugectl/core/GaugeCoreExport.h"
 #include "gaugectl/format/GaugeState.h"
 
 #include <QColor>
 #include <QPalette>
+#include <QEasingCurve>
 #include <QString>
 
 #include <cstddef>
@@ -125,6 +128,54 @@ struct GAUGECORE_EXPORT PaletteField {
     PaletteColour colour;   ///< what it follows
 };
 
+/// How a needle reaches a new value. A stream's needles, and every needle a look says nothing of,
+/// jump at once.
+struct GAUGECORE_EXPORT NeedleMotion {
+    /// The way the needle moves.
+    enum class Kind {
+        Immediate,   ///< at once, to the value set
+        Damped,      ///< as a critically damped pointer with time constant timeMs (underdamped with an overshoot)
+        Eased,       ///< along an easing curve from where it stands, taking timeMs
+    };
+
+    /// The largest overshoot a damped needle may be given, as a share of its move.
+    static constexpr double kMostOvershoot = 0.5;
+    /// The longest time a motion may take, in milliseconds.
+    static constexpr double kLongestTimeMs = 60000;
+
+    Kind kind = Kind::Immediate;                   ///< the way the needle moves
+    double timeMs = 0;                             ///< damped: the time constant; eased: the duration
+    QEasingCurve::Type easing = QEasingCurve::OutCubic;   ///< for an eased needle
+    double overshoot = 0;                          ///< damped only: the peak overshoot of a move from rest, 0 to kMostOvershoot
+
+    /// The easing curve a look names: QEasingCurve's type with a small first letter ("outCubic"),
+    /// any but the curves that need points of their own; none for any other name.
+    static std::optional<QEasingCurve::Type> easingNamed(const QString& name);
+    /// The names easingNamed() knows, in the order of QEasingCurve's types.
+    static std::vector<std::string> easingNames();
+
+    /// Whether the needle jumps to each value.
+    bool isImmediate() const { return kind == Kind::Immediate || !(timeMs > 0); }
+};
+
+/// A needle that marks the highest or lowest value another needle reached, holds it a while and
+/// then falls back toward that needle at a steady rate.
+struct GAUGECORE_EXPORT NeedleFollow {
+    /// Which extreme is held.
+    enum class Hold {
+        Peak,   ///< the highest value
+        Low,    ///< the lowest value
+    };
+
+    /// The longest hold a look may ask for, in milliseconds.
+    static constexpr double kLongestHoldMs = 3600000;
+
+    std::string needle;           ///< the instance name of the needle followed
+    Hold hold = Hold::Peak;       ///< which extreme is held
+    double holdMs = 0;            ///< how long an extreme stays before it falls
+    double fallPerSecond = 0;     ///< how fast it then falls, in scale units a second; 0: it stays until reset
+};
+
 /// The members of a JSON look that its stream cannot hold, by element index, and the path of each
 /// member given in the JSON, so that what a stream would lose can be named.
 struct GAUGECORE_EXPORT LookExtras {
@@ -132,6 +183,8 @@ struct GAUGECORE_EXPORT LookExtras {
     std::map<size_t, LabelText> labelTexts;   ///< by the labels element's index
     /// The colours that follow the palette; their fields hold the colour under lightPalette().
     std::vector<PaletteField> colours;
+    std::map<size_t, NeedleMotion> motions;   ///< by the needle element's index
+    std::map<size_t, NeedleFollow> follows;   ///< by the needle element's index
     std::vector<std::string> members;         ///< the JSON path of each member given, in order
 
     /// Whether the look says nothing beyond its stream.

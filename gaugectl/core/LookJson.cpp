@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QLocale>
 
+#include <algorithm>
+#include <limits>
 #include <map>
 #include <type_traits>
 #include <utility>
@@ -140,16 +142,26 @@ void readLabelString(ReadContext& cx, const QJsonValue& value, const std::string
     out = value.toString();
 }
 
+// The object given as the optional member key, to be read; none where it is absent or no object.
+std::optional<JsonIn> memberObject(JsonIn& io, std::string_view key, LookExtras& extras)
+{
+    const auto value = takeMember(io, key, extras);
+    if (!value)
+        return std::nullopt;
+    if (!value->isObject()) {
+        wrongType(io.context(), io.pathOf(key), *value, "an object");
+        return std::nullopt;
+    }
+    return JsonIn(io.context(), value->toObject(), io.pathOf(key));
+}
+
 void readScale(JsonIn& io, const gaugectl::format::LayerPayload& layer, LookExtras& extras, size_t index)
 {
-    const auto value = takeMember(io, "scale", extras);
-    if (!value)
+    auto member = memberObject(io, "scale", extras);
+    if (!member)
         return;
-    ReadContext& cx = io.context();
-    const std::string path = io.pathOf("scale");
-    if (!value->isObject())
-        return wrongType(cx, path, *value, "an object");
-    JsonIn in(cx, value->toObject(), path);
+    JsonIn& in = *member;
+    ReadContext& cx = in.context();
     ScaleMapping scale;
     if (const auto mapping = in.take("mapping")) {
         const QString name = mapping->toString();
@@ -267,6 +279,110 @@ void takePaletteColours(ReadContext& cx, LookExtras& extras, size_t index)
     cx.paletteColours.clear();
 }
 
+// A name of the given choices, or the failure that names them all.
+template <typename T, size_t N>
+std::optional<T> nameIn(ReadContext& cx, const QJsonValue& value, const std::string& path,
+                        const std::pair<const char*, T> (&names)[N])
+{
+    std::string all;
+    for (const auto& [name, item] : names) {
+        if (value.toString() == QLatin1String(name))
+            return item;
+        all += (all.empty() ? "" : ", ") + std::string(name);
+    }
+    if (!value.isString())
+        wrongType(cx, path, value, "a string");
+    else
+        cx.fail(LookJsonRule::InvalidValue, path, "\"" + value.toString().toStdString() + "\" is none of " + all);
+    return std::nullopt;
+}
+
+// A number within least to most (each bound optional), or the failure that says why not.
+void readBounded(JsonIn& in, std::string_view key, double& out, double least, double most)
+{
+    in.f64(key, out);
+    if (!in.context().error && !(out >= least && out <= most))
+        in.context().fail(LookJsonRule::OutOfRange, in.pathOf(key),
+                          "within " + shortestText(least) + " to " + shortestText(most));
+}
+
+void readMotion(JsonIn& io, LookExtras& extras, size_t index)
+{
+    auto member = memberObject(io, "motion", extras);
+    if (!member)
+        return;
+    JsonIn& in = *member;
+    ReadContext& cx = in.context();
+    NeedleMotion motion;
+    static constexpr std::pair<const char*, NeedleMotion::Kind> kKinds[] = {
+        { "immediate", NeedleMotion::Kind::Immediate },
+        { "damped", NeedleMotion::Kind::Damped },
+        { "eased", NeedleMotion::Kind::Eased },
+    };
+    if (const auto kind = in.take("kind")) {
+        if (const auto k = nameIn(cx, *kind, in.pathOf("kind"), kKinds))
+            motion.kind = *k;
+    }
+    if (cx.error)
+        return;
+    const bool moves = motion.kind != NeedleMotion::Kind::Immediate;
+    if (moves || in.has("timeMs")) {
+        if (!moves)
+            return cx.fail(LookJsonRule::InvalidValue, in.pathOf("timeMs"), "a needle that jumps takes no time");
+        if (!in.has("timeMs"))
+            in.take("timeMs");   // missing: said once the members are checked
+        else
+            readBounded(in, "timeMs", motion.timeMs, 0, NeedleMotion::kLongestTimeMs);
+        if (!cx.error && in.has("timeMs") && !(motion.timeMs > 0))
+            return cx.fail(LookJsonRule::OutOfRange, in.pathOf("timeMs"), "a moving needle takes more than 0 ms");
+    }
+    if (const auto easing = in.takeOptional("easing")) {
+        if (motion.kind != NeedleMotion::Kind::Eased)
+            return cx.fail(LookJsonRule::InvalidValue, in.pathOf("easing"), "an easing curve belongs to eased motion only");
+        const auto type = easing->isString() ? NeedleMotion::easingNamed(easing->toString()) : std::nullopt;
+        if (!easing->isString())
+            return wrongType(cx, in.pathOf("easing"), *easing, "a string");
+        if (!type)
+            return cx.fail(LookJsonRule::InvalidValue, in.pathOf("easing"),
+                           "\"" + easing->toString().toStdString() + "\" is no easing curve (\"outCubic\", \"inOutQuad\", ...)");
+        motion.easing = *type;
+    }
+    if (in.has("overshoot")) {
+        if (motion.kind != NeedleMotion::Kind::Damped)
+            return cx.fail(LookJsonRule::InvalidValue, in.pathOf("overshoot"), "an overshoot belongs to damped motion only");
+        readBounded(in, "overshoot", motion.overshoot, 0, NeedleMotion::kMostOvershoot);
+    }
+    in.finish();
+    if (!cx.error)
+        extras.motions[index] = motion;
+}
+
+void readFollows(JsonIn& io, LookExtras& extras, size_t index)
+{
+    auto member = memberObject(io, "follows", extras);
+    if (!member)
+        return;
+    JsonIn& in = *member;
+    ReadContext& cx = in.context();
+    NeedleFollow follow;
+    in.text("needle", follow.needle);
+    static constexpr std::pair<const char*, NeedleFollow::Hold> kHolds[] = {
+        { "peak", NeedleFollow::Hold::Peak },
+        { "low", NeedleFollow::Hold::Low },
+    };
+    if (const auto hold = in.take("hold")) {
+        if (const auto h = nameIn(cx, *hold, in.pathOf("hold"), kHolds))
+            follow.hold = *h;
+    }
+    if (in.has("holdMs"))
+        readBounded(in, "holdMs", follow.holdMs, 0, NeedleFollow::kLongestHoldMs);
+    if (in.has("fallPerSecond"))
+        readBounded(in, "fallPerSecond", follow.fallPerSecond, 0, std::numeric_limits<double>::max());
+    in.finish();
+    if (!cx.error)
+        extras.follows[index] = std::move(follow);
+}
+
 void readElement(JsonIn& io, gaugectl::format::Element& element, LookExtras& extras, size_t index)
 {
     tableFields(io, gaugectl::format::elementFields(), element);
@@ -294,12 +410,38 @@ void readElement(JsonIn& io, gaugectl::format::Element& element, LookExtras& ext
             readScale(g, *layer, extras, index);
         else if (found->kind == gaugectl::format::kKindLabels)
             readLabelText(g, extras, index);
+        else if (found->kind == gaugectl::format::kKindNeedle) {
+            readMotion(g, extras, index);
+            readFollows(g, extras, index);
+        }
     });
 }
 
 std::string elementPath(size_t index)
 {
     return "elements[" + std::to_string(index) + "]";
+}
+
+// A needle follows another needle of the look, one that follows none, so that what it holds is
+// where a needle of its own stands.
+std::optional<LookJsonError> checkFollows(const std::vector<gaugectl::format::Element>& elements, const LookExtras& extras)
+{
+    for (const auto& entry : extras.follows) {
+        const size_t index = entry.first;
+        const NeedleFollow& follow = entry.second;
+        const std::string path = elementPath(index) + ".needle.follows.needle";
+        const auto source = std::find_if(elements.begin(), elements.end(), [&](const gaugectl::format::Element& e) {
+            return e.kind == gaugectl::format::kKindNeedle && e.instanceName == follow.needle;
+        });
+        if (source == elements.end())
+            return LookJsonError { LookJsonRule::InvalidValue, path, "the look has no needle named \"" + follow.needle + "\"" };
+        const size_t sourceIndex = static_cast<size_t>(source - elements.begin());
+        if (sourceIndex == index)
+            return LookJsonError { LookJsonRule::InvalidValue, path, "a needle cannot follow itself" };
+        if (extras.follows.contains(sourceIndex))
+            return LookJsonError { LookJsonRule::InvalidValue, path, "\"" + follow.needle + "\" follows a needle itself" };
+    }
+    return std::nullopt;
 }
 
 // The rules of the element list that readGaugeState would apply to the stream, said in terms of the JSON.
@@ -600,6 +742,8 @@ LookJsonResult<JsonLook> lookFromJson(const QByteArray& json)
     if (cx.error)
         return *cx.error;
     if (auto broken = checkElements(state.elements))
+        return *broken;
+    if (auto broken = checkFollows(state.elements, extras))
         return *broken;
 
     gaugectl::format::sealGaugeState(state);

@@ -225,6 +225,32 @@ void extensionProperties(SchemaWriter& out, uint32_t kind)
                  "{\"type\": \"array\", \"maxItems\": 256, \"items\": {\"type\": \"object\", \"properties\": "
                  "{\"value\": {\"type\": \"number\"}, \"text\": " + shortText + "}, \"required\": [\"value\", "
                  "\"text\"], \"additionalProperties\": false}}");
+    } else if (kind == gaugectl::format::kKindNeedle) {
+        std::string easings;
+        for (const std::string& name : NeedleMotion::easingNames())
+            easings += (easings.empty() ? "\"" : ", \"") + name + "\"";
+        property("motion",
+                 "How the needle reaches a new value: at once (as where absent), damped (critically damped with "
+                 "time constant timeMs, or underdamped to overshoot a move from rest by the share given), or "
+                 "eased along a curve taking timeMs.",
+                 "{\"type\": \"object\", \"properties\": {\"kind\": {\"enum\": [\"immediate\", \"damped\", "
+                 "\"eased\"]}, \"timeMs\": {\"type\": \"number\", \"exclusiveMinimum\": 0, \"maximum\": 60000}, "
+                 "\"easing\": {\"enum\": [" + easings + "]}, \"overshoot\": {\"type\": \"number\", \"minimum\": 0, "
+                 "\"maximum\": 0.5}}, \"required\": [\"kind\"], \"additionalProperties\": false, \"allOf\": ["
+                 "{\"if\": {\"properties\": {\"kind\": {\"const\": \"immediate\"}}}, \"then\": {\"not\": "
+                 "{\"required\": [\"timeMs\"]}}, \"else\": {\"required\": [\"timeMs\"]}}, "
+                 "{\"if\": {\"properties\": {\"kind\": {\"const\": \"eased\"}}}, \"else\": {\"not\": "
+                 "{\"required\": [\"easing\"]}}}, "
+                 "{\"if\": {\"properties\": {\"kind\": {\"const\": \"damped\"}}}, \"else\": {\"not\": "
+                 "{\"required\": [\"overshoot\"]}}}]}");
+        property("follows",
+                 "Makes the needle a marker of the highest (peak) or lowest (low) value another needle of the look "
+                 "reached: it holds there holdMs, then falls back toward that needle by fallPerSecond scale units "
+                 "a second (never, where 0 or absent). The needle followed follows none.",
+                 "{\"type\": \"object\", \"properties\": {\"needle\": {\"type\": \"string\"}, \"hold\": "
+                 "{\"enum\": [\"peak\", \"low\"]}, \"holdMs\": {\"type\": \"number\", \"minimum\": 0, "
+                 "\"maximum\": 3600000}, \"fallPerSecond\": {\"type\": \"number\", \"minimum\": 0}}, "
+                 "\"required\": [\"needle\", \"hold\"], \"additionalProperties\": false}");
     }
 }
 

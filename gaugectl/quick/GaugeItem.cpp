@@ -300,10 +300,46 @@ bool GaugeItem::setNeedleValue(const QString& instanceName, double value)
         return false;
     if (*present == value)
         return true;   // nothing moves
-    const std::optional<GaugeModel::Changes> changes = d->model.setNeedleValue(name, value);
-    update();
-    d->apply(*changes);
+    d->apply(*d->model.setNeedleValue(name, value));
     return true;
+}
+
+std::optional<double> GaugeItem::displayedNeedleValue(const QString& instanceName) const
+{
+    return d->model.displayedNeedleValue(instanceName.toStdString());
+}
+
+double GaugeItem::displayedValue() const
+{
+    return d->model.displayedValue();
+}
+
+static_assert(int(GaugeItem::LookMotion) == GaugeModel::LookMotion && int(GaugeItem::ImmediateMotion) == GaugeModel::ImmediateMotion
+              && int(GaugeItem::DampedMotion) == GaugeModel::DampedMotion && int(GaugeItem::EasedMotion) == GaugeModel::EasedMotion);
+
+GaugeItem::Motion GaugeItem::motion() const
+{
+    return static_cast<Motion>(d->model.motion());
+}
+
+void GaugeItem::setMotion(Motion motion)
+{
+    d->apply(d->model.setMotion(motion));
+}
+
+int GaugeItem::motionTime() const
+{
+    return d->model.motionTime();
+}
+
+void GaugeItem::setMotionTime(int milliseconds)
+{
+    d->apply(d->model.setMotionTime(milliseconds));
+}
+
+void GaugeItem::resetPeaks()
+{
+    d->apply(d->model.resetPeaks());
 }
 
 QString GaugeItem::look() const
@@ -359,9 +395,9 @@ QSGNode* GaugeItem::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData* /*dat
         node = new Node(*window(), images, cache.buildCount(), Node::bandRows(*window(), images, placement));
         ++d->textureUploads;
     }
-    // Each needle at its own value; a needle never set rests at 0, as a widget's does.
+    // Each needle where it stands; a needle never set rests at 0, as a widget's does.
     for (size_t i = 0; i < images.needles.size(); ++i)
-        node->turn(placement, i, placement.angle(d->model.valueAt(i)));
+        node->turn(placement, i, placement.angle(d->model.animator().displayed(i)));
     return node;
 }
 

@@ -25,6 +25,9 @@ class GaugeItemPrivate;
  *     import VorandelGauge
  *     GaugeItem { look: "looks/speed.json"; value: 42 }
  *
+ * Needles move as on GaugeWidget (`motion`, `motionTime`, `displayedValue`, resetPeaks()); in a
+ * window, the scene graph's animation driver moves them once a frame.
+ *
  * A relative `look` is resolved against the QML file the item is declared in. A look that cannot
  * be read leaves the item showing what it showed, and `error` says why.
  *
@@ -48,8 +51,25 @@ class GAUGEQUICK_EXPORT GaugeItem : public QQuickItem {
     /// Why the last look asked for is not shown, or why `value` has no needle to move; empty when
     /// all is well.
     Q_PROPERTY(QString error READ error NOTIFY errorChanged FINAL)
+    /// How every needle reaches a new value, in place of what the look says; LookMotion for the
+    /// look's own.
+    Q_PROPERTY(Motion motion READ motion WRITE setMotion NOTIFY motionChanged FINAL)
+    /// How long a move takes, in milliseconds, in place of the look's: a damped needle's time
+    /// constant, an eased needle's duration; 0 for the look's (or, where it says none, a default).
+    Q_PROPERTY(int motionTime READ motionTime WRITE setMotionTime NOTIFY motionTimeChanged FINAL)
+    /// Where the needle that `needle` names stands now, on its way to `value`.
+    Q_PROPERTY(double displayedValue READ displayedValue NOTIFY displayedValueChanged FINAL)
 
 public:
+    /// How a needle reaches a new value, as GaugeWidget::Motion.
+    enum Motion {
+        LookMotion,        ///< as the look says of each needle (at once where it says nothing)
+        ImmediateMotion,   ///< at once
+        DampedMotion,      ///< as a critically damped pointer (overshooting where the look says so)
+        EasedMotion,       ///< along an easing curve (the look's, else an ease out)
+    };
+    Q_ENUM(Motion)
+
     /// An item without a look.
     explicit GaugeItem(QQuickItem* parent = nullptr);
     ~GaugeItem() override;
@@ -76,6 +96,14 @@ public:
     std::optional<double> needleValue(const QString& instanceName) const;
     /// The instance names of the look's needles, in the look's order; empty while none is shown.
     Q_INVOKABLE QStringList needleNames() const;
+    /// Where the needle named instanceName stands now; none where the look shown has no such needle.
+    std::optional<double> displayedNeedleValue(const QString& instanceName) const;
+    /// The `displayedValue` property.
+    double displayedValue() const;
+    /// The `motion` property.
+    Motion motion() const;
+    /// The `motionTime` property.
+    int motionTime() const;
 
 public slots:
     /// Shows the look named look (see the `look` property); an empty name shows none.
@@ -87,6 +115,12 @@ public slots:
     /// Moves every needle named instanceName to value. False where the look shown has no needle of
     /// that name, or none is shown.
     bool setNeedleValue(const QString& instanceName, double value);
+    /// Sets the `motion` property.
+    void setMotion(gaugectl::GaugeItem::Motion motion);
+    /// Sets the `motionTime` property (clamped to 0 to 60000).
+    void setMotionTime(int milliseconds);
+    /// Puts every needle that holds a peak or low back where the needle it follows stands.
+    void resetPeaks();
 
 signals:
     /// The look's name changed.
@@ -99,6 +133,12 @@ signals:
     void loadedChanged(bool loaded);
     /// The `error` property changed.
     void errorChanged(const QString& error);
+    /// The `motion` property changed.
+    void motionChanged(gaugectl::GaugeItem::Motion motion);
+    /// The `motionTime` property changed.
+    void motionTimeChanged(int milliseconds);
+    /// The needle that `needle` names came to stand elsewhere.
+    void displayedValueChanged(double value);
 
 protected:
     /// Makes the scene's nodes, or turns the needles' nodes.

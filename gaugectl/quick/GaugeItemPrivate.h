@@ -8,6 +8,7 @@
 #include "gaugectl/quick/GaugeItem.h"
 
 #include <memory>
+#include <vector>
 
 namespace gaugectl {
 
@@ -15,6 +16,11 @@ class GAUGEQUICK_EXPORT GaugeItemPrivate {
 public:
     explicit GaugeItemPrivate(GaugeItem& q)
         : q(q)
+        , model([this](const std::vector<NeedleAnimator::Move>& /*moves*/, GaugeModel::Changes changes) {
+            // The scene turns every needle to where it stands at the next frame.
+            this->q.update();
+            model.emitChanges(this->q, changes);
+        })
         , cache(std::make_unique<GaugeImageCache>())
     {
     }

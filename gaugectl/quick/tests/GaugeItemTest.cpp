@@ -5,6 +5,7 @@
 #include "OffscreenScene.h"
 #include "gaugectl/core/GaugeWidget.h"
 #include "gaugectl/core/LookJson.h"
+#include "gaugectl/core/tests/MotionSupport.h"
 #include "gaugectl/core/tests/TestSupport.h"
 #include "gaugectl/format/GaugeStream.h"
 #include "gaugectl/quick/GaugeItemPrivate.h"
@@ -22,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <ostream>
 
@@ -245,6 +247,39 @@ TEST(GaugeItem, LoadsFromQml)
     EXPECT_EQ(object->property("value").toDouble(), 30.0);
     EXPECT_EQ(item->implicitWidth(), 132);
     EXPECT_EQ(item->implicitHeight(), 127);
+}
+
+// A damped needle turns frame by frame on the clock all animations share, as a widget's does, and
+// the clock stops once it stands at its value.
+TEST(GaugeItem, DampedNeedleTurnsFrameByFrameAndTheClockStops)
+{
+    gaugetest::SteppedClock clock;
+    const QSize size(132, 127);
+    gaugetest::OffscreenScene scene(size, 1, kBackground);
+    auto* item = new GaugeItem(scene.root());
+    item->setSize(QSizeF(size));
+    const QJsonObject damped { { "motion", QJsonObject { { "kind", "damped" }, { "timeMs", 100 } } } };
+    ASSERT_TRUE(item->load(gaugetest::twoNeedleLook({ { "Needle1", damped } })));
+    scene.render();
+    QSignalSpy displayed(item, &GaugeItem::displayedValueChanged);
+    item->setValue(80);
+    EXPECT_EQ(item->value(), 80);
+    EXPECT_FALSE(differs(scene.render(), widgetRender(gaugetest::twoNeedleState(), size, 1, 0), kTolerance))
+        << "the needle sets off from where it stood";
+
+    const QAbstractAnimation& animator = gaugectl::GaugeItemPrivate::get(*item).model.animator();
+    for (int tick = 0; tick < 300 && animator.state() == QAbstractAnimation::Running; ++tick) {
+        clock.step(16);
+        const double t = animator.currentTime() / 1000.0;
+        if (animator.state() == QAbstractAnimation::Running) {
+            ASSERT_NEAR(item->displayedValue(), 80 - 80 * (1 + t / 0.1) * std::exp(-t / 0.1), 0.005 * 80) << t;
+        }
+    }
+    EXPECT_EQ(item->displayedValue(), 80);
+    EXPECT_GT(displayed.count(), 20);
+    EXPECT_FALSE(differs(scene.render(), widgetRender(gaugetest::twoNeedleState(), size, 1, 80), kTolerance));
+    clock.settle();
+    EXPECT_FALSE(clock.isRunning()) << "the clock runs on with every needle at rest";
 }
 
 } // namespace
