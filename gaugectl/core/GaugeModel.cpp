@@ -182,8 +182,15 @@ std::optional<GaugeModel::Changes> GaugeModel::setNeedleValue(std::string_view i
 {
     if (!m_renderer || !m_renderer->needleIndex(instanceName))
         return std::nullopt;
+    // A needle set to where it is sent already (a needle never set is sent to 0) moves nowhere.
+    const auto kept = m_values.find(instanceName);
+    if ((kept == m_values.end() ? 0.0 : kept->second) == value)
+        return NoChange;
     const double before = this->value();
-    m_values.insert_or_assign(std::string(instanceName), value);
+    if (kept != m_values.end())
+        kept->second = value;
+    else
+        m_values.emplace(std::string(instanceName), value);
     // Every needle of that name sets off toward it; the animator reports where they go.
     m_setting = true;
     for (size_t i = 0; i < m_renderer->needleCount(); ++i) {

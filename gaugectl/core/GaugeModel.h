@@ -99,7 +99,7 @@ public:
     double value() const;
     Changes setValue(double value);
     // Sets the value of every needle named instanceName; none where no needle of the look shown
-    // has that name.
+    // has that name, no change where that value is already theirs.
     std::optional<Changes> setNeedleValue(std::string_view instanceName, double value);
     // The value of the needle named instanceName; none where no needle of the look shown has it.
     std::optional<double> needleValue(std::string_view instanceName) const;

@@ -25,11 +25,6 @@ void GaugeWidgetPrivate::apply(GaugeModel::Changes changes)
 
 bool GaugeWidgetPrivate::moveNeedles(std::string_view instanceName, double value)
 {
-    const std::optional<double> present = model.needleValue(instanceName);
-    if (!present)
-        return false;
-    if (*present == value)
-        return true;   // nothing moves, nothing to repaint
     const std::optional<GaugeModel::Changes> changes = model.setNeedleValue(instanceName, value);
     if (!changes)
         return false;

@@ -294,13 +294,10 @@ void GaugeItem::setValue(double value)
 
 bool GaugeItem::setNeedleValue(const QString& instanceName, double value)
 {
-    const std::string name = instanceName.toStdString();
-    const std::optional<double> present = d->model.needleValue(name);
-    if (!present)
+    const std::optional<GaugeModel::Changes> changes = d->model.setNeedleValue(instanceName.toStdString(), value);
+    if (!changes)
         return false;
-    if (*present == value)
-        return true;   // nothing moves
-    d->apply(*d->model.setNeedleValue(name, value));
+    d->apply(*changes);
     return true;
 }
 
