@@ -118,10 +118,15 @@ wait_gone "$about_title" || e2e_fail "Enter did not close the About box"
 kill -0 "$pid" 2>/dev/null || e2e_fail "the program ended with the About box"
 
 # The panel carries on: its needles move, and Alt+Space brings the menu back for a second box.
+# A needle that reaches its target picks the same one again until the calendar second turns, so
+# the panel may stand still for up to a second: look again until it has moved, for two seconds.
 import -window "$win" "$E2E_TMP/after1.png"
-sleep 0.6
-import -window "$win" "$E2E_TMP/after2.png"
-changed=$(compare -metric AE "$E2E_TMP/after1.png" "$E2E_TMP/after2.png" null: 2>&1 || true)
+for _ in 1 2 3 4; do
+  sleep 0.6
+  import -window "$win" "$E2E_TMP/after2.png"
+  changed=$(compare -metric AE "$E2E_TMP/after1.png" "$E2E_TMP/after2.png" null: 2>&1 || true)
+  [ "${changed%% *}" -gt 50 ] 2>/dev/null && break
+done
 [ "${changed%% *}" -gt 50 ] 2>/dev/null || e2e_fail "the panel stopped after the About box ($changed pixels changed)"
 xdotool windowfocus --sync "$win" 2>/dev/null || true
 before=$(visible_windows)
