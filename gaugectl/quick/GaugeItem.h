@@ -70,6 +70,14 @@ public:
     };
     Q_ENUM(Motion)
 
+    /// How much it matters that a needle stands in a zone of the look (BandZone::Severity).
+    enum Severity {
+        NormalSeverity,     ///< where the needle belongs, or in no zone
+        WarningSeverity,    ///< worth attention
+        CriticalSeverity,   ///< beyond safe use
+    };
+    Q_ENUM(Severity)
+
     /// An item without a look.
     explicit GaugeItem(QQuickItem* parent = nullptr);
     ~GaugeItem() override;
@@ -139,6 +147,12 @@ signals:
     void motionTimeChanged(int milliseconds);
     /// The needle that `needle` names came to stand elsewhere.
     void displayedValueChanged(double value);
+    /// The needle named needle came to stand in the zone named zone, of the given severity, or in
+    /// none where zone is empty (severity then NormalSeverity). Zones are named by a JSON look's
+    /// range bands. Fires once per change of a needle's zone, as the value sent to the needle (not
+    /// where a moving needle stands) and the look shown change it, never for a value that leaves
+    /// the needle in the zone it was in; needles that hold another's extreme have no zone.
+    void zoneChanged(const QString& needle, const QString& zone, gaugectl::GaugeItem::Severity severity);
 
 protected:
     /// Makes the scene's nodes, or turns the needles' nodes.
