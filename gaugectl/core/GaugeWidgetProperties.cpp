@@ -27,9 +27,9 @@ void GaugeWidgetPrivate::apply(GaugeModel::Changes changes)
 
 void GaugeWidgetPrivate::announceZone()
 {
-    // The AT-SPI bridge of Qt before 6.8 drops Alert events and has no announcement; a change of
-    // the description it passes on (object:property-change:accessible-description), and screen
-    // readers speak the new description of the object that has the focus.
+    // Qt's AT-SPI bridge before 6.8 has no announcement and drops Alert events, but passes a change
+    // of the description on (object:property-change:accessible-description), and screen readers
+    // speak the new description of the object that has the focus.
     ++announcements;
     if (!QAccessible::isActive())
         return;

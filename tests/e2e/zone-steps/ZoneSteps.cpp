@@ -19,13 +19,13 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("zone-steps"));   // as the accessibility bus names it
     if (argc < 5) {
-        std::fprintf(stderr, "usage: zone-steps LOOK START-FILE INTERVAL VALUE...\n");
+        (void)std::fprintf(stderr, "usage: zone-steps LOOK START-FILE INTERVAL VALUE...\n");
         return 2;
     }
     gaugectl::GaugeWidget gauge;
     gauge.setLook(QString::fromLocal8Bit(argv[1]));
     if (!gauge.isLoaded()) {
-        std::fprintf(stderr, "zone-steps: %s\n", qUtf8Printable(gauge.error()));
+        (void)std::fprintf(stderr, "zone-steps: %s\n", qUtf8Printable(gauge.error()));
         return 1;
     }
     const QString startFile = QString::fromLocal8Bit(argv[2]);
@@ -48,8 +48,8 @@ int main(int argc, char** argv)
             return;
         if (next == values.size()) {
             step.stop();
-            std::printf("zone-steps: done\n");
-            std::fflush(stdout);
+            (void)std::printf("zone-steps: done\n");
+            (void)std::fflush(stdout);
             return;
         }
         if (next == 0)
