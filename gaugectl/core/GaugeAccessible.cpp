@@ -2,6 +2,9 @@
 
 #include "gaugectl/core/GaugeWidgetPrivate.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace gaugectl {
 
 namespace {
@@ -17,6 +20,21 @@ QAccessibleInterface* createGaugeAccessible(const QString&, QObject* object)
     return nullptr;
 }
 
+// The most decimals a label writes, and so a value here.
+constexpr int kMostDecimals = 6;
+
+// As few decimals as write shown exactly, but not fewer than least: a reading is not rounded to
+// the labels' steps (7250 rpm is not "7 rpm x1000").
+int decimalsOf(double shown, int least)
+{
+    for (int decimals = least; decimals < kMostDecimals; ++decimals) {
+        const double scaled = shown * std::pow(10.0, decimals);
+        if (std::abs(scaled - std::round(scaled)) <= 1e-9 * std::max(1.0, std::abs(scaled)))
+            return decimals;
+    }
+    return kMostDecimals;
+}
+
 // A value as the look's labels write it ("72 rpm x100"), where they have a text of their own; as a
 // plain number otherwise, so that a stream's look reads as it always has.
 QString valueText(const GaugeLook& look, double value)
@@ -25,8 +43,10 @@ QString valueText(const GaugeLook& look, double value)
         const LabelText& text = labels.text;
         const bool plain = text.prefix.isEmpty() && text.suffix.isEmpty() && text.divide == 1
             && text.locale == QLatin1String("C") && text.custom.empty();
-        if (!plain)
-            return text.format(value, static_cast<int>(labels.decimals));
+        if (!plain) {
+            const int least = std::min(static_cast<int>(labels.decimals), kMostDecimals);
+            return text.format(value, std::isfinite(value) ? decimalsOf(value / text.divide, least) : least);
+        }
     }
     return QString::number(value);
 }

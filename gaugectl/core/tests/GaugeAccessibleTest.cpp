@@ -161,6 +161,8 @@ TEST_F(GaugeAccessibleTest, DescriptionSaysTheZoneWithValuesAsTheLabelsWriteThem
     const Case cases[] = {
         { "one needle in a warning zone", zonedLook(usualZones(), labels, panelState(1000)), 72,
           "72 rpm x100, warning zone, on a scale of 0 rpm x100 to 100 rpm x100" },
+        { "a reading finer than the labels' steps", zonedLook(usualZones(), QJsonObject { { "suffix", " rpm x1000" }, { "divide", 10 } }, panelState(1000)), 72.5,
+          "7.25 rpm x1000, warning zone, on a scale of 0 rpm x1000 to 10 rpm x1000" },
         { "in a zone named apart from its severity", zonedLook(usualZones(), labels, panelState(1000)), 90,
           "90 rpm x100, redline zone, critical, on a scale of 0 rpm x100 to 100 rpm x100" },
         { "in a normal zone", zonedLook(usualZones(), labels, panelState(1000)), 30,
