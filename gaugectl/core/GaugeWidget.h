@@ -39,6 +39,11 @@ class GaugeWidgetPrivate;
  * the area that needle leaves and enters. With the keyboard focus, where it came from the keyboard,
  * the gauge shows a thin ring just inside its outer edge. Assistive technology sees a read-only
  * dial whose value is that of the `value` needle.
+ *
+ * A JSON look may make its range bands zones (a name and a severity): zoneChanged() tells of each
+ * needle entering or leaving one, the accessible description says the zone each needle is in, and
+ * a needle's entry into a warning or critical zone is told to assistive technology, once per entry
+ * and not again for the same zone within ten seconds.
  */
 class GAUGECORE_EXPORT GaugeWidget : public QWidget {
     Q_OBJECT

@@ -28,6 +28,10 @@ class GaugeItemPrivate;
  * Needles move as on GaugeWidget (`motion`, `motionTime`, `displayedValue`, resetPeaks()); in a
  * window, the scene graph's animation driver moves them once a frame.
  *
+ * Zones of a JSON look are signalled as on GaugeWidget (zoneChanged()). What assistive technology
+ * hears of the item is what its QML gives the Accessible attached type; zoneChanged() is there to
+ * say the zone with it.
+ *
  * A relative `look` is resolved against the QML file the item is declared in. A look that cannot
  * be read leaves the item showing what it showed, and `error` says why.
  *
