@@ -318,6 +318,8 @@ GaugeLook GaugeLook::fromState(const gaugectl::format::GaugeState& state, const 
             order.push_back({LayerItem::Kind::Band, look.bands.size()});
             look.bands.push_back(lookOf<BandLook, format::BandPayload>(e));
             look.bands.back().scaleBackground = e.kind == format::kKindScaleBackground;
+            if (const auto zone = extras.zones.find(index); zone != extras.zones.end())
+                look.bands.back().zone = zone->second;
         } else if (std::holds_alternative<format::LabelsPayload>(e.payload)) {
             labels.push_back({LayerItem::Kind::Labels, look.labels.size()});
             look.labels.push_back(lookOf<LabelsLook, format::LabelsPayload>(e));

@@ -257,6 +257,7 @@ struct GAUGECORE_EXPORT PointerLook : OutlinedLook<gaugectl::format::PointerPayl
 /// A range band or the scale background: its payload as drawn.
 struct GAUGECORE_EXPORT BandLook : OutlinedLook<gaugectl::format::BandPayload> {
     bool scaleBackground = false;  ///< kind 1524: the track under the marks, part of the face's print
+    std::optional<BandZone> zone;  ///< the zone a range band marks, where its look names one
 
     /// The share of the band's width inside its radius; with outsideShare() it adds up to 1.
     double insideShare() const;

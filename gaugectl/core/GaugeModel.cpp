@@ -122,6 +122,7 @@ GaugeModel::Changes GaugeModel::show(const Read& read, const QString& look)
     for (size_t i = 0; m_renderer && i < m_renderer->needleCount(); ++i)
         targets.push_back(valueAt(i));
     m_animator.reset(m_renderer ? &m_renderer->look() : nullptr, targets);
+    watchZones(false);
     if (isLoaded() != wasLoaded)
         changes |= LoadedChanged;
     if (value() != before)
@@ -198,7 +199,13 @@ std::optional<GaugeModel::Changes> GaugeModel::setNeedleValue(std::string_view i
             m_animator.setTarget(i, value);
     }
     m_setting = false;
+    watchZones(true);
     return (this->value() != before ? ValueChanged : NoChange) | displayedChange();
+}
+
+void GaugeModel::watchZones(bool announce)
+{
+    m_zones.update(m_renderer ? &m_renderer->look() : nullptr, [this](size_t index) { return valueAt(index); }, announce);
 }
 
 std::optional<double> GaugeModel::needleValue(std::string_view instanceName) const

@@ -16,10 +16,12 @@
 //   property could move.
 // - A value set is the needle's target; where the needle stands on its way there is the
 //   animator's (see NeedleAnimator), which a new look puts at once at every target.
+// - The zone a needle is in follows its target (see ZoneWatch).
 
 #include "gaugectl/core/GaugeCoreExport.h"
 #include "gaugectl/core/GaugeRenderer.h"
 #include "gaugectl/core/NeedleAnimator.h"
+#include "gaugectl/core/ZoneWatch.h"
 
 #include <QByteArray>
 #include <QString>
@@ -132,9 +134,15 @@ public:
     // Every needle that holds an extreme goes back to the needle it follows.
     Changes resetPeaks();
 
-    // Emits view's signals of the properties changes changed, in one order on every view.
+    // The zones the needles stand in.
+    ZoneWatch& zones() { return m_zones; }
+    const ZoneWatch& zones() const { return m_zones; }
+
+    // Emits view's signals of the properties changes changed, in one order on every view, then
+    // zoneChanged for each needle whose zone changed since. True where one of those entries is to
+    // be told to assistive technology.
     template <typename View>
-    void emitChanges(View& view, Changes changes) const
+    bool emitChanges(View& view, Changes changes)
     {
         if (changes & LookChanged)
             emit view.lookChanged(m_look);
@@ -152,6 +160,12 @@ public:
             emit view.motionTimeChanged(m_motionTime);
         if (changes & DisplayedValueChanged)
             emit view.displayedValueChanged(m_reportedDisplayed);
+        bool announce = false;
+        for (const ZoneWatch::Change& change : m_zones.takeChanges()) {
+            emit view.zoneChanged(change.needle, change.zone.name, static_cast<typename View::Severity>(change.zone.severity));
+            announce = announce || change.announce;
+        }
+        return announce;
     }
 
 private:
@@ -159,6 +173,7 @@ private:
     Changes updateError(Changes changes);
     std::optional<size_t> valueNeedleIndex() const;
     Changes applyMotion();
+    void watchZones(bool announce);
 
     std::shared_ptr<const GaugeRenderer> m_renderer;
     QString m_look;
@@ -173,6 +188,7 @@ private:
     double m_reportedDisplayed = 0;
     int m_motion = LookMotion;
     int m_motionTime = 0;
+    ZoneWatch m_zones;
 };
 
 } // namespace gaugectl

@@ -39,6 +39,11 @@ class GaugeWidgetPrivate;
  * the area that needle leaves and enters. With the keyboard focus, where it came from the keyboard,
  * the gauge shows a thin ring just inside its outer edge. Assistive technology sees a read-only
  * dial whose value is that of the `value` needle.
+ *
+ * A JSON look may make its range bands zones (a name and a severity): zoneChanged() tells of each
+ * needle entering or leaving one, the accessible description says the zone each needle is in, and
+ * a needle's entry into a warning or critical zone is told to assistive technology, once per entry
+ * and not again for the same zone within ten seconds.
  */
 class GAUGECORE_EXPORT GaugeWidget : public QWidget {
     Q_OBJECT
@@ -72,6 +77,14 @@ public:
         EasedMotion,       ///< along an easing curve (the look's, else an ease out)
     };
     Q_ENUM(Motion)
+
+    /// How much it matters that a needle stands in a zone of the look (BandZone::Severity).
+    enum Severity {
+        NormalSeverity,     ///< where the needle belongs, or in no zone
+        WarningSeverity,    ///< worth attention
+        CriticalSeverity,   ///< beyond safe use
+    };
+    Q_ENUM(Severity)
 
     /// A gauge without a look.
     explicit GaugeWidget(QWidget* parent = nullptr);
@@ -162,6 +175,12 @@ signals:
     void motionTimeChanged(int milliseconds);
     /// The needle that `needle` names came to stand elsewhere.
     void displayedValueChanged(double value);
+    /// The needle named needle came to stand in the zone named zone, of the given severity, or in
+    /// none where zone is empty (severity then NormalSeverity). Zones are named by a JSON look's
+    /// range bands. Fires once per change of a needle's zone, as the value sent to the needle (not
+    /// where a moving needle stands) and the look shown change it, never for a value that leaves
+    /// the needle in the zone it was in; needles that hold another's extreme have no zone.
+    void zoneChanged(const QString& needle, const QString& zone, gaugectl::GaugeWidget::Severity severity);
 
 protected:
     /// Blits the images that do not move and turns the needles over them.

@@ -43,6 +43,10 @@ public:
     bool moveNeedles(std::string_view instanceName, double value);
     // Repaints what the needles that moved leave and enter, and signals what changed with them.
     void moved(const std::vector<NeedleAnimator::Move>& moves, GaugeModel::Changes changes);
+    // Tells assistive technology that a needle entered a warning or critical zone.
+    void announceZone();
+    // How many times announceZone() ran, whether or not assistive technology listened.
+    int announcementCount() const { return announcements; }
 
     void ensureFocusRing(const QSize& size, double dpr);
     bool showsFocus() const;
@@ -67,6 +71,7 @@ public:
     QSize focusRingSize;
     QRgb focusRingColour = 0;
     bool keyboardFocus = false;   // the focus last came from the keyboard
+    int announcements = 0;
     std::unique_ptr<QTimer> lookPause;   // while looks are deferred: runs from the last change
     std::optional<QString> wantedLook;   // while looks are deferred: the look set last
 };

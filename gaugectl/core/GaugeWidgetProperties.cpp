@@ -3,6 +3,7 @@
 
 #include "gaugectl/core/GaugeWidgetPrivate.h"
 
+#include <QAccessible>
 #include <QIODevice>
 
 #include <string>
@@ -20,7 +21,20 @@ void GaugeWidgetPrivate::apply(GaugeModel::Changes changes)
     } else if ((changes & GaugeModel::ValueChanged) && !model.isLoaded()) {
         q.update();   // the plain dial shows the value set
     }
-    model.emitChanges(q, changes);
+    if (model.emitChanges(q, changes))
+        announceZone();
+}
+
+void GaugeWidgetPrivate::announceZone()
+{
+    // Qt's AT-SPI bridge before 6.8 has no announcement and drops Alert events, but passes a change
+    // of the description on (object:property-change:accessible-description), and screen readers
+    // speak the new description of the object that has the focus.
+    ++announcements;
+    if (!QAccessible::isActive())
+        return;
+    QAccessibleEvent event(&q, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&event);
 }
 
 bool GaugeWidgetPrivate::moveNeedles(std::string_view instanceName, double value)
@@ -28,8 +42,9 @@ bool GaugeWidgetPrivate::moveNeedles(std::string_view instanceName, double value
     const std::optional<GaugeModel::Changes> changes = model.setNeedleValue(instanceName, value);
     if (!changes)
         return false;
-    // No accessibility event: a meter's value is read on demand (its value text and description),
-    // as a screen reader announcing every move of a live needle would say nothing else.
+    // No accessibility event for a value: a meter's value is read on demand (its value text and
+    // description), as a screen reader announcing every move of a live needle would say nothing
+    // else. Only the entry into a warning or critical zone is announced, and that rarely.
     apply(*changes);
     return true;
 }
@@ -38,7 +53,8 @@ void GaugeWidgetPrivate::moved(const std::vector<NeedleAnimator::Move>& moves, G
 {
     for (const NeedleAnimator::Move& move : moves)
         q.update(needleRect(move.index, move.from) | needleRect(move.index, move.to));
-    model.emitChanges(q, changes);
+    if (model.emitChanges(q, changes))
+        announceZone();
 }
 
 bool GaugeWidget::load(const QByteArray& look)

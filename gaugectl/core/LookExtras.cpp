@@ -359,3 +359,17 @@ std::vector<std::string> NeedleMotion::easingNames()
 }
 
 } // namespace gaugectl
+
+namespace gaugectl {
+
+const char* BandZone::severityName(Severity severity)
+{
+    switch (severity) {
+    case Severity::Normal: return "normal";
+    case Severity::Warning: return "warning";
+    case Severity::Critical: return "critical";
+    }
+    return "normal";
+}
+
+} // namespace gaugectl

@@ -176,6 +176,29 @@ struct GAUGECORE_EXPORT NeedleFollow {
     double fallPerSecond = 0;     ///< how fast it then falls, in scale units a second; 0: it stays until reset
 };
 
+/// A named stretch of the scale that a range band marks, and how much it matters that a needle
+/// stands in it. A needle is in the zone of every band whose values it is within (ends included);
+/// where bands overlap, the most severe zone counts, and of equally severe ones the first in the
+/// look's order.
+struct GAUGECORE_EXPORT BandZone {
+    /// How much it matters that a needle is in the zone.
+    enum class Severity {
+        Normal,     ///< where the needle belongs
+        Warning,    ///< worth attention; entering it is announced
+        Critical,   ///< beyond safe use; entering it is announced
+    };
+
+    /// The longest name a look may give a zone, in characters.
+    static constexpr qsizetype kLongestName = 32;
+
+    QString name;                          ///< what the zone is called ("redline"); never empty
+    Severity severity = Severity::Normal;  ///< how much it matters
+
+    /// "normal", "warning" or "critical", as a look writes it.
+    static const char* severityName(Severity severity);
+    bool operator==(const BandZone&) const = default;   ///< same name, same severity
+};
+
 /// The members of a JSON look that its stream cannot hold, by element index, and the path of each
 /// member given in the JSON, so that what a stream would lose can be named.
 struct GAUGECORE_EXPORT LookExtras {
@@ -185,6 +208,7 @@ struct GAUGECORE_EXPORT LookExtras {
     std::vector<PaletteField> colours;
     std::map<size_t, NeedleMotion> motions;   ///< by the needle element's index
     std::map<size_t, NeedleFollow> follows;   ///< by the needle element's index
+    std::map<size_t, BandZone> zones;         ///< by the range element's index
     std::vector<std::string> members;         ///< the JSON path of each member given, in order
 
     /// Whether the look says nothing beyond its stream.

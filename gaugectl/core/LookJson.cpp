@@ -383,6 +383,40 @@ void readFollows(JsonIn& io, LookExtras& extras, size_t index)
         extras.follows[index] = std::move(follow);
 }
 
+// A range band's zone: its name and severity, for the accessible description and announcements.
+void readZone(JsonIn& io, LookExtras& extras, size_t index)
+{
+    auto member = memberObject(io, "zone", extras);
+    if (!member)
+        return;
+    JsonIn& in = *member;
+    ReadContext& cx = in.context();
+    BandZone zone;
+    if (const auto name = in.take("name")) {
+        const std::string path = in.pathOf("name");
+        if (!name->isString())
+            return wrongType(cx, path, *name, "a string");
+        zone.name = name->toString();
+        if (zone.name.trimmed().isEmpty())
+            return cx.fail(LookJsonRule::InvalidValue, path, "a zone's name says something");
+        if (zone.name.size() > BandZone::kLongestName)
+            return cx.fail(LookJsonRule::OutOfRange, path,
+                           "at most " + std::to_string(BandZone::kLongestName) + " characters");
+    }
+    static constexpr std::pair<const char*, BandZone::Severity> kSeverities[] = {
+        { "normal", BandZone::Severity::Normal },
+        { "warning", BandZone::Severity::Warning },
+        { "critical", BandZone::Severity::Critical },
+    };
+    if (const auto severity = in.take("severity")) {
+        if (const auto s = nameIn(cx, *severity, in.pathOf("severity"), kSeverities))
+            zone.severity = *s;
+    }
+    in.finish();
+    if (!cx.error)
+        extras.zones[index] = std::move(zone);
+}
+
 void readElement(JsonIn& io, gaugectl::format::Element& element, LookExtras& extras, size_t index)
 {
     tableFields(io, gaugectl::format::elementFields(), element);
@@ -414,6 +448,8 @@ void readElement(JsonIn& io, gaugectl::format::Element& element, LookExtras& ext
             readMotion(g, extras, index);
             readFollows(g, extras, index);
         }
+        else if (found->kind == gaugectl::format::kKindRange)
+            readZone(g, extras, index);
     });
 }
 

@@ -225,6 +225,14 @@ void extensionProperties(SchemaWriter& out, uint32_t kind)
                  "{\"type\": \"array\", \"maxItems\": 256, \"items\": {\"type\": \"object\", \"properties\": "
                  "{\"value\": {\"type\": \"number\"}, \"text\": " + shortText + "}, \"required\": [\"value\", "
                  "\"text\"], \"additionalProperties\": false}}");
+    } else if (kind == gaugectl::format::kKindRange) {
+        property("zone",
+                 "Makes the band a zone of the scale: a needle within its values is said to be in the zone, "
+                 "and entering a warning or critical zone is announced to assistive technology. Where zones "
+                 "overlap, the most severe counts.",
+                 "{\"type\": \"object\", \"properties\": {\"name\": {\"type\": \"string\", \"minLength\": 1, "
+                 "\"maxLength\": 32, \"pattern\": \"\\\\S\"}, \"severity\": {\"enum\": [\"normal\", \"warning\", "
+                 "\"critical\"]}}, \"required\": [\"name\", \"severity\"], \"additionalProperties\": false}");
     } else if (kind == gaugectl::format::kKindNeedle) {
         std::string easings;
         for (const std::string& name : NeedleMotion::easingNames())

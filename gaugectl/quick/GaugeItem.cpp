@@ -243,6 +243,8 @@ void GaugeItemPrivate::apply(GaugeModel::Changes changes)
     }
     if (changes != GaugeModel::NoChange)
         q.update();
+    // What assistive technology hears of an item is what its QML says (the Accessible attached
+    // type); zoneChanged is there for it to follow.
     model.emitChanges(q, changes);
 }
 

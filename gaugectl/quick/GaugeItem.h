@@ -28,6 +28,10 @@ class GaugeItemPrivate;
  * Needles move as on GaugeWidget (`motion`, `motionTime`, `displayedValue`, resetPeaks()); in a
  * window, the scene graph's animation driver moves them once a frame.
  *
+ * Zones of a JSON look are signalled as on GaugeWidget (zoneChanged()). What assistive technology
+ * hears of the item is what its QML gives the Accessible attached type; zoneChanged() is there to
+ * say the zone with it.
+ *
  * A relative `look` is resolved against the QML file the item is declared in. A look that cannot
  * be read leaves the item showing what it showed, and `error` says why.
  *
@@ -69,6 +73,14 @@ public:
         EasedMotion,       ///< along an easing curve (the look's, else an ease out)
     };
     Q_ENUM(Motion)
+
+    /// How much it matters that a needle stands in a zone of the look (BandZone::Severity).
+    enum Severity {
+        NormalSeverity,     ///< where the needle belongs, or in no zone
+        WarningSeverity,    ///< worth attention
+        CriticalSeverity,   ///< beyond safe use
+    };
+    Q_ENUM(Severity)
 
     /// An item without a look.
     explicit GaugeItem(QQuickItem* parent = nullptr);
@@ -139,6 +151,12 @@ signals:
     void motionTimeChanged(int milliseconds);
     /// The needle that `needle` names came to stand elsewhere.
     void displayedValueChanged(double value);
+    /// The needle named needle came to stand in the zone named zone, of the given severity, or in
+    /// none where zone is empty (severity then NormalSeverity). Zones are named by a JSON look's
+    /// range bands. Fires once per change of a needle's zone, as the value sent to the needle (not
+    /// where a moving needle stands) and the look shown change it, never for a value that leaves
+    /// the needle in the zone it was in; needles that hold another's extreme have no zone.
+    void zoneChanged(const QString& needle, const QString& zone, gaugectl::GaugeItem::Severity severity);
 
 protected:
     /// Makes the scene's nodes, or turns the needles' nodes.

@@ -2,6 +2,7 @@
 """Reads the program's accessible tree over AT-SPI as a screen reader does, and checks it.
 
 usage: a11y_tree.py panel|about|press-web|events APP_NAME
+       a11y_tree.py zone-announcement START_FILE SECONDS APP_NAME
 Prints the tree it read; exits 1 with a message on the first rule that does not hold.
 """
 import sys
@@ -169,8 +170,41 @@ def count_events(app, seconds=10.0):
         fail("the focused gauge's value cannot be read as it moves: %r, then %r" % (first, last))
 
 
+def zone_announcement(app, start_file, seconds):
+    """While the needle of the zoned gauge is sent into the warning zone and dithers on its edge,
+    the gauge tells of the entry once: one change of its description, which then says the zone."""
+    from gi.repository import GLib
+    heard = []
+    others = []
+
+    def on_event(event):
+        try:
+            if event.host_application.name != app.name:
+                return
+            source = event.source
+            if source is not None and source.getRoleName() == "dial":
+                heard.append(source.description)
+            else:
+                others.append(event.type)
+        except Exception as e:  # an object gone while read is no announcement of ours
+            others.append("%s (%s)" % (event.type, e))
+
+    pyatspi.Registry.registerEventListener(on_event, "object:property-change:accessible-description")
+    # The program steps its needle once it sees this file: the listener is registered by then.
+    GLib.timeout_add(500, lambda: open(start_file, "w").close() or False)
+    GLib.timeout_add(int(seconds * 1000), lambda: pyatspi.Registry.stop() or False)
+    pyatspi.Registry.start()
+    print("heard %d description changes of the dial: %r" % (len(heard), heard))
+    if others:
+        print("other events: %r" % others)
+    if len(heard) != 1:
+        fail("the entry into the warning zone was told %d times, expected once" % len(heard))
+    if "warning zone" not in heard[0]:
+        fail("the description told does not say the zone: %r" % heard[0])
+
+
 def main():
-    what, name = sys.argv[1], sys.argv[2]
+    what, name = sys.argv[1], sys.argv[-1]
     app = application(name)
     if what == "dump":
         dump(app)
@@ -184,6 +218,8 @@ def main():
         press_web(app)
     elif what == "events":
         count_events(app)
+    elif what == "zone-announcement":
+        zone_announcement(app, sys.argv[2], float(sys.argv[3]))
     print("ok: " + what)
 
 

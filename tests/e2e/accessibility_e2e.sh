@@ -6,12 +6,7 @@
 # reads on demand.
 here=$(cd "$(dirname "$0")" && pwd)
 program=$1
-if [ -z "${E2E_A11Y_BUS:-}" ]; then
-  command -v dbus-run-session >/dev/null || { echo "SKIP: dbus-run-session is not installed"; exit 77; }
-  [ -x /usr/libexec/at-spi-bus-launcher ] || { echo "SKIP: at-spi2-core is not installed"; exit 77; }
-  /usr/bin/python3 -c 'import pyatspi' 2>/dev/null || { echo "SKIP: python3-pyatspi is not installed"; exit 77; }
-  E2E_A11Y_BUS=1 exec dbus-run-session -- bash "$0" "$@"
-fi
+. "$here/a11y_bus.sh"
 . "$here/lib.sh"
 title="Vorandel MFC Circular 2 Example"
 tree() { /usr/bin/python3 "$here/a11y_tree.py" "$@" "$title"; }

@@ -1,6 +1,8 @@
 #include "TestSupport.h"
+#include "ZoneSupport.h"
 
 #include "gaugectl/core/GaugeWidget.h"
+#include "gaugectl/core/GaugeWidgetPrivate.h"
 #include "gaugectl/format/GaugeStream.h"
 
 #include <QAccessible>
@@ -8,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -142,6 +147,81 @@ TEST_F(GaugeAccessibleTest, NeedleMovesCostNothingWhileNoAssistiveTechnologyList
     EXPECT_EQ(widget.value(), 45.0);
     EXPECT_TRUE(g_queried.empty());
     EXPECT_TRUE(g_events.empty());
+}
+
+TEST_F(GaugeAccessibleTest, DescriptionSaysTheZoneWithValuesAsTheLabelsWriteThem)
+{
+    const QJsonObject labels { { "suffix", " rpm x100" } };
+    struct Case {
+        const char* what;
+        QByteArray look;
+        double value;
+        const char* description;
+    };
+    const Case cases[] = {
+        { "one needle in a warning zone", zonedLook(usualZones(), labels, panelState(1000)), 72,
+          "72 rpm x100, warning zone, on a scale of 0 rpm x100 to 100 rpm x100" },
+        { "a reading finer than the labels' steps", zonedLook(usualZones(), QJsonObject { { "suffix", " rpm x1000" }, { "divide", 10 } }, panelState(1000)), 72.5,
+          "7.25 rpm x1000, warning zone, on a scale of 0 rpm x1000 to 10 rpm x1000" },
+        { "in a zone named apart from its severity", zonedLook(usualZones(), labels, panelState(1000)), 90,
+          "90 rpm x100, redline zone, critical, on a scale of 0 rpm x100 to 100 rpm x100" },
+        { "in a normal zone", zonedLook(usualZones(), labels, panelState(1000)), 30,
+          "30 rpm x100, cruise zone, on a scale of 0 rpm x100 to 100 rpm x100" },
+        { "in none", zonedLook(usualZones(), labels, panelState(1000)), 120,
+          "120 rpm x100 on a scale of 0 rpm x100 to 100 rpm x100" },
+        { "two needles", zonedLook(usualZones(), labels), 72,
+          "Needle1 at 72 rpm x100, warning zone; Needle2 at 0 rpm x100, cruise zone; on a scale of 0 rpm x100 to 100 rpm x100" },
+        { "zones and plain labels", zonedLook(), 85,
+          "Needle1 at 85, redline zone, critical; Needle2 at 0, cruise zone; on a scale of 0 to 100" },
+        { "labels with a text but no zones", zonedLook({}, labels), 85,
+          "Needle1 at 85 rpm x100, Needle2 at 0 rpm x100, on a scale of 0 rpm x100 to 100 rpm x100" },
+    };
+    for (const Case& c : cases) {
+        GaugeWidget widget;
+        ASSERT_TRUE(widget.load(c.look)) << c.what << ": " << widget.error().toStdString();
+        widget.setValue(c.value);
+        QAccessibleInterface* iface = accessibleOf(widget);
+        ASSERT_NE(iface, nullptr);
+        EXPECT_EQ(iface->text(QAccessible::Description).toStdString(), c.description) << c.what;
+        EXPECT_EQ(iface->text(QAccessible::Value), QString::number(c.value)) << c.what;
+    }
+}
+
+TEST_F(GaugeAccessibleTest, EnteringAWarningZoneIsAnnouncedOnceWhileTheNeedleDithers)
+{
+    // Offscreen no assistive technology listens, so the test counts what the widget would tell it;
+    // the end-to-end test hears the event over AT-SPI.
+    GaugeWidget widget;
+    ASSERT_TRUE(widget.load(zonedLook()));
+    gaugectl::GaugeWidgetPrivate& d = gaugectl::GaugeWidgetPrivate::get(widget);
+    int64_t now = 0;
+    d.model.zones().setClock([&] { return now; });
+    int before = d.announcementCount();
+    const auto announced = [&] { return d.announcementCount() - std::exchange(before, d.announcementCount()); };
+    // Up into the warning zone and across its edge to and fro, a second apart.
+    const double values[] = { 50, 65, 59, 61, 59, 61, 70, 75 };
+    std::vector<QString> heard;
+    for (const double value : values) {
+        now += 1000;
+        widget.setValue(value);
+        if (announced())
+            heard.push_back(accessibleOf(widget)->text(QAccessible::Description));
+    }
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_TRUE(heard.front().startsWith(QStringLiteral("Needle1 at 65, warning zone;"))) << heard.front().toStdString();
+    // On into the critical zone: announced at once, being a zone not yet entered.
+    now += 100;
+    widget.setValue(95);
+    EXPECT_EQ(announced(), 1);
+    // The warning zone once more, 10 s after it was announced.
+    now += gaugectl::ZoneWatch::kRepeatAfterMs;
+    widget.setValue(65);
+    EXPECT_EQ(announced(), 1);
+    // A stream's look has no zones: nothing to announce.
+    ASSERT_TRUE(widget.load(gaugectl::format::writeGaugeState(panelState(1004))));
+    for (int i = 0; i < 10; ++i)
+        widget.setValue(10.0 * i);
+    EXPECT_EQ(announced(), 0);
 }
 
 } // namespace

@@ -47,6 +47,9 @@ def main(argv):
     print(f"{len(samples) - failures} of {len(samples)} samples pass the schema")
 
     needle = ["elements", 2, "needle"]
+    ranges = [i for i, e in enumerate(samples[0]["elements"]) if "range" in e]
+    zone = ["elements", ranges[0], "range", "zone"]
+    zoned = broken(samples[0], zone, {"name": "redline", "severity": "critical"})
     cases = [
         ("a string for a length", broken(samples[0], needle + ["length"], "long")),
         ("a colour that is a name", broken(samples[0], needle + ["fill", "first"], "red")),
@@ -61,6 +64,12 @@ def main(argv):
         ("bits of the wrong length", broken(samples[0], ["elements", 1, "layer", "sweep"], "0x7ff8")),
         ("an element without a payload", broken(samples[0], needle, remove=True)),
         ("an element with two payloads", broken(samples[0], ["elements", 2, "cap"], samples[0]["elements"][3]["cap"])),
+        ("a zone of no known severity", broken(zoned, zone + ["severity"], "fatal")),
+        ("a zone without a name", broken(zoned, zone + ["name"], remove=True)),
+        ("a zone with a blank name", broken(zoned, zone + ["name"], " ")),
+        ("a zone on the scale background",
+         broken(samples[0], ["elements", next(i for i, e in enumerate(samples[0]["elements"]) if "scaleBackground" in e),
+                             "scaleBackground", "zone"], {"name": "redline", "severity": "critical"})),
         ("a field under its name and its former name",
          broken(broken(samples[0], needle + ["fill", "opacity"], 50), needle + ["fill", "word20"], 50)),
     ]
@@ -68,6 +77,10 @@ def main(argv):
     formerKey = broken(samples[0], needle + ["fill", "word20"], 50)
     for error in list(validator.iter_errors(formerKey))[:3]:
         print(f"a field under its former name: {'/'.join(map(str, error.absolute_path))}: {error.message}")
+        failures += 1
+    # A range band may name a zone.
+    for error in list(validator.iter_errors(zoned))[:3]:
+        print(f"a zoned range: {'/'.join(map(str, error.absolute_path))}: {error.message}")
         failures += 1
     for what, look in cases:
         if validator.is_valid(look):

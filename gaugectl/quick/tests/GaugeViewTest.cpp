@@ -7,6 +7,7 @@
 #include "gaugectl/core/LookExtras.h"
 #include "gaugectl/core/LookJson.h"
 #include "gaugectl/core/tests/TestSupport.h"
+#include "gaugectl/core/tests/ZoneSupport.h"
 #include "gaugectl/format/GaugeStream.h"
 #include "gaugectl/quick/GaugeItem.h"
 
@@ -361,6 +362,50 @@ TYPED_TEST(GaugeView, FollowsTheDesktopsPalette)
     EXPECT_GT(face(light), 200);
     EXPECT_LT(face(dark), 80);
     EXPECT_EQ(lightAgain, light);
+}
+
+TYPED_TEST(GaugeView, ZoneChangedFiresOncePerChangeOfANeedlesZone)
+{
+    TypeParam view;
+    auto& gauge = view.gauge;
+    using Gauge = typename TypeParam::Type;
+    QSignalSpy zones(&gauge, &Gauge::zoneChanged);
+    const QString none;
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        std::vector<QString> emitted;   // "needle zone severity" for each signal, in order
+    };
+    const auto signal = [](const char* needle, const char* zone, typename Gauge::Severity severity) {
+        return QStringLiteral("%1 %2 %3").arg(QLatin1String(needle), QLatin1String(zone)).arg(int(severity));
+    };
+    const std::vector<Step> steps = {
+        { "a value before any look", [&] { gauge.setValue(70); }, {} },
+        { "a zoned look, which takes it", [&] { gauge.load(gaugetest::zonedLook()); },
+          { signal("Needle1", "warning", Gauge::WarningSeverity), signal("Needle2", "cruise", Gauge::NormalSeverity) } },
+        { "within the same zone", [&] { gauge.setValue(72); }, {} },
+        { "into the next", [&] { gauge.setValue(90); }, { signal("Needle1", "redline", Gauge::CriticalSeverity) } },
+        { "the same value", [&] { gauge.setValue(90); }, {} },
+        { "back across the edge", [&] { gauge.setValue(79); }, { signal("Needle1", "warning", Gauge::WarningSeverity) } },
+        { "out of every zone", [&] { gauge.setValue(-5); }, { signal("Needle1", "", Gauge::NormalSeverity) } },
+        { "still out", [&] { gauge.setValue(-6); }, {} },
+        { "the other needle", [&] { gauge.setNeedleValue(QStringLiteral("Needle2"), 85); },
+          { signal("Needle2", "redline", Gauge::CriticalSeverity) } },
+        { "the look shown again", [&] { gauge.load(gaugetest::zonedLook()); }, {} },
+        { "a look without zones", [&] { gauge.load(bytesOf(gaugetest::twoNeedleState())); },
+          { signal("Needle2", "", Gauge::NormalSeverity) } },
+        { "values on it", [&] { gauge.setValue(90); }, {} },
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        zones.clear();
+        step.act();
+        std::vector<QString> emitted;
+        for (const QList<QVariant>& args : zones)
+            emitted.push_back(signal(qPrintable(args.at(0).toString()), qPrintable(args.at(1).toString()),
+                                     args.at(2).template value<typename Gauge::Severity>()));
+        EXPECT_EQ(emitted, step.emitted);
+    }
 }
 
 TEST(GaugeItemInQml, RelativeLookIsResolvedAgainstTheDocument)
