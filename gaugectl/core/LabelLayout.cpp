@@ -69,8 +69,20 @@ LabelLayout::DrawnText LabelLayout::TextCache::find(const QFont& font, const QSt
             }
         }
     }
-    if (right >= 0)
+    if (right >= 0) {
         drawn.ink = QRect(QPoint(left, top), QPoint(right, bottom)).translated(drawn.offset);
+        for (int y = top; y <= bottom; ++y) {
+            const uchar* row = drawn.coverage.constScanLine(y);
+            int first = right - left + 1, last = -1;
+            for (int x = left; x <= right; ++x) {
+                if (row[x] >= look::kLabelInkCoverage) {
+                    first = std::min(first, x - left);
+                    last = x - left;
+                }
+            }
+            drawn.rows.emplace_back(first, last);
+        }
+    }
     const std::lock_guard lock(m_mutex);
     if (m_known.size() >= kMostKnown)
         m_known.clear();
@@ -86,6 +98,33 @@ LabelLayout::DrawnText LabelLayout::drawnText(const QFont& font, const QString& 
 // ---- Room ----------------------------------------------------------------------------------
 
 namespace {
+
+// The square of the distance from a point to a box; 0 inside it.
+double distance2(const QRectF& box, const QPointF& p)
+{
+    const double dx = std::max({box.left() - p.x(), 0.0, p.x() - box.right()});
+    const double dy = std::max({box.top() - p.y(), 0.0, p.y() - box.bottom()});
+    return dx * dx + dy * dy;
+}
+
+// A label's ink where it would stand: its box, and each row of pixels it covers as a box of its
+// own, from the box's top left, all in logical pixels. The rows leave free the corners that round
+// and slanted figures do not fill ("0", "7"), which is where a label on a diagonal meets the rim
+// and the scale first.
+struct InkShape {
+    QRectF box;
+    const std::vector<QRectF>* rows = nullptr;
+
+    // Whether some row of the ink lies nearer to p than the root of distance2; the box where
+    // the rows are not known.
+    bool nearer(const QPointF& p, double distance2) const
+    {
+        if (!rows || rows->empty())
+            return true;
+        const QPointF at = p - box.topLeft();
+        return std::any_of(rows->begin(), rows->end(), [&](const QRectF& row) { return gaugectl::distance2(row, at) < distance2; });
+    }
+};
 
 // Points every half logical pixel along a polygon's edges.
 void sampleEdges(const QPolygonF& polygon, std::vector<QPointF>& out)
@@ -166,23 +205,24 @@ public:
         return lane;
     }
 
-    // Whether a box centred within the scale's angles keeps clear of the scale's sector by at
-    // least clear.
-    bool offScale(const QRectF& box, double clear, const Lane& lane) const
+    // Whether a label's ink, centred within the scale's angles, keeps clear of the scale's sector
+    // by at least clear.
+    bool offScale(const InkShape& ink, double clear, const Lane& lane) const
     {
-        const QPointF c = box.center() - m_centre;
-        return QPointF::dotProduct(c, c) > m_scaleRadius * m_scaleRadius && apart(box, lane.scaleEdge, clear);
+        const QPointF c = ink.box.center() - m_centre;
+        return QPointF::dotProduct(c, c) > m_scaleRadius * m_scaleRadius && apart(ink, lane.scaleEdge, clear);
     }
-    // Whether a box centred on the lane's ray (or within a pixel of it) lies on the face at
-    // least clear inside its edge.
-    bool onFace(const QRectF& box, double clear, const Lane& lane) const
+    // Whether a label's ink, centred on the lane's ray (or within a pixel of it), lies on the face
+    // at least clear inside its edge.
+    bool onFace(const InkShape& ink, double clear, const Lane& lane) const
     {
-        return QPointF::dotProduct(box.center() - m_centre, lane.d) < lane.exit && apart(box, lane.faceEdge, clear);
+        return QPointF::dotProduct(ink.box.center() - m_centre, lane.d) < lane.exit && apart(ink, lane.faceEdge, clear);
     }
 
 private:
-    static bool apart(const QRectF& box, const std::vector<QPointF>& edge, double clear)
+    static bool apart(const InkShape& ink, const std::vector<QPointF>& edge, double clear)
     {
+        const QRectF& box = ink.box;
         // Only points within the box grown by clear on every side can come nearer than clear.
         // The test runs for every point of the lane at every step of every search, so the grown
         // box's edges are worked out once, to the bit as QRectF::adjusted and QRectF::contains
@@ -198,9 +238,7 @@ private:
         for (const QPointF& p : edge) {
             if (p.x() < left || p.x() > right || p.y() < top || p.y() > bottom)
                 continue;
-            const double dx = std::max({box.left() - p.x(), 0.0, p.x() - box.right()});
-            const double dy = std::max({box.top() - p.y(), 0.0, p.y() - box.bottom()});
-            if (dx * dx + dy * dy < clear2)
+            if (distance2(box, p) < clear2 && ink.nearer(p, clear2))
                 return false;
         }
         return true;
@@ -291,12 +329,20 @@ void LabelLayout::layOut(const LabelsLook& labels, const GaugeGeometry& g, const
             LabelPlacement label;
             label.value = value;
             label.text = labels.text.format(value, static_cast<int>(labels.decimals));
-            const QRect ink = drawnText(m_font, label.text).ink;
+            const DrawnText drawn = drawnText(m_font, label.text);
+            const QRect ink = drawn.ink;
+            std::vector<QRectF> rows;
+            rows.reserve(drawn.rows.size());
+            for (size_t y = 0; y < drawn.rows.size(); ++y) {
+                const auto [first, last] = drawn.rows[y];
+                if (first <= last)
+                    rows.emplace_back(first / dpr, static_cast<double>(y) / dpr, (last + 1 - first) / dpr, 1 / dpr);
+            }
             const QRectF inkBox(QPointF(ink.topLeft()), QSizeF(ink.width(), ink.height()));   // pixel edges
             label.inkCentre = inkBox.center();
             const double hw = inkBox.width() / dpr / 2, hh = inkBox.height() / dpr / 2;
             const QPointF d = GaugeGeometry::direction(g.angleOf(value));
-            const auto boxAt = [&](const QPointF& c) { return QRectF(c.x() - hw, c.y() - hh, 2 * hw, 2 * hh); };
+            const auto boxAt = [&](const QPointF& c) { return InkShape {QRectF(c.x() - hw, c.y() - hh, 2 * hw, 2 * hh), &rows}; };
             // The text only shrinks from one try to the next, so the first try's lane serves all.
             const size_t index = m_labels.size();
             if (lanes.size() <= index)
@@ -325,7 +371,7 @@ void LabelLayout::layOut(const LabelsLook& labels, const GaugeGeometry& g, const
             double best = 0;
             for (const double x : {std::floor(ideal.x()), std::ceil(ideal.x())}) {
                 for (const double y : {std::floor(ideal.y()), std::ceil(ideal.y())}) {
-                    const QRectF box = boxAt((QPointF(x, y) + label.inkCentre) / dpr);
+                    const InkShape box = boxAt((QPointF(x, y) + label.inkCentre) / dpr);
                     const double miss = std::hypot(x - ideal.x(), y - ideal.y());
                     if (room.offScale(box, clear, lane) && room.onFace(box, rimClear, lane) && (!placed || miss < best)) {
                         origin = QPointF(x, y);
@@ -342,7 +388,7 @@ void LabelLayout::layOut(const LabelsLook& labels, const GaugeGeometry& g, const
                 // The places along the ray lie close, so that many are the same; each is weighed
                 // once. A place is weighed no further than it keeps up with the best so far: once
                 // a halving finds no room where the best's found some, it keeps less.
-                const auto weigh = [&](const QRectF& box, uint32_t best) -> std::optional<uint32_t> {
+                const auto weigh = [&](const InkShape& box, uint32_t best) -> std::optional<uint32_t> {
                     uint32_t path = 0;
                     double lo = -1, hi = clear;
                     bool more = false;   // decided: it keeps more than the best
