@@ -99,12 +99,13 @@ LabelLayout::DrawnText LabelLayout::drawnText(const QFont& font, const QString& 
 
 namespace {
 
-// The square of the distance from a point to a box; 0 inside it.
-double distance2(const QRectF& box, const QPointF& p)
+// The square of the distance from a point to a box, 0 inside it: straight, or where square, the
+// larger of the distances across and down, as whole pixels of face between them count it.
+double distance2(const QRectF& box, const QPointF& p, bool square = false)
 {
     const double dx = std::max({box.left() - p.x(), 0.0, p.x() - box.right()});
     const double dy = std::max({box.top() - p.y(), 0.0, p.y() - box.bottom()});
-    return dx * dx + dy * dy;
+    return square ? std::max(dx, dy) * std::max(dx, dy) : dx * dx + dy * dy;
 }
 
 // A label's ink where it would stand: its box, and each row of pixels it covers as a box of its
@@ -114,6 +115,9 @@ double distance2(const QRectF& box, const QPointF& p)
 struct InkShape {
     QRectF box;
     const std::vector<QRectF>* rows = nullptr;
+    // Whether the face around the ink is kept square, as much on the diagonals as across and
+    // down: where a label's corner meets a corner of a mark rather than the round scale.
+    bool square = false;
 
     // Whether some row of the ink lies nearer to p than the root of distance2; the box where
     // the rows are not known.
@@ -122,7 +126,7 @@ struct InkShape {
         if (!rows || rows->empty())
             return true;
         const QPointF at = p - box.topLeft();
-        return std::any_of(rows->begin(), rows->end(), [&](const QRectF& row) { return gaugectl::distance2(row, at) < distance2; });
+        return std::any_of(rows->begin(), rows->end(), [&](const QRectF& row) { return gaugectl::distance2(row, at, square) < distance2; });
     }
 };
 
@@ -238,7 +242,7 @@ private:
         for (const QPointF& p : edge) {
             if (p.x() < left || p.x() > right || p.y() < top || p.y() > bottom)
                 continue;
-            if (distance2(box, p) < clear2 && ink.nearer(p, clear2))
+            if (distance2(box, p, ink.square) < clear2 && ink.nearer(p, clear2))
                 return false;
         }
         return true;
@@ -268,6 +272,9 @@ double firstTrue(const F& ok, double lo, double hi)
 // one that had room ends above that middle and the other below it.
 constexpr int kMarginHalvings = 12;
 
+// The rays tried past either end of the scale for a label at that end that has no room on its own.
+constexpr int kEndTurns = 6;
+
 } // namespace
 
 // ---- Layout --------------------------------------------------------------------------------
@@ -292,6 +299,7 @@ void LabelLayout::layOut(const LabelsLook& labels, const GaugeGeometry& g, const
     const double scaleRadius = scene.scaleRadius;
     const LabelRoom room(scene.face, g, scaleRadius, scene.endReach);
     std::vector<LabelRoom::Lane> lanes;   // one for each label, in order
+    std::map<size_t, std::vector<LabelRoom::Lane>> turnedLanes;   // the end labels' turned rays, by label
     std::vector<double> values;
     // No more labels than fit round the dial at the least size: where the major marks are more,
     // every few of them is labelled.
@@ -342,43 +350,73 @@ void LabelLayout::layOut(const LabelsLook& labels, const GaugeGeometry& g, const
             label.inkCentre = inkBox.center();
             const double hw = inkBox.width() / dpr / 2, hh = inkBox.height() / dpr / 2;
             const QPointF d = GaugeGeometry::direction(g.angleOf(value));
-            const auto boxAt = [&](const QPointF& c) { return InkShape {QRectF(c.x() - hw, c.y() - hh, 2 * hw, 2 * hh), &rows}; };
+            bool square = false;   // the face around the ink is kept square, past the scale's ends
+            const auto boxAt = [&](const QPointF& c) { return InkShape {QRectF(c.x() - hw, c.y() - hh, 2 * hw, 2 * hh), &rows, square}; };
             // The text only shrinks from one try to the next, so the first try's lane serves all.
             const size_t index = m_labels.size();
             if (lanes.size() <= index)
                 lanes.push_back(room.lane(d, std::hypot(hw, hh) + clear + 1.0));
             const LabelRoom::Lane& lane = lanes[index];
-            const auto offScale = [&](double t) { return room.offScale(boxAt(g.centre() + d * t), clear, lane); };
-            const auto onFace = [&](double t) { return room.onFace(boxAt(g.centre() + d * t), rimClear, lane); };
-            // The box's nearest point to the centre, with the box's centre at t along d.
-            const auto nearest = [&](double t) {
-                return std::hypot(std::max(std::abs(d.x() * t) - hw, 0.0), std::max(std::abs(d.y() * t) - hh, 0.0));
+            // The place along the ray d from the centre (with the edges near it in lane) where
+            // the label stands, its text's origin in device pixels, and whether it has room there.
+            const auto placeAlong = [&](const QPointF& d, const LabelRoom::Lane& lane) -> std::pair<QPointF, bool> {
+                const auto offScale = [&](double t) { return room.offScale(boxAt(g.centre() + d * t), clear, lane); };
+                const auto onFace = [&](double t) { return room.onFace(boxAt(g.centre() + d * t), rimClear, lane); };
+                // The box's nearest point to the centre, with the box's centre at t along d.
+                const auto nearest = [&](double t) {
+                    return std::hypot(std::max(std::abs(d.x() * t) - hw, 0.0), std::max(std::abs(d.y() * t) - hh, 0.0));
+                };
+                const double reach = (look::kDialRadius + labels.innerRadius) * u + hw + hh;
+                const double from = firstTrue(offScale, scaleRadius, std::max(reach, scaleRadius));
+                const double to = firstTrue([&](double t) { return !onFace(t); }, from, std::max(from, lane.exit)) - 1e-6;
+                // The label's inner edge stands at its radius where the room between the scale and
+                // the rim allows, and moves toward the middle of that room where it does not.
+                const double stored = firstTrue([&](double t) { return nearest(t) >= labels.innerRadius * u; }, 0.0, reach);
+                const double t = from <= to && onFace(from) ? std::clamp(stored, from, to) : (from + to) / 2;
+                // The text starts on a whole device pixel, where its ink is what was measured: of
+                // the four nearest such places, the closest one that keeps the room.
+                const QPointF ideal = (g.centre() + d * t) * dpr - label.inkCentre;
+                QPointF origin(std::round(ideal.x()), std::round(ideal.y()));
+                bool found = false;
+                double best = 0;
+                for (const double x : {std::floor(ideal.x()), std::ceil(ideal.x())}) {
+                    for (const double y : {std::floor(ideal.y()), std::ceil(ideal.y())}) {
+                        const InkShape box = boxAt((QPointF(x, y) + label.inkCentre) / dpr);
+                        const double miss = std::hypot(x - ideal.x(), y - ideal.y());
+                        if (room.offScale(box, clear, lane) && room.onFace(box, rimClear, lane) && (!found || miss < best)) {
+                            origin = QPointF(x, y);
+                            found = true;
+                            best = miss;
+                        }
+                    }
+                }
+                return std::make_pair(origin, found);
             };
-            const double reach = (look::kDialRadius + labels.innerRadius) * u + hw + hh;
-            const double from = firstTrue(offScale, scaleRadius, std::max(reach, scaleRadius));
-            const double to = firstTrue([&](double t) { return !onFace(t); }, from, std::max(from, lane.exit)) - 1e-6;
-            // The label's inner edge stands at its radius where the room between the scale and the
-            // rim allows, and moves toward the middle of that room where it does not; a label that
-            // does not fit at all stands in the middle.
-            const double stored = firstTrue([&](double t) { return nearest(t) >= labels.innerRadius * u; }, 0.0, reach);
-            const bool roomy = from <= to && onFace(from);
-            const double t = roomy ? std::clamp(stored, from, to) : (from + to) / 2;
-            // The text starts on a whole device pixel, where its ink is what was measured: of the
-            // four nearest such places, the closest one that keeps the room.
-            const QPointF ideal = (g.centre() + d * t) * dpr - label.inkCentre;
-            QPointF origin(std::round(ideal.x()), std::round(ideal.y()));
-            bool placed = false;
-            double best = 0;
-            for (const double x : {std::floor(ideal.x()), std::ceil(ideal.x())}) {
-                for (const double y : {std::floor(ideal.y()), std::ceil(ideal.y())}) {
-                    const InkShape box = boxAt((QPointF(x, y) + label.inkCentre) / dpr);
-                    const double miss = std::hypot(x - ideal.x(), y - ideal.y());
-                    if (room.offScale(box, clear, lane) && room.onFace(box, rimClear, lane) && (!placed || miss < best)) {
-                        origin = QPointF(x, y);
-                        best = miss;
+            auto [origin, placed] = placeAlong(d, lane);
+            // A label at an end of the scale that has no room on its ray may turn past that end,
+            // into the face that the scale leaves free, by no more than its own size: it still
+            // stands beside its mark. The turns are tried nearest first.
+            const int end = value == g.majorValue(0) ? -1 : value == g.majorValue(g.majorCount() - 1) ? 1 : 0;
+            if (!placed && end != 0 && std::abs(g.sweep()) < 360.0) {
+                auto& turned = turnedLanes[index];
+                if (turned.empty()) {
+                    const double radius = std::max(scaleRadius, 1.0);
+                    const double most = std::min((hw + hh) / radius, std::numbers::pi / 4) * 180.0 / std::numbers::pi;
+                    const double outward = end * (g.sweep() < 0 ? -1.0 : 1.0);
+                    for (int k = 1; k <= kEndTurns; ++k) {
+                        const QPointF turnedD = GaugeGeometry::direction(g.angleOf(value) + outward * most * k / kEndTurns);
+                        turned.push_back(room.lane(turnedD, std::hypot(hw, hh) + clear + 1.0));
+                    }
+                }
+                // Turned, the label's corner comes to face the corner of the end mark.
+                square = true;
+                for (size_t k = 0; k < turned.size() && !placed; ++k) {
+                    if (const auto [there, roomy] = placeAlong(turned[k].d, turned[k]); roomy) {
+                        origin = there;
                         placed = true;
                     }
                 }
+                square = placed;
             }
             if (!placed && last) {
                 // No place keeps the whole margin even at the smallest size: the one that keeps
