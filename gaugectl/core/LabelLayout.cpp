@@ -178,6 +178,7 @@ public:
     // ray leaves the face (the faces are star-shaped about the pivot, so it leaves once).
     struct Lane {
         QPointF d;
+        double reach = 0;
         double exit = 0;
         std::vector<QPointF> scaleEdge;
         std::vector<QPointF> faceEdge;
@@ -193,6 +194,7 @@ public:
         };
         Lane lane;
         lane.d = d;
+        lane.reach = reach;
         std::copy_if(m_scaleEdge.begin(), m_scaleEdge.end(), std::back_inserter(lane.scaleEdge), near);
         std::copy_if(m_faceEdge.begin(), m_faceEdge.end(), std::back_inserter(lane.faceEdge), near);
         // The farthest crossing of the ray with the face's outline.
@@ -323,12 +325,9 @@ void LabelLayout::layOut(const LabelsLook& labels, const GaugeGeometry& g, const
     if (!(pixels > 0) || values.empty())
         return;
     const double smallest = std::min(pixels, look::kLabelMinimumPixels);
-    for (int tries = 1;; ++tries) {
-        // The smallest size is tried last, and after kLabelMostSizes tries at the latest.
-        const bool last = pixels * look::kLabelShrinkStep < smallest || tries >= look::kLabelMostSizes;
-        if (tries >= look::kLabelMostSizes)
-            pixels = smallest;
-        const int devicePixels = std::max(1, static_cast<int>(std::lround(pixels * dpr)));
+    // Lays every label out at one size; whether each has room and none crowds another. The last
+    // size places a label without room where it keeps the most.
+    const auto layOutAt = [&](int devicePixels, bool last) {
         m_font.setPixelSize(devicePixels);
         m_pixelSize = devicePixels / dpr;
         m_labels.clear();
@@ -342,9 +341,9 @@ void LabelLayout::layOut(const LabelsLook& labels, const GaugeGeometry& g, const
             std::vector<QRectF> rows;
             rows.reserve(drawn.rows.size());
             for (size_t y = 0; y < drawn.rows.size(); ++y) {
-                const auto [first, last] = drawn.rows[y];
-                if (first <= last)
-                    rows.emplace_back(first / dpr, static_cast<double>(y) / dpr, (last + 1 - first) / dpr, 1 / dpr);
+                const auto [left, right] = drawn.rows[y];
+                if (left <= right)
+                    rows.emplace_back(left / dpr, static_cast<double>(y) / dpr, (right + 1 - left) / dpr, 1 / dpr);
             }
             const QRectF inkBox(QPointF(ink.topLeft()), QSizeF(ink.width(), ink.height()));   // pixel edges
             label.inkCentre = inkBox.center();
@@ -352,10 +351,13 @@ void LabelLayout::layOut(const LabelsLook& labels, const GaugeGeometry& g, const
             const QPointF d = GaugeGeometry::direction(g.angleOf(value));
             bool square = false;   // the face around the ink is kept square, past the scale's ends
             const auto boxAt = [&](const QPointF& c) { return InkShape {QRectF(c.x() - hw, c.y() - hh, 2 * hw, 2 * hh), &rows, square}; };
-            // The text only shrinks from one try to the next, so the first try's lane serves all.
+            // A lane found for a larger size serves the smaller ones.
             const size_t index = m_labels.size();
+            const double laneReach = std::hypot(hw, hh) + clear + 1.0;
             if (lanes.size() <= index)
-                lanes.push_back(room.lane(d, std::hypot(hw, hh) + clear + 1.0));
+                lanes.push_back(room.lane(d, laneReach));
+            else if (lanes[index].reach < laneReach)
+                lanes[index] = room.lane(d, laneReach);
             const LabelRoom::Lane& lane = lanes[index];
             // The place along the ray d from the centre (with the edges near it in lane) where
             // the label stands, its text's origin in device pixels, and whether it has room there.
@@ -399,13 +401,14 @@ void LabelLayout::layOut(const LabelsLook& labels, const GaugeGeometry& g, const
             const int end = value == g.majorValue(0) ? -1 : value == g.majorValue(g.majorCount() - 1) ? 1 : 0;
             if (!placed && end != 0 && std::abs(g.sweep()) < 360.0) {
                 auto& turned = turnedLanes[index];
-                if (turned.empty()) {
+                if (turned.empty() || turned.front().reach < laneReach) {
+                    turned.clear();
                     const double radius = std::max(scaleRadius, 1.0);
                     const double most = std::min((hw + hh) / radius, std::numbers::pi / 4) * 180.0 / std::numbers::pi;
                     const double outward = end * (g.sweep() < 0 ? -1.0 : 1.0);
                     for (int k = 1; k <= kEndTurns; ++k) {
                         const QPointF turnedD = GaugeGeometry::direction(g.angleOf(value) + outward * most * k / kEndTurns);
-                        turned.push_back(room.lane(turnedD, std::hypot(hw, hh) + clear + 1.0));
+                        turned.push_back(room.lane(turnedD, laneReach));
                     }
                 }
                 // Turned, the label's corner comes to face the corner of the end mark.
@@ -482,7 +485,33 @@ void LabelLayout::layOut(const LabelsLook& labels, const GaugeGeometry& g, const
         for (size_t i = 0; i < m_labels.size() && !crowded; ++i)
             for (size_t j = i + 1; j < m_labels.size() && !crowded; ++j)
                 crowded = m_labels[i].box.adjusted(-gap, -gap, gap, gap).intersects(m_labels[j].box);
-        if ((fits && !crowded) || last)
+        return fits && !crowded;
+    };
+    for (int tries = 1;; ++tries) {
+        // The smallest size is tried last, and after kLabelMostSizes tries at the latest.
+        const bool last = pixels * look::kLabelShrinkStep < smallest || tries >= look::kLabelMostSizes;
+        if (tries >= look::kLabelMostSizes)
+            pixels = smallest;
+        const int devicePixels = std::max(1, static_cast<int>(std::lround(pixels * dpr)));
+        if (layOutAt(devicePixels, last)) {
+            // Text that has room at its own size grows as far as the room allows, to
+            // kLabelMostGrowth of that size: the largest size that fits, tried from the top, since
+            // a size without room is found out at its first label that has none.
+            const int most = static_cast<int>(std::lround(std::min(largest, labels.textSize * u * look::kLabelMostGrowth) * dpr));
+            if (tries == 1 && most > devicePixels) {
+                std::vector<LabelPlacement> fitting = std::move(m_labels);
+                int up = most;
+                while (up > devicePixels && !layOutAt(up, false))
+                    --up;
+                if (up == devicePixels) {
+                    m_labels = std::move(fitting);
+                    m_font.setPixelSize(devicePixels);
+                    m_pixelSize = devicePixels / dpr;
+                }
+            }
+            break;
+        }
+        if (last)
             break;
         // On to the next size that is another whole number of device pixels.
         do
