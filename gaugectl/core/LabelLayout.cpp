@@ -274,6 +274,9 @@ double firstTrue(const F& ok, double lo, double hi)
 // one that had room ends above that middle and the other below it.
 constexpr int kMarginHalvings = 12;
 
+// The larger sizes tried for text that has room at its own size, at most.
+constexpr int kMostGrowthSizes = 4;
+
 // The rays tried past either end of the scale for a label at that end that has no room on its own.
 constexpr int kEndTurns = 6;
 
@@ -500,9 +503,12 @@ void LabelLayout::layOut(const LabelsLook& labels, const GaugeGeometry& g, const
             const int most = static_cast<int>(std::lround(std::min(largest, labels.textSize * u * look::kLabelMostGrowth) * dpr));
             if (tries == 1 && most > devicePixels) {
                 std::vector<LabelPlacement> fitting = std::move(m_labels);
+                // No more than kMostGrowthSizes sizes, however large the text: evenly spaced where
+                // there are more.
+                const int step = (most - devicePixels + kMostGrowthSizes - 1) / kMostGrowthSizes;
                 int up = most;
                 while (up > devicePixels && !layOutAt(up, false))
-                    --up;
+                    up = std::max(up - step, devicePixels);
                 if (up == devicePixels) {
                     m_labels = std::move(fitting);
                     m_font.setPixelSize(devicePixels);
