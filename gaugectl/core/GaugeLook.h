@@ -95,7 +95,8 @@
 ///              kLabelFallbackFamily stands in (DejaVu Sans Condensed: a humanist sans of the
 ///              same family of designs, with digits of nearly the same width).
 ///   textSize the font's pixel size, in U; text that would come out smaller than
-///            kLabelLegiblePixels grows toward it, by kLabelMostGrowth at most.
+///            kLabelLegiblePixels grows toward it, by kLabelMostGrowth at most, and text that
+///            has room at that size grows on while the room allows, to kLabelMostGrowth of it.
 ///   bold     1: bold.          innerRadius  where the labels' inner edges stand, where the room
 ///            allows (below).
 ///   decimals at most 6.        orientation  2 is upright, the only one drawn.
@@ -110,8 +111,11 @@
 ///   and where even that
 ///   leaves too little room all labels shrink together, to kLabelMinimumPixels at the least. A
 ///   label with no room even then stands where along its ray it keeps the most face toward the
-///   scale and the rim alike. The scale counts from the centre out to its outer edge, and past
-///   its ends by half the widest mark, as far as the marks at the ends reach.
+///   scale and the rim alike. A label at an end of the scale with no room on its ray first turns
+///   past that end, into the face the scale leaves free, by no more than its own size. The face
+///   around a label is counted from the rows of pixels its ink covers, not from its box. The
+///   scale counts from the centre out to its outer edge, and past its ends by half the widest
+///   mark, as far as the marks at the ends reach.
 ///   Upright labels are measured as drawn (full hinting, on whole device pixels).
 ///
 /// Scale marks (1519), one element per set

@@ -69,8 +69,20 @@ LabelLayout::DrawnText LabelLayout::TextCache::find(const QFont& font, const QSt
             }
         }
     }
-    if (right >= 0)
+    if (right >= 0) {
         drawn.ink = QRect(QPoint(left, top), QPoint(right, bottom)).translated(drawn.offset);
+        for (int y = top; y <= bottom; ++y) {
+            const uchar* row = drawn.coverage.constScanLine(y);
+            int first = right - left + 1, last = -1;
+            for (int x = left; x <= right; ++x) {
+                if (row[x] >= look::kLabelInkCoverage) {
+                    first = std::min(first, x - left);
+                    last = x - left;
+                }
+            }
+            drawn.rows.emplace_back(first, last);
+        }
+    }
     const std::lock_guard lock(m_mutex);
     if (m_known.size() >= kMostKnown)
         m_known.clear();
@@ -86,6 +98,37 @@ LabelLayout::DrawnText LabelLayout::drawnText(const QFont& font, const QString& 
 // ---- Room ----------------------------------------------------------------------------------
 
 namespace {
+
+// The square of the distance from a point to a box, 0 inside it: straight, or where square, the
+// larger of the distances across and down, as whole pixels of face between them count it.
+double distance2(const QRectF& box, const QPointF& p, bool square = false)
+{
+    const double dx = std::max({box.left() - p.x(), 0.0, p.x() - box.right()});
+    const double dy = std::max({box.top() - p.y(), 0.0, p.y() - box.bottom()});
+    return square ? std::max(dx, dy) * std::max(dx, dy) : dx * dx + dy * dy;
+}
+
+// A label's ink where it would stand: its box, and each row of pixels it covers as a box of its
+// own, from the box's top left, all in logical pixels. The rows leave free the corners that round
+// and slanted figures do not fill ("0", "7"), which is where a label on a diagonal meets the rim
+// and the scale first.
+struct InkShape {
+    QRectF box;
+    const std::vector<QRectF>* rows = nullptr;
+    // Whether the face around the ink is kept square, as much on the diagonals as across and
+    // down: where a label's corner meets a corner of a mark rather than the round scale.
+    bool square = false;
+
+    // Whether some row of the ink lies nearer to p than the root of distance2; the box where
+    // the rows are not known.
+    bool nearer(const QPointF& p, double distance2) const
+    {
+        if (!rows || rows->empty())
+            return true;
+        const QPointF at = p - box.topLeft();
+        return std::any_of(rows->begin(), rows->end(), [&](const QRectF& row) { return gaugectl::distance2(row, at, square) < distance2; });
+    }
+};
 
 // Points every half logical pixel along a polygon's edges.
 void sampleEdges(const QPolygonF& polygon, std::vector<QPointF>& out)
@@ -135,6 +178,7 @@ public:
     // ray leaves the face (the faces are star-shaped about the pivot, so it leaves once).
     struct Lane {
         QPointF d;
+        double reach = 0;
         double exit = 0;
         std::vector<QPointF> scaleEdge;
         std::vector<QPointF> faceEdge;
@@ -150,6 +194,7 @@ public:
         };
         Lane lane;
         lane.d = d;
+        lane.reach = reach;
         std::copy_if(m_scaleEdge.begin(), m_scaleEdge.end(), std::back_inserter(lane.scaleEdge), near);
         std::copy_if(m_faceEdge.begin(), m_faceEdge.end(), std::back_inserter(lane.faceEdge), near);
         // The farthest crossing of the ray with the face's outline.
@@ -166,23 +211,24 @@ public:
         return lane;
     }
 
-    // Whether a box centred within the scale's angles keeps clear of the scale's sector by at
-    // least clear.
-    bool offScale(const QRectF& box, double clear, const Lane& lane) const
+    // Whether a label's ink, centred within the scale's angles, keeps clear of the scale's sector
+    // by at least clear.
+    bool offScale(const InkShape& ink, double clear, const Lane& lane) const
     {
-        const QPointF c = box.center() - m_centre;
-        return QPointF::dotProduct(c, c) > m_scaleRadius * m_scaleRadius && apart(box, lane.scaleEdge, clear);
+        const QPointF c = ink.box.center() - m_centre;
+        return QPointF::dotProduct(c, c) > m_scaleRadius * m_scaleRadius && apart(ink, lane.scaleEdge, clear);
     }
-    // Whether a box centred on the lane's ray (or within a pixel of it) lies on the face at
-    // least clear inside its edge.
-    bool onFace(const QRectF& box, double clear, const Lane& lane) const
+    // Whether a label's ink, centred on the lane's ray (or within a pixel of it), lies on the face
+    // at least clear inside its edge.
+    bool onFace(const InkShape& ink, double clear, const Lane& lane) const
     {
-        return QPointF::dotProduct(box.center() - m_centre, lane.d) < lane.exit && apart(box, lane.faceEdge, clear);
+        return QPointF::dotProduct(ink.box.center() - m_centre, lane.d) < lane.exit && apart(ink, lane.faceEdge, clear);
     }
 
 private:
-    static bool apart(const QRectF& box, const std::vector<QPointF>& edge, double clear)
+    static bool apart(const InkShape& ink, const std::vector<QPointF>& edge, double clear)
     {
+        const QRectF& box = ink.box;
         // Only points within the box grown by clear on every side can come nearer than clear.
         // The test runs for every point of the lane at every step of every search, so the grown
         // box's edges are worked out once, to the bit as QRectF::adjusted and QRectF::contains
@@ -198,9 +244,7 @@ private:
         for (const QPointF& p : edge) {
             if (p.x() < left || p.x() > right || p.y() < top || p.y() > bottom)
                 continue;
-            const double dx = std::max({box.left() - p.x(), 0.0, p.x() - box.right()});
-            const double dy = std::max({box.top() - p.y(), 0.0, p.y() - box.bottom()});
-            if (dx * dx + dy * dy < clear2)
+            if (distance2(box, p, ink.square) < clear2 && ink.nearer(p, clear2))
                 return false;
         }
         return true;
@@ -230,6 +274,12 @@ double firstTrue(const F& ok, double lo, double hi)
 // one that had room ends above that middle and the other below it.
 constexpr int kMarginHalvings = 12;
 
+// The larger sizes tried for text that has room at its own size, at most.
+constexpr int kMostGrowthSizes = 4;
+
+// The rays tried past either end of the scale for a label at that end that has no room on its own.
+constexpr int kEndTurns = 6;
+
 } // namespace
 
 // ---- Layout --------------------------------------------------------------------------------
@@ -254,6 +304,7 @@ void LabelLayout::layOut(const LabelsLook& labels, const GaugeGeometry& g, const
     const double scaleRadius = scene.scaleRadius;
     const LabelRoom room(scene.face, g, scaleRadius, scene.endReach);
     std::vector<LabelRoom::Lane> lanes;   // one for each label, in order
+    std::map<size_t, std::vector<LabelRoom::Lane>> turnedLanes;   // the end labels' turned rays, by label
     std::vector<double> values;
     // No more labels than fit round the dial at the least size: where the major marks are more,
     // every few of them is labelled.
@@ -277,12 +328,9 @@ void LabelLayout::layOut(const LabelsLook& labels, const GaugeGeometry& g, const
     if (!(pixels > 0) || values.empty())
         return;
     const double smallest = std::min(pixels, look::kLabelMinimumPixels);
-    for (int tries = 1;; ++tries) {
-        // The smallest size is tried last, and after kLabelMostSizes tries at the latest.
-        const bool last = pixels * look::kLabelShrinkStep < smallest || tries >= look::kLabelMostSizes;
-        if (tries >= look::kLabelMostSizes)
-            pixels = smallest;
-        const int devicePixels = std::max(1, static_cast<int>(std::lround(pixels * dpr)));
+    // Lays every label out at one size; whether each has room and none crowds another. The last
+    // size places a label without room where it keeps the most.
+    const auto layOutAt = [&](int devicePixels, bool last) {
         m_font.setPixelSize(devicePixels);
         m_pixelSize = devicePixels / dpr;
         m_labels.clear();
@@ -291,48 +339,90 @@ void LabelLayout::layOut(const LabelsLook& labels, const GaugeGeometry& g, const
             LabelPlacement label;
             label.value = value;
             label.text = labels.text.format(value, static_cast<int>(labels.decimals));
-            const QRect ink = drawnText(m_font, label.text).ink;
+            const DrawnText drawn = drawnText(m_font, label.text);
+            const QRect ink = drawn.ink;
+            std::vector<QRectF> rows;
+            rows.reserve(drawn.rows.size());
+            for (size_t y = 0; y < drawn.rows.size(); ++y) {
+                const auto [left, right] = drawn.rows[y];
+                if (left <= right)
+                    rows.emplace_back(left / dpr, static_cast<double>(y) / dpr, (right + 1 - left) / dpr, 1 / dpr);
+            }
             const QRectF inkBox(QPointF(ink.topLeft()), QSizeF(ink.width(), ink.height()));   // pixel edges
             label.inkCentre = inkBox.center();
             const double hw = inkBox.width() / dpr / 2, hh = inkBox.height() / dpr / 2;
             const QPointF d = GaugeGeometry::direction(g.angleOf(value));
-            const auto boxAt = [&](const QPointF& c) { return QRectF(c.x() - hw, c.y() - hh, 2 * hw, 2 * hh); };
-            // The text only shrinks from one try to the next, so the first try's lane serves all.
+            bool square = false;   // the face around the ink is kept square, past the scale's ends
+            const auto boxAt = [&](const QPointF& c) { return InkShape {QRectF(c.x() - hw, c.y() - hh, 2 * hw, 2 * hh), &rows, square}; };
+            // A lane found for a larger size serves the smaller ones.
             const size_t index = m_labels.size();
+            const double laneReach = std::hypot(hw, hh) + clear + 1.0;
             if (lanes.size() <= index)
-                lanes.push_back(room.lane(d, std::hypot(hw, hh) + clear + 1.0));
+                lanes.push_back(room.lane(d, laneReach));
+            else if (lanes[index].reach < laneReach)
+                lanes[index] = room.lane(d, laneReach);
             const LabelRoom::Lane& lane = lanes[index];
-            const auto offScale = [&](double t) { return room.offScale(boxAt(g.centre() + d * t), clear, lane); };
-            const auto onFace = [&](double t) { return room.onFace(boxAt(g.centre() + d * t), rimClear, lane); };
-            // The box's nearest point to the centre, with the box's centre at t along d.
-            const auto nearest = [&](double t) {
-                return std::hypot(std::max(std::abs(d.x() * t) - hw, 0.0), std::max(std::abs(d.y() * t) - hh, 0.0));
+            // The place along the ray d from the centre (with the edges near it in lane) where
+            // the label stands, its text's origin in device pixels, and whether it has room there.
+            const auto placeAlong = [&](const QPointF& d, const LabelRoom::Lane& lane) -> std::pair<QPointF, bool> {
+                const auto offScale = [&](double t) { return room.offScale(boxAt(g.centre() + d * t), clear, lane); };
+                const auto onFace = [&](double t) { return room.onFace(boxAt(g.centre() + d * t), rimClear, lane); };
+                // The box's nearest point to the centre, with the box's centre at t along d.
+                const auto nearest = [&](double t) {
+                    return std::hypot(std::max(std::abs(d.x() * t) - hw, 0.0), std::max(std::abs(d.y() * t) - hh, 0.0));
+                };
+                const double reach = (look::kDialRadius + labels.innerRadius) * u + hw + hh;
+                const double from = firstTrue(offScale, scaleRadius, std::max(reach, scaleRadius));
+                const double to = firstTrue([&](double t) { return !onFace(t); }, from, std::max(from, lane.exit)) - 1e-6;
+                // The label's inner edge stands at its radius where the room between the scale and
+                // the rim allows, and moves toward the middle of that room where it does not.
+                const double stored = firstTrue([&](double t) { return nearest(t) >= labels.innerRadius * u; }, 0.0, reach);
+                const double t = from <= to && onFace(from) ? std::clamp(stored, from, to) : (from + to) / 2;
+                // The text starts on a whole device pixel, where its ink is what was measured: of
+                // the four nearest such places, the closest one that keeps the room.
+                const QPointF ideal = (g.centre() + d * t) * dpr - label.inkCentre;
+                QPointF origin(std::round(ideal.x()), std::round(ideal.y()));
+                bool found = false;
+                double best = 0;
+                for (const double x : {std::floor(ideal.x()), std::ceil(ideal.x())}) {
+                    for (const double y : {std::floor(ideal.y()), std::ceil(ideal.y())}) {
+                        const InkShape box = boxAt((QPointF(x, y) + label.inkCentre) / dpr);
+                        const double miss = std::hypot(x - ideal.x(), y - ideal.y());
+                        if (room.offScale(box, clear, lane) && room.onFace(box, rimClear, lane) && (!found || miss < best)) {
+                            origin = QPointF(x, y);
+                            found = true;
+                            best = miss;
+                        }
+                    }
+                }
+                return std::make_pair(origin, found);
             };
-            const double reach = (look::kDialRadius + labels.innerRadius) * u + hw + hh;
-            const double from = firstTrue(offScale, scaleRadius, std::max(reach, scaleRadius));
-            const double to = firstTrue([&](double t) { return !onFace(t); }, from, std::max(from, lane.exit)) - 1e-6;
-            // The label's inner edge stands at its radius where the room between the scale and the
-            // rim allows, and moves toward the middle of that room where it does not; a label that
-            // does not fit at all stands in the middle.
-            const double stored = firstTrue([&](double t) { return nearest(t) >= labels.innerRadius * u; }, 0.0, reach);
-            const bool roomy = from <= to && onFace(from);
-            const double t = roomy ? std::clamp(stored, from, to) : (from + to) / 2;
-            // The text starts on a whole device pixel, where its ink is what was measured: of the
-            // four nearest such places, the closest one that keeps the room.
-            const QPointF ideal = (g.centre() + d * t) * dpr - label.inkCentre;
-            QPointF origin(std::round(ideal.x()), std::round(ideal.y()));
-            bool placed = false;
-            double best = 0;
-            for (const double x : {std::floor(ideal.x()), std::ceil(ideal.x())}) {
-                for (const double y : {std::floor(ideal.y()), std::ceil(ideal.y())}) {
-                    const QRectF box = boxAt((QPointF(x, y) + label.inkCentre) / dpr);
-                    const double miss = std::hypot(x - ideal.x(), y - ideal.y());
-                    if (room.offScale(box, clear, lane) && room.onFace(box, rimClear, lane) && (!placed || miss < best)) {
-                        origin = QPointF(x, y);
-                        best = miss;
+            auto [origin, placed] = placeAlong(d, lane);
+            // A label at an end of the scale that has no room on its ray may turn past that end,
+            // into the face that the scale leaves free, by no more than its own size: it still
+            // stands beside its mark. The turns are tried nearest first.
+            const int end = value == g.majorValue(0) ? -1 : value == g.majorValue(g.majorCount() - 1) ? 1 : 0;
+            if (!placed && end != 0 && std::abs(g.sweep()) < 360.0) {
+                auto& turned = turnedLanes[index];
+                if (turned.empty() || turned.front().reach < laneReach) {
+                    turned.clear();
+                    const double radius = std::max(scaleRadius, 1.0);
+                    const double most = std::min((hw + hh) / radius, std::numbers::pi / 4) * 180.0 / std::numbers::pi;
+                    const double outward = end * (g.sweep() < 0 ? -1.0 : 1.0);
+                    for (int k = 1; k <= kEndTurns; ++k) {
+                        const QPointF turnedD = GaugeGeometry::direction(g.angleOf(value) + outward * most * k / kEndTurns);
+                        turned.push_back(room.lane(turnedD, laneReach));
+                    }
+                }
+                // Turned, the label's corner comes to face the corner of the end mark.
+                square = true;
+                for (size_t k = 0; k < turned.size() && !placed; ++k) {
+                    if (const auto [there, roomy] = placeAlong(turned[k].d, turned[k]); roomy) {
+                        origin = there;
                         placed = true;
                     }
                 }
+                square = placed;
             }
             if (!placed && last) {
                 // No place keeps the whole margin even at the smallest size: the one that keeps
@@ -342,7 +432,7 @@ void LabelLayout::layOut(const LabelsLook& labels, const GaugeGeometry& g, const
                 // The places along the ray lie close, so that many are the same; each is weighed
                 // once. A place is weighed no further than it keeps up with the best so far: once
                 // a halving finds no room where the best's found some, it keeps less.
-                const auto weigh = [&](const QRectF& box, uint32_t best) -> std::optional<uint32_t> {
+                const auto weigh = [&](const InkShape& box, uint32_t best) -> std::optional<uint32_t> {
                     uint32_t path = 0;
                     double lo = -1, hi = clear;
                     bool more = false;   // decided: it keeps more than the best
@@ -398,7 +488,36 @@ void LabelLayout::layOut(const LabelsLook& labels, const GaugeGeometry& g, const
         for (size_t i = 0; i < m_labels.size() && !crowded; ++i)
             for (size_t j = i + 1; j < m_labels.size() && !crowded; ++j)
                 crowded = m_labels[i].box.adjusted(-gap, -gap, gap, gap).intersects(m_labels[j].box);
-        if ((fits && !crowded) || last)
+        return fits && !crowded;
+    };
+    for (int tries = 1;; ++tries) {
+        // The smallest size is tried last, and after kLabelMostSizes tries at the latest.
+        const bool last = pixels * look::kLabelShrinkStep < smallest || tries >= look::kLabelMostSizes;
+        if (tries >= look::kLabelMostSizes)
+            pixels = smallest;
+        const int devicePixels = std::max(1, static_cast<int>(std::lround(pixels * dpr)));
+        if (layOutAt(devicePixels, last)) {
+            // Text that has room at its own size grows as far as the room allows, to
+            // kLabelMostGrowth of that size: the largest size that fits, tried from the top, since
+            // a size without room is found out at its first label that has none.
+            const int most = static_cast<int>(std::lround(std::min(largest, labels.textSize * u * look::kLabelMostGrowth) * dpr));
+            if (tries == 1 && most > devicePixels) {
+                std::vector<LabelPlacement> fitting = std::move(m_labels);
+                // No more than kMostGrowthSizes sizes, however large the text: evenly spaced where
+                // there are more.
+                const int step = (most - devicePixels + kMostGrowthSizes - 1) / kMostGrowthSizes;
+                int up = most;
+                while (up > devicePixels && !layOutAt(up, false))
+                    up = std::max(up - step, devicePixels);
+                if (up == devicePixels) {
+                    m_labels = std::move(fitting);
+                    m_font.setPixelSize(devicePixels);
+                    m_pixelSize = devicePixels / dpr;
+                }
+            }
+            break;
+        }
+        if (last)
             break;
         // On to the next size that is another whole number of device pixels.
         do

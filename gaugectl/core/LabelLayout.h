@@ -16,6 +16,7 @@
 #include <QRect>
 #include <QString>
 
+#include <utility>
 #include <vector>
 
 class QPainter;
@@ -54,6 +55,9 @@ private:
         QImage coverage;   // Format_Alpha8
         QPoint offset;
         QRect ink;
+        // Each row of the ink, from its top: the first and the last pixel covered by at least
+        // kLabelInkCoverage, relative to the ink's left edge; first > last where the row has none.
+        std::vector<std::pair<int, int>> rows;
     };
     class TextCache;
     static DrawnText drawnText(const QFont& font, const QString& text);

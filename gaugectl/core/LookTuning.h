@@ -27,7 +27,7 @@ inline constexpr double kLabelClearLogical = 1.0;
 inline constexpr int kLabelInkCoverage = 32;           // of 255: a pixel this covered is the label's ink
 inline constexpr double kLabelClearDevice = 2.0;
 inline constexpr double kLabelLegiblePixels = 7.0;     // smaller text grows toward this...
-inline constexpr double kLabelMostGrowth = 1.25;       // ...by at most this factor
+inline constexpr double kLabelMostGrowth = 1.25;       // ...by at most this factor, as text with room does
 
 // Needle of shape 2
 inline constexpr double kNeedleTailWidth = 0.70;       // tail end width, of the pivot width

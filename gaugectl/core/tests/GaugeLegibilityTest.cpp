@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <iterator>
 
 using namespace gaugetest;
 
@@ -41,6 +42,34 @@ TEST_F(GaugeLegibilityTest, LabelsKeepFaceAroundTheirInkOnEveryGauge)
             const int least = clearance.roomy ? c.least : c.leastShortOfRoom;
             EXPECT_GE(clearance.pixels, least) << "gauge " << id << " at ratio " << c.dpr << ", label "
                                                << clearance.label.toStdString() << " by the " << clearance.what.toStdString();
+        }
+    }
+}
+
+// The height of the labels' figures, in device pixels, at ratios 1, 1.25, 1.5 and 2: each gauge's
+// figure as reached, so that the text never quietly shrinks again.
+struct DigitHeightCase {
+    int id;
+    int pixels[4];
+};
+
+TEST_F(GaugeLegibilityTest, DigitsKeepTheirHeightOnEveryGauge)
+{
+    constexpr double kRatios[] = {1.0, 1.25, 1.5, 2.0};
+    constexpr DigitHeightCase kCases[] = {
+        {1000, {5, 7, 10, 13}}, {1001, {5, 7, 10, 13}}, {1002, {5, 7, 10, 13}}, {1003, {5, 7, 10, 13}},
+        {1004, {5, 7, 10, 13}}, {1005, {5, 7, 10, 13}}, {1006, {5, 7, 10, 13}}, {1007, {5, 7, 10, 13}},
+        {1008, {5, 7, 10, 13}}, {1009, {8, 10, 12, 15}}, {1010, {5, 7, 10, 13}}, {1011, {5, 7, 10, 13}},
+        {1012, {5, 7, 10, 13}}, {1013, {5, 7, 10, 13}}, {1014, {8, 10, 12, 15}}, {1015, {5, 7, 10, 13}},
+        {1016, {8, 10, 12, 15}}, {1017, {8, 10, 12, 15}}, {1018, {5, 7, 9, 12}}, {1019, {5, 6, 9, 12}},
+        {1020, {5, 7, 9, 12}}, {1021, {5, 8, 9, 12}}, {1022, {5, 8, 9, 12}}, {1023, {5, 7, 9, 12}},
+    };
+    static_assert(std::size(kCases) == gaugetest::kLookCount);
+    for (const DigitHeightCase& c : kCases) {
+        for (size_t r = 0; r < std::size(kRatios); ++r) {
+            const int height = labelDigitHeight(panelState(c.id), kGaugeSize, kRatios[r]);
+            std::printf("digits %d dpr %.2f: %d px\n", c.id, kRatios[r], height);
+            EXPECT_GE(height, c.pixels[r]) << "gauge " << c.id << " at ratio " << kRatios[r];
         }
     }
 }

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 
 using namespace gaugetest;
@@ -93,6 +94,30 @@ TEST_F(LabelLayoutTest, PlacementsAreAsRecorded)
             ADD_FAILURE() << "was: " << recorded[i].toStdString() << "\nnow: " << now[i].toStdString();
     }
     EXPECT_EQ(differing, 0);
+}
+
+// On the arcs the last label has no room on its own ray at ratio 2, where the scale ends near the
+// rim: rather than all labels shrinking for it, it stands past the end of the scale, beside its
+// end mark, with room.
+TEST_F(LabelLayoutTest, EndLabelWithoutRoomOnItsRayStandsBesideItsEndMark)
+{
+    const auto cross = [](const QPointF& a, const QPointF& b) { return a.x() * b.y() - a.y() * b.x(); };
+    for (int id = 1018; id <= 1022; ++id) {
+        const GaugeRenderer renderer(panelState(id));
+        const gaugectl::GaugeGeometry g = renderer.geometry(kGaugeSize);
+        const auto labels = renderer.labelPlacements(kGaugeSize, 2.0);
+        ASSERT_FALSE(labels.empty()) << id;
+        const gaugectl::LabelPlacement& end = labels.back();
+        ASSERT_EQ(end.value, g.majorValue(g.majorCount() - 1)) << id;
+        EXPECT_TRUE(end.roomy) << id;
+        const double angle = g.angleOf(end.value);
+        const QPointF ray = gaugectl::GaugeGeometry::direction(angle);
+        const QPointF past = gaugectl::GaugeGeometry::direction(angle + (g.sweep() < 0 ? -1.0 : 1.0));
+        const QPointF at = end.box.center() - g.centre();
+        EXPECT_GT(QPointF::dotProduct(ray, at), 0.0) << id;
+        EXPECT_GT(cross(ray, at) * cross(ray, past), 0.0) << id << ": the label stands past the end of the scale";
+        EXPECT_LE(std::abs(cross(ray, at)), end.box.width() + end.box.height()) << id << ": and beside its end mark";
+    }
 }
 
 } // namespace

@@ -211,6 +211,48 @@ LabelClearance smallestLabelClearance(const gaugectl::format::GaugeState& state,
     return result;
 }
 
+int labelDigitHeight(const gaugectl::format::GaugeState& state, const QSizeF& size, double dpr)
+{
+    const Draw paintStatic = [size](const gaugectl::GaugeRenderer& r, QPainter& p) { r.paintStatic(p, size); };
+    const auto ink = coverage(state, Part::Labels, size, dpr, paintStatic);
+    const int width = static_cast<int>(std::lround(size.width() * dpr));
+    const int height = static_cast<int>(std::lround(size.height() * dpr));
+    // Each run of joined ink is flooded from its first pixel, keeping its top and bottom rows.
+    std::vector<bool> seen(ink.size(), false);
+    std::vector<std::pair<int, int>> stack;
+    int tallest = 0;
+    for (int y0 = 0; y0 < height; ++y0) {
+        for (int x0 = 0; x0 < width; ++x0) {
+            const size_t i0 = static_cast<size_t>(y0) * width + x0;
+            if (seen[i0] || ink[i0] < kInk)
+                continue;
+            seen[i0] = true;
+            stack.assign(1, {x0, y0});
+            int top = y0, bottom = y0;
+            while (!stack.empty()) {
+                const auto [x, y] = stack.back();
+                stack.pop_back();
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+                for (int dy = -1; dy <= 1; ++dy) {
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const int nx = x + dx, ny = y + dy;
+                        if (nx < 0 || ny < 0 || nx >= width || ny >= height)
+                            continue;
+                        const size_t n = static_cast<size_t>(ny) * width + nx;
+                        if (!seen[n] && ink[n] >= kInk) {
+                            seen[n] = true;
+                            stack.emplace_back(nx, ny);
+                        }
+                    }
+                }
+            }
+            tallest = std::max(tallest, bottom - top + 1);
+        }
+    }
+    return tallest;
+}
+
 double needleContrastShare(const gaugectl::format::GaugeState& state, const QSizeF& size, double dpr, double value,
                            QRgb backdrop)
 {

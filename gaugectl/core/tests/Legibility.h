@@ -27,6 +27,10 @@ struct LabelClearance {
 };
 LabelClearance smallestLabelClearance(const gaugectl::format::GaugeState& state, const QSizeF& size, double dpr);
 
+// The height in device pixels of the labels' tallest figure: the tallest run of label ink (as the
+// clearance counts it) joined up through its neighbours, diagonal ones too.
+int labelDigitHeight(const gaugectl::format::GaugeState& state, const QSizeF& size, double dpr);
+
 // The window's colour on a light desktop, which the gauges stand on.
 constexpr QRgb kBackdrop = 0xFFEFEFEF;
 
