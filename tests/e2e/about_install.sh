@@ -155,7 +155,7 @@ fi
 # library's own samples of what only the JSON form says.
 [ -f "$prefix/share/VorandelGauge/gauge-look.schema.json" ] || fail "the look schema is not installed"
 [ "$(find "$prefix/share/VorandelGauge/looks" -name '[0-9]*.json' | wc -l)" = 24 ] || fail "the panel's 24 sample looks are not installed"
-for sample in sound-level fuel desktop-dial desktop-arc; do
+for sample in sound-level fuel tachometer desktop-dial desktop-arc; do
   [ -f "$prefix/share/VorandelGauge/looks/$sample.json" ] || fail "the sample look $sample.json is not installed"
 done
 # The library is the gauge control alone: the program's own looks and resource writer stay behind.
