@@ -24,35 +24,50 @@ double onDevicePixel(double x, double dpr)
     return std::round(x * dpr) / dpr;
 }
 
-// The font of readout, in device pixels, at the size its text fits the box in, at the least the
-// labels' smallest.
-QFont fontFor(const Readout& readout, const QString& text, const QRectF& box, double unit, double dpr)
+// The font of readout at the size its text is drawn at where it fits the box, in device pixels:
+// fontSize, grown on small dials toward the size at which labels stay legible, and no taller than
+// the box.
+QFont baseFont(const Readout& readout, const QRectF& box, double unit, double dpr)
 {
     QFont font;
     font.setFamilies({ readout.font, QString::fromLatin1(look::kLabelFallbackFamily) });
     font.setBold(readout.bold);
     font.setHintingPreference(QFont::PreferFullHinting);
     font.setStyleStrategy(QFont::PreferAntialias);
-    // Small dials keep the value legible, as they keep their labels; the box bounds the text.
-    double pixels = std::min(std::max(readout.fontSize * unit, look::kLabelLegiblePixels), box.height());
+    const double pixels = std::min(std::max(readout.fontSize * unit, look::kLabelLegiblePixels), box.height());
+    font.setPixelSize(std::max(1, static_cast<int>(std::lround(pixels * dpr))));
+    return font;
+}
+
+// The width in device pixels that text may take within the box's frame.
+double textRoom(const Readout& readout, const QRectF& box, double unit, double dpr)
+{
+    return (box.width() - (readout.frame ? 2 * readout.frame->width * unit : 0.0)) * dpr;
+}
+
+// A font for the text and the text's width in it, device pixels.
+struct FittedText {
+    QFont font;
+    double width = 0;
+};
+
+// font, shrunk step by step until text fits room, down to the labels' least size.
+FittedText fitted(QFont font, const QString& text, double room, double dpr)
+{
     for (;;) {
-        font.setPixelSize(std::max(1, static_cast<int>(std::lround(pixels * dpr))));
-        const double inner = box.width() - (readout.frame ? 2 * readout.frame->width * unit : 0.0);
-        if (pixels * kShrinkStep < look::kLabelMinimumPixels
-            || QFontMetricsF(font).horizontalAdvance(text) <= inner * dpr)
-            return font;
-        pixels *= kShrinkStep;
+        const double width = QFontMetricsF(font).horizontalAdvance(text);
+        const int smaller = static_cast<int>(std::floor(font.pixelSize() * kShrinkStep));
+        if (width <= room || smaller < look::kLabelMinimumPixels * dpr)
+            return { font, width };
+        font.setPixelSize(smaller);
     }
 }
 
-// Draws the readout showing text into box: fill, frame, then the text centred on its digits'
-// height, so that it stands in the middle whatever the font's ascent and descent.
-void draw(QPainter& painter, const Readout& readout, const QRectF& box, double unit, const QString& text)
+// The box's fill and frame.
+void drawGround(QPainter& painter, const Readout& readout, const QRectF& box, double unit)
 {
-    const double dpr = paint::devicePixelRatio(painter);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::TextAntialiasing);
     const double radius = readout.frame ? readout.frame->radius * unit : 0.0;
     if (qAlpha(readout.background.argb) != 0) {
         QPainterPath fill;
@@ -66,15 +81,22 @@ void draw(QPainter& painter, const Readout& readout, const QRectF& box, double u
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(line, std::max(0.0, radius - width / 2), std::max(0.0, radius - width / 2));
     }
-    // The text is laid out in device pixels, as the labels are, so that its hinting holds at
-    // every ratio.
-    const QFont font = fontFor(readout, text, box, unit, dpr);
-    const QFontMetricsF metrics(font);
-    const double x = std::round(box.center().x() * dpr - metrics.horizontalAdvance(text) / 2);
-    const double baseline = std::round(box.center().y() * dpr + metrics.capHeight() / 2);
+    painter.restore();
+}
+
+// The text centred in the box on its digits' height, so that it stands in the middle whatever the
+// font's ascent and descent. It is laid out in device pixels, as the labels are, so that its
+// hinting holds at every ratio.
+void drawText(QPainter& painter, const Readout& readout, const QRectF& box, const FittedText& fit, const QString& text)
+{
+    const double dpr = paint::devicePixelRatio(painter);
+    const double x = std::round(box.center().x() * dpr - fit.width / 2);
+    const double baseline = std::round(box.center().y() * dpr + QFontMetricsF(fit.font).capHeight() / 2);
+    painter.save();
+    painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setClipRect(box, Qt::IntersectClip);
     painter.scale(1 / dpr, 1 / dpr);
-    painter.setFont(font);
+    painter.setFont(fit.font);
     painter.setPen(QColor::fromRgba(readout.colour.argb));
     painter.drawText(QPointF(x, baseline), text);
     painter.restore();
@@ -121,7 +143,11 @@ void ReadoutPainter::paint(QPainter& painter, const GaugeRenderer& renderer, con
     painter.save();
     painter.setClipRect(QRectF(QPointF(0, 0), size), Qt::IntersectClip);
     const Readout& readout = *renderer.extras().readout;
-    draw(painter, readout, box, unitAt(renderer, size), readout.format(value));
+    const double unit = unitAt(renderer, size);
+    const double dpr = paint::devicePixelRatio(painter);
+    const QString text = readout.format(value);
+    drawGround(painter, readout, box, unit);
+    drawText(painter, readout, box, fitted(baseFont(readout, box, unit, dpr), text, textRoom(readout, box, unit, dpr), dpr), text);
     painter.restore();
 }
 
@@ -135,22 +161,32 @@ const QImage& ReadoutImage::image(const std::shared_ptr<const GaugeRenderer>& re
         return m_image;
     }
     const QString text = readout->format(value);
-    if (renderer == m_renderer && size == m_size && dpr == m_dpr && text == m_text && !m_image.isNull())
+    const bool sameGround = renderer == m_renderer && size == m_size && dpr == m_dpr && !m_ground.isNull();
+    if (sameGround && text == m_text && !m_image.isNull())
         return m_image;
-    const QRectF box = ReadoutPainter::box(*renderer, QSizeF(size), dpr);
-    m_image = QImage(paint::deviceCover(box, dpr).size().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
-    m_image.setDevicePixelRatio(dpr);
-    m_image.fill(Qt::transparent);
+    if (!sameGround) {
+        // The box, its fill and frame and the font change only with the look, size or ratio.
+        m_box = ReadoutPainter::box(*renderer, QSizeF(size), dpr);
+        const double unit = unitAt(*renderer, QSizeF(size));
+        m_ground = QImage(paint::deviceCover(m_box, dpr).size().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+        m_ground.setDevicePixelRatio(dpr);
+        m_ground.fill(Qt::transparent);
+        QPainter painter(&m_ground);
+        painter.translate(-m_box.topLeft());
+        drawGround(painter, *readout, m_box, unit);
+        m_font = baseFont(*readout, m_box, unit, dpr);
+        m_room = textRoom(*readout, m_box, unit, dpr);
+        m_renderer = renderer;
+        m_size = size;
+        m_dpr = dpr;
+    }
+    m_image = m_ground.copy();
     {
         QPainter painter(&m_image);
-        painter.translate(-box.topLeft());
-        draw(painter, *readout, box, unitAt(*renderer, QSizeF(size)), text);
+        painter.translate(-m_box.topLeft());
+        drawText(painter, *readout, m_box, fitted(m_font, text, m_room, dpr), text);
     }
-    m_renderer = renderer;
-    m_size = size;
-    m_dpr = dpr;
     m_text = text;
-    m_origin = box.topLeft();
     ++m_draws;
     return m_image;
 }

@@ -9,6 +9,7 @@
 #include "gaugectl/core/GaugeCoreExport.h"
 #include "gaugectl/core/GaugeRenderer.h"
 
+#include <QFont>
 #include <QImage>
 #include <QPointF>
 #include <QRectF>
@@ -42,7 +43,7 @@ public:
     // The readout of renderer showing value at size and dpr; null where the look has none.
     const QImage& image(const std::shared_ptr<const GaugeRenderer>& renderer, const QSize& size, double dpr, double value);
     // Where the image made last lies: its top left, logical.
-    QPointF origin() const { return m_origin; }
+    QPointF origin() const { return m_box.topLeft(); }
     // How many times an image has been drawn.
     int drawCount() const { return m_draws; }
 
@@ -50,9 +51,12 @@ private:
     std::shared_ptr<const GaugeRenderer> m_renderer;   // held, so that a look shown later is never taken for it
     QSize m_size;
     double m_dpr = 0;
+    QRectF m_box;     // at m_size and m_dpr
+    QImage m_ground;  // the box's fill and frame
+    QFont m_font;     // the font where the text fits
+    double m_room = 0;   // the width the text may take, device pixels
     QString m_text;
-    QImage m_image;
-    QPointF m_origin;
+    QImage m_image;   // m_ground with m_text
     int m_draws = 0;
 };
 
