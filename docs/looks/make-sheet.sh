@@ -1,13 +1,14 @@
 #!/bin/sh
 # Makes the gauge contact sheets in this directory: the panel's 24 gauges at device pixel ratio 1
 # and 2, as this build draws them, beside the same gauges as drawn before (kept in before-x1.png
-# and before-x2.png) and beside peer dials at the same size.
+# and before-x2.png) and beside peer dials at the same size, and below them the library's
+# instrument samples (instruments-x1.png, instruments-x2.png).
 #
 #   docs/looks/make-sheet.sh [BUILD_DIR] [--before OLD_BUILD_DIR]
 #
-# BUILD_DIR (default: build) holds gaugectl/tool/gauge-stream and res/looks/panel-dlginit, which
-# writes the panel's control data. --before redraws the "before" grids with an older build's
-# gauge-stream. The peers come from bench/peers, built here where
+# BUILD_DIR (default: build) holds gaugectl/tool/gauge-stream, res/looks/panel-dlginit, which
+# writes the panel's control data, and the instruments example. --before redraws the "before"
+# grids with an older build's gauge-stream. The peers come from bench/peers, built here where
 # Qt 5 and Qwt (libqwt-qt5-dev) are installed; without them the sheets show our gauges alone.
 # Needs ImageMagick's montage.
 set -eu
@@ -56,6 +57,19 @@ if [ -n "$before" ]; then
     done
 fi
 
+# The library's instrument samples, each at its own size, as the instruments example draws them:
+# a tachometer at 5230 rpm and a sound-level meter at 80 dB, each peak marker held where its
+# needle was a moment before (6400 rpm, 100 dB), and a fuel gauge at 38 %.
+instruments() { # SCALE OUT
+    QT_SCALE_FACTOR=$1 "$build/instruments" --looks "$root/gaugectl/looks" --stills "$work" 2>/dev/null
+    montage -label 'tachometer' "$work/tachometer-x$1.png" -label 'sound-level' "$work/sound-level-x$1.png" \
+        -label 'fuel' "$work/fuel-x$1.png" -tile 3x1 -geometry +6+3 -background '#efefef' -pointsize $((10 * $1)) \
+        -title "instrument samples, device pixel ratio $1" "$2"
+}
+for s in 1 2; do
+    instruments "$s" "$here/instruments-x$s.png"
+done
+
 # Peers at the same size: a QwtDial and a plain hand-drawn dial, beside three of ours.
 peers=""
 if cmake -S "$root/bench/peers" -B "$work/peers-build" >/dev/null 2>&1 \
@@ -75,9 +89,12 @@ for s in 1 2; do
         montage -label 'quarters before' "$here/before-quarters-x$s.png" -label 'quarters after' "$here/after-quarters-x$s.png" \
             -tile 2x1 -geometry +6+3 -background '#efefef' -pointsize $((10 * s)) "$work/quarters.png"
         montage "$work/peers-x$s.png" "$work/quarters.png" -tile 2x1 -geometry +6+0 -background '#efefef' "$work/bottom.png"
-        montage "$work/pair.png" "$work/bottom.png" -tile 1x2 -geometry +0+6 -background '#efefef' "$here/sheet-x$s.png"
+        montage "$work/pair.png" "$work/bottom.png" "$here/instruments-x$s.png" -tile 1x3 -geometry +0+6 \
+            -background '#efefef' "$here/sheet-x$s.png"
     else
-        montage "$here/before-x$s.png" "$here/after-x$s.png" -tile 2x1 -geometry +6+6 -background '#efefef' "$here/sheet-x$s.png"
+        montage "$here/before-x$s.png" "$here/after-x$s.png" -tile 2x1 -geometry +6+6 -background '#efefef' "$work/pair.png"
+        montage "$work/pair.png" "$here/instruments-x$s.png" -tile 1x2 -geometry +0+6 -background '#efefef' \
+            "$here/sheet-x$s.png"
     fi
 done
 echo "wrote $here/sheet-x1.png and $here/sheet-x2.png"

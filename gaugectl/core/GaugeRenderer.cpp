@@ -5,6 +5,7 @@
 #include "gaugectl/core/LookTuning.h"
 #include "gaugectl/core/NeedlePainter.h"
 #include "gaugectl/core/PaintHelpers.h"
+#include "gaugectl/core/ReadoutPainter.h"
 #include "gaugectl/core/RendererStrokes.h"
 
 #include <QConicalGradient>
@@ -81,13 +82,24 @@ GaugeRenderer::GaugeRenderer(gaugectl::format::GaugeState state, const LookExtra
     , m_extras(extras)
     , m_look(GaugeLook::fromState(m_state, extras))
 {
+    if (m_extras.readout)
+        m_readoutNeedle = needleIndex(m_extras.readout->needle);
+}
+
+bool GaugeRenderer::followsPalette() const
+{
+    // Asked when a view takes the renderer or its palette changes, not as it draws.
+    return !m_extras.paletteColours(PaletteColour::lightPalette()).empty();
 }
 
 std::shared_ptr<const GaugeRenderer> GaugeRenderer::withPalette(const QPalette& palette) const
 {
     gaugectl::format::GaugeState state = m_state;
     m_extras.applyPalette(state, palette);
-    return std::make_shared<const GaugeRenderer>(std::move(state), m_extras);
+    LookExtras extras = m_extras;
+    if (extras.readout)
+        extras.readout->applyPalette(palette);
+    return std::make_shared<const GaugeRenderer>(std::move(state), extras);
 }
 
 GaugeGeometry GaugeRenderer::geometry(const QSizeF& size) const
@@ -98,6 +110,8 @@ GaugeGeometry GaugeRenderer::geometry(const QSizeF& size) const
 void GaugeRenderer::paint(QPainter& painter, const QSizeF& size, double value) const
 {
     paintStatic(painter, size);
+    if (m_readoutNeedle)
+        ReadoutPainter::paint(painter, *this, size, value);
     paintNeedle(painter, size, value);
     paintCap(painter, size);
 }

@@ -52,7 +52,7 @@ public:
     /// Whether some colour of the look follows the desktop's palette (LookExtras::colours). The
     /// state drawn holds those colours under PaletteColour::lightPalette() until withPalette()
     /// resolves them from another.
-    bool followsPalette() const { return !m_extras.colours.empty(); }
+    bool followsPalette() const;
     /// A renderer of the same look with the colours that follow the palette taken from palette.
     std::shared_ptr<const GaugeRenderer> withPalette(const QPalette& palette) const;
     /// The state's look, resolved once: what every drawing step reads.
@@ -106,6 +106,9 @@ public:
     /// The needle that has instanceName, as an index into look().needles; none where no needle
     /// element has it. Where two needles share a name, the first.
     std::optional<size_t> needleIndex(std::string_view instanceName) const;
+    /// The needle whose value the look's readout shows, as an index into look().needles; none where
+    /// the look has no readout.
+    std::optional<size_t> readoutNeedle() const { return m_readoutNeedle; }
     /// The ink of the face's print, for marking the gauge: the labels' colour, else the marks'.
     QColor focusColour() const;
     /// The area the needle at index at value covers (shadow and antialiasing included), within
@@ -137,6 +140,7 @@ private:
     gaugectl::format::GaugeState m_state;
     LookExtras m_extras;
     GaugeLook m_look;
+    std::optional<size_t> m_readoutNeedle;
 };
 
 } // namespace gaugectl

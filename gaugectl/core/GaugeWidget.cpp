@@ -62,6 +62,8 @@ void GaugeWidget::paintGauge(QPainter& painter, const QRect& exposed)
 
     const QRect source = paint::deviceCover(QRectF(area), dpr).intersected(images.staticLayers.rect());
     painter.drawImage(QRectF(QPointF(source.topLeft()) / dpr, QSizeF(source.size()) / dpr), images.staticLayers, QRectF(source));
+    if (cache.renderer()->readoutNeedle())
+        d->paintReadout(painter, area, dpr);
 
     // Each needle where it stands, in the look's order; the plain dial's at the value set.
     const GaugeImageCache::NeedlePlacement& placement = cache.needlePlacement(size());
@@ -91,6 +93,19 @@ void GaugeWidget::paintGauge(QPainter& painter, const QRect& exposed)
         d->ensureFocusRing(size(), dpr);
         painter.drawImage(QRectF(QPointF(source.topLeft()) / dpr, QSizeF(source.size()) / dpr), d->focusRing, QRectF(source));
     }
+}
+
+void GaugeWidgetPrivate::paintReadout(QPainter& painter, const QRect& area, double dpr)
+{
+    const std::shared_ptr<const GaugeRenderer>& shown = cache.renderer();
+    const QImage& image = readout.image(shown, q.size(), dpr, model.animator().displayed(*shown->readoutNeedle()));
+    const QRectF box(readout.origin(), image.deviceIndependentSize());
+    if (image.isNull() || !box.intersects(area))
+        return;
+    painter.save();
+    painter.setClipRect(area, Qt::IntersectClip);
+    painter.drawImage(box.topLeft(), image);
+    painter.restore();
 }
 
 void GaugeWidgetPrivate::ensureFocusRing(const QSize& size, double dpr)

@@ -6,6 +6,7 @@
 #include "gaugectl/core/GaugeImageCache.h"
 #include "gaugectl/core/GaugeModel.h"
 #include "gaugectl/core/GaugeWidget.h"
+#include "gaugectl/core/ReadoutPainter.h"
 
 #include <QImage>
 #include <QRect>
@@ -49,6 +50,8 @@ public:
     int announcementCount() const { return announcements; }
 
     void ensureFocusRing(const QSize& size, double dpr);
+    // Blits the readout where it lies within area.
+    void paintReadout(QPainter& painter, const QRect& area, double dpr);
     bool showsFocus() const;
     // Where a form editor sets the look as it is typed, has it shown only once the typing has
     // paused, and a look not shown yet tried again at each paint (a form's Qt resources are
@@ -67,6 +70,7 @@ public:
     GaugeWidget& q;
     GaugeModel model;
     GaugeImageCache cache;
+    ReadoutImage readout;     // the look's readout, where it has one
     QImage focusRing;         // the focus ring over a transparent gauge, while the gauge has the focus
     QSize focusRingSize;
     QRgb focusRingColour = 0;

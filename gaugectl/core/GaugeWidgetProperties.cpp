@@ -53,6 +53,14 @@ void GaugeWidgetPrivate::moved(const std::vector<NeedleAnimator::Move>& moves, G
 {
     for (const NeedleAnimator::Move& move : moves)
         q.update(needleRect(move.index, move.from) | needleRect(move.index, move.to));
+    // The readout is repainted in its own box, and only where its text changes.
+    const GaugeRenderer& shown = drawn();
+    if (const std::optional<size_t> index = shown.readoutNeedle()) {
+        for (const NeedleAnimator::Move& move : moves) {
+            if (move.index == *index && ReadoutPainter::changes(shown, move.from, move.to))
+                q.update(ReadoutPainter::repaintRect(shown, q.size(), q.devicePixelRatioF()));
+        }
+    }
     if (model.emitChanges(q, changes))
         announceZone();
 }

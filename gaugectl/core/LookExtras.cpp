@@ -206,6 +206,8 @@ std::vector<uint32_t> LookExtras::paletteColours(const QPalette& palette) const
     argb.reserve(colours.size());
     for (const PaletteField& f : colours)
         argb.push_back(f.colour.argb(palette));
+    if (readout)
+        readout->paletteColours(palette, argb);
     return argb;
 }
 
@@ -356,6 +358,36 @@ std::vector<std::string> NeedleMotion::easingNames()
         names.push_back(std::move(name));
     }
     return names;
+}
+
+namespace {
+
+// The readout's colours, fixed and following the palette alike, in a fixed order.
+template <typename R, typename F>
+void eachReadoutColour(R& readout, F&& f)
+{
+    f(readout.colour);
+    f(readout.background);
+    if (readout.frame)
+        f(readout.frame->colour);
+}
+
+} // namespace
+
+void Readout::applyPalette(const QPalette& palette)
+{
+    eachReadoutColour(*this, [&](Colour& c) {
+        if (c.palette)
+            c.argb = c.palette->argb(palette);
+    });
+}
+
+void Readout::paletteColours(const QPalette& palette, std::vector<uint32_t>& argb) const
+{
+    eachReadoutColour(*this, [&](const Colour& c) {
+        if (c.palette)
+            argb.push_back(c.palette->argb(palette));
+    });
 }
 
 } // namespace gaugectl

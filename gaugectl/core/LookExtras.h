@@ -65,6 +65,7 @@ struct GAUGECORE_EXPORT LabelText {
     struct Custom {
         double value = 0;   ///< the scale value it names
         QString text;       ///< what is shown there
+        bool operator==(const Custom&) const = default;   ///< the same text at the same value
     };
 
     QString prefix;                ///< before the number
@@ -75,6 +76,7 @@ struct GAUGECORE_EXPORT LabelText {
 
     /// The label of value with decimals digits after the point.
     QString format(double value, int decimals) const;
+    bool operator==(const LabelText&) const = default;   ///< writes every value alike
 };
 
 /// A colour that follows the desktop: a share of one or two roles of the palette, resolved when
@@ -199,6 +201,54 @@ struct GAUGECORE_EXPORT BandZone {
     bool operator==(const BandZone&) const = default;   ///< same name, same severity
 };
 
+/// A digital readout of one needle's value, drawn on the face beneath the needles: the value
+/// where that needle stands, written as a label is (LabelText: prefix, suffix, divisor, locale,
+/// custom texts) with decimals of its own, in a box of its own. A JSON look gives it as its
+/// top-level "readout"; a stream holds none.
+struct GAUGECORE_EXPORT Readout {
+    /// A colour of the readout: fixed, or following the palette like a colour of the payload.
+    struct Colour {
+        uint32_t argb = 0;                     ///< the colour drawn: fixed, or resolved from palette
+        std::optional<PaletteColour> palette;  ///< where it follows the palette
+        bool operator==(const Colour&) const = default;   ///< the same colour, said the same way
+    };
+    /// A line round the readout's box.
+    struct Frame {
+        Colour colour { 0xFF000000, {} };   ///< the line's colour
+        double width = 0.5;                 ///< the line's width, in U
+        double radius = 0;                  ///< the rounding of the box's corners, in U
+        bool operator==(const Frame&) const = default;   ///< the same frame
+    };
+
+    /// The largest box and text a look may ask for, in U: the dial's diameter.
+    static constexpr double kLargest = 100;
+    /// The most decimals a readout writes.
+    static constexpr int kMostDecimals = 6;
+
+    std::string needle;        ///< the instance name of the needle whose value is shown
+    double x = 0;              ///< the box's centre, in U right of the pivot
+    double y = 25;             ///< the box's centre, in U below the pivot
+    double width = 30;         ///< the box's width, in U
+    double height = 12;        ///< the box's height, in U
+    int decimals = 0;          ///< digits after the point
+    LabelText text;            ///< how the value is written
+    QString font = QStringLiteral("DejaVu Sans");   ///< the font's family
+    double fontSize = 8;       ///< the font's pixel size, in U
+    bool bold = false;         ///< a bold font
+    Colour colour { 0xFF000000, {} };   ///< the text's colour
+    Colour background { 0, {} };        ///< the box's fill; transparent where not given
+    std::optional<Frame> frame;         ///< a line round the box, where given
+
+    /// The text the readout shows for value.
+    QString format(double value) const { return text.format(value, decimals); }
+    /// Each colour that follows the palette, resolved under palette.
+    void applyPalette(const QPalette& palette);
+    /// Each colour that follows the palette under palette, as 0xAARRGGBB, in a fixed order.
+    void paletteColours(const QPalette& palette, std::vector<uint32_t>& argb) const;
+
+    bool operator==(const Readout&) const = default;   ///< the same readout
+};
+
 /// The members of a JSON look that its stream cannot hold, by element index, and the path of each
 /// member given in the JSON, so that what a stream would lose can be named.
 struct GAUGECORE_EXPORT LookExtras {
@@ -209,11 +259,14 @@ struct GAUGECORE_EXPORT LookExtras {
     std::map<size_t, NeedleMotion> motions;   ///< by the needle element's index
     std::map<size_t, NeedleFollow> follows;   ///< by the needle element's index
     std::map<size_t, BandZone> zones;         ///< by the range element's index
+};
+
+    std::optional<Readout> readout;           ///< the look's digital readout, where it has one
     std::vector<std::string> members;         ///< the JSON path of each member given, in order
 
     /// Whether the look says nothing beyond its stream.
     bool empty() const { return members.empty(); }
-    /// Each colour of colours under palette, as 0xAARRGGBB, in their order.
+    /// Each colour of colours under palette, as 0xAARRGGBB, in their order, then the readout's.
     std::vector<uint32_t> paletteColours(const QPalette& palette) const;
     /// Sets each field of colours in state (the state these extras were read with) to its colour
     /// under palette.

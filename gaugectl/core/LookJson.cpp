@@ -223,21 +223,27 @@ void readScale(JsonIn& io, const gaugectl::format::LayerPayload& layer, LookExtr
     extras.scales[index] = std::move(scale);
 }
 
-void readLabelText(JsonIn& io, LookExtras& extras, size_t index)
+// The members of io that say how values are written into text; the path of each one given goes
+// to members.
+void readTextMembers(JsonIn& io, LabelText& text, std::vector<std::string>& members)
 {
     ReadContext& cx = io.context();
-    const size_t before = extras.members.size();
-    LabelText text;
-    if (const auto value = takeMember(io, "prefix", extras))
+    const auto given = [&](std::string_view key) {
+        auto value = io.takeOptional(key);
+        if (value)
+            members.push_back(io.pathOf(key));
+        return value;
+    };
+    if (const auto value = given("prefix"))
         readLabelString(cx, *value, io.pathOf("prefix"), text.prefix);
-    if (const auto value = takeMember(io, "suffix", extras))
+    if (const auto value = given("suffix"))
         readLabelString(cx, *value, io.pathOf("suffix"), text.suffix);
-    if (const auto value = takeMember(io, "divide", extras)) {
+    if (const auto value = given("divide")) {
         readF64(cx, *value, io.pathOf("divide"), text.divide);
         if (!cx.error && (text.divide == 0 || !std::isfinite(text.divide)))
             return cx.fail(LookJsonRule::OutOfRange, io.pathOf("divide"), "a divisor is a finite number other than 0");
     }
-    if (const auto value = takeMember(io, "locale", extras)) {
+    if (const auto value = given("locale")) {
         const std::string path = io.pathOf("locale");
         if (!value->isString())
             return wrongType(cx, path, *value, "a string");
@@ -247,7 +253,7 @@ void readLabelText(JsonIn& io, LookExtras& extras, size_t index)
             return cx.fail(LookJsonRule::InvalidValue, path, "\"" + name.toStdString() + "\" is no locale's name");
         text.locale = name;
     }
-    if (const auto value = takeMember(io, "texts", extras)) {
+    if (const auto value = given("texts")) {
         const std::string path = io.pathOf("texts");
         const auto array = arrayOf(cx, *value, path, kMostCustomTexts);
         if (!array)
@@ -265,6 +271,13 @@ void readLabelText(JsonIn& io, LookExtras& extras, size_t index)
             text.custom.push_back(std::move(custom));
         }
     }
+}
+
+void readLabelText(JsonIn& io, LookExtras& extras, size_t index)
+{
+    const size_t before = extras.members.size();
+    LabelText text;
+    readTextMembers(io, text, extras.members);
     if (extras.members.size() > before)
         extras.labelTexts[index] = std::move(text);
 }
@@ -451,6 +464,120 @@ void readElement(JsonIn& io, gaugectl::format::Element& element, LookExtras& ext
         else if (found->kind == gaugectl::format::kKindRange)
             readZone(g, extras, index);
     });
+}
+
+// ---- The readout -------------------------------------------------------------------------------
+// The look's top-level "readout", which no stream holds: one member, however many it says.
+
+constexpr qsizetype kLongestFontName = 64;
+
+// A colour of the readout under key, fixed ("#AARRGGBB") or following the palette.
+void readReadoutColour(JsonIn& in, std::string_view key, Readout::Colour& out)
+{
+    const auto value = in.takeOptional(key);
+    if (!value)
+        return;
+    const std::string path = in.pathOf(key);
+    if (!value->isString())
+        return wrongType(in.context(), path, *value, "a colour \"#AARRGGBB\" or \"palette:role\"");
+    const std::string text = value->toString().toStdString();
+    if (PaletteColour::isPaletteText(text)) {
+        std::string problem;
+        const auto colour = PaletteColour::parse(text, &problem);
+        if (!colour)
+            return in.context().fail(LookJsonRule::InvalidValue, path, "\"" + text + "\": " + problem);
+        out = { colour->argb(PaletteColour::lightPalette()), *colour };
+    } else if (const auto argb = parseColour(text)) {
+        out = { *argb, std::nullopt };
+    } else {
+        in.context().fail(LookJsonRule::InvalidValue, path,
+                          "\"" + text + "\" is not a colour \"#AARRGGBB\", \"#RRGGBB\" or \"palette:role\"");
+    }
+}
+
+// A number under key, where given, within least to most.
+void readOptionalBounded(JsonIn& in, std::string_view key, double& out, double least, double most)
+{
+    if (in.has(key))
+        readBounded(in, key, out, least, most);
+}
+
+// A length under key, where given: more than 0, at most Readout::kLargest.
+void readLength(JsonIn& in, std::string_view key, double& out)
+{
+    readOptionalBounded(in, key, out, 0, Readout::kLargest);
+    if (!in.context().error && in.has(key) && !(out > 0))
+        in.context().fail(LookJsonRule::OutOfRange, in.pathOf(key), "a length of more than 0");
+}
+
+void readReadout(JsonIn& io, LookExtras& extras)
+{
+    auto member = memberObject(io, "readout", extras);
+    if (!member)
+        return;
+    JsonIn& in = *member;
+    ReadContext& cx = in.context();
+    Readout readout;
+    in.text("needle", readout.needle);
+    readOptionalBounded(in, "x", readout.x, -Readout::kLargest, Readout::kLargest);
+    readOptionalBounded(in, "y", readout.y, -Readout::kLargest, Readout::kLargest);
+    readLength(in, "width", readout.width);
+    readLength(in, "height", readout.height);
+    if (in.has("decimals")) {
+        uint32_t decimals = 0;
+        in.u32("decimals", decimals);
+        if (!cx.error && decimals > uint32_t(Readout::kMostDecimals))
+            return cx.fail(LookJsonRule::OutOfRange, in.pathOf("decimals"),
+                           "at most " + std::to_string(Readout::kMostDecimals) + " decimals");
+        readout.decimals = int(decimals);
+    }
+    std::vector<std::string> textMembers;   // within the readout, which is named as a whole
+    readTextMembers(in, readout.text, textMembers);
+    if (const auto font = in.takeOptional("font")) {
+        if (!font->isString())
+            return wrongType(cx, in.pathOf("font"), *font, "a string");
+        if (font->toString().isEmpty() || font->toString().size() > kLongestFontName)
+            return cx.fail(LookJsonRule::OutOfRange, in.pathOf("font"),
+                           "a font's name of 1 to " + std::to_string(kLongestFontName) + " characters");
+        readout.font = font->toString();
+    }
+    readLength(in, "fontSize", readout.fontSize);
+    if (const auto bold = in.takeOptional("bold")) {
+        if (!bold->isBool())
+            return wrongType(cx, in.pathOf("bold"), *bold, "true or false");
+        readout.bold = bold->toBool();
+    }
+    readReadoutColour(in, "colour", readout.colour);
+    readReadoutColour(in, "background", readout.background);
+    if (const auto frame = in.takeOptional("frame")) {
+        const std::string path = in.pathOf("frame");
+        if (!frame->isObject())
+            return wrongType(cx, path, *frame, "an object");
+        JsonIn f(cx, frame->toObject(), path);
+        Readout::Frame drawn;
+        readReadoutColour(f, "colour", drawn.colour);
+        readLength(f, "width", drawn.width);
+        readOptionalBounded(f, "radius", drawn.radius, 0, Readout::kLargest);
+        f.finish();
+        readout.frame = drawn;
+    }
+    in.finish();
+    if (!cx.error)
+        extras.readout = std::move(readout);
+}
+
+// The readout shows a needle of the look.
+std::optional<LookJsonError> checkReadout(const std::vector<gaugectl::format::Element>& elements, const LookExtras& extras)
+{
+    if (!extras.readout)
+        return std::nullopt;
+    const std::string& needle = extras.readout->needle;
+    const bool found = std::any_of(elements.begin(), elements.end(), [&](const gaugectl::format::Element& e) {
+        return e.kind == gaugectl::format::kKindNeedle && e.instanceName == needle;
+    });
+    if (!found)
+        return LookJsonError { LookJsonRule::InvalidValue, "readout.needle", "the look has no needle named \"" + needle + "\"" };
+    return std::nullopt;
 }
 
 std::string elementPath(size_t index)
@@ -774,12 +901,15 @@ LookJsonResult<JsonLook> lookFromJson(const QByteArray& json)
             element.finish();
         }
     }
+    readReadout(io, extras);
     io.finish();
     if (cx.error)
         return *cx.error;
     if (auto broken = checkElements(state.elements))
         return *broken;
     if (auto broken = checkFollows(state.elements, extras))
+        return *broken;
+    if (auto broken = checkReadout(state.elements, extras))
         return *broken;
 
     gaugectl::format::sealGaugeState(state);

@@ -262,6 +262,37 @@ void extensionProperties(SchemaWriter& out, uint32_t kind)
     }
 }
 
+// The look's digital readout, which no stream holds.
+void readoutProperty(SchemaWriter& out)
+{
+    const std::string shortText = "{\"type\": \"string\", \"maxLength\": 32}";
+    const std::string length = "{\"type\": \"number\", \"exclusiveMinimum\": 0, \"maximum\": 100}";
+    const std::string place = "{\"type\": \"number\", \"minimum\": -100, \"maximum\": 100}";
+    const std::string colour = "{\"$ref\": \"#/$defs/colour\"}";
+    out.key("readout");
+    out.open('{');
+    out.string("description",
+               "A digital readout of the value where one needle stands, drawn on the face beneath the needles: a "
+               "box centred x U right of and y U below the pivot, width by height U, its fill (background, "
+               "transparent where absent) and an optional frame, and the value written as labels are (prefix, "
+               "suffix, divide, locale, texts) with its own decimals, in a font of fontSize U. Colours may follow "
+               "the palette. Not held by a stream.");
+    out.raw("allOf",
+            "[{\"type\": \"object\", \"properties\": {\"needle\": {\"type\": \"string\"}, \"x\": " + place
+                + ", \"y\": " + place + ", \"width\": " + length + ", \"height\": " + length
+                + ", \"decimals\": {\"type\": \"integer\", \"minimum\": 0, \"maximum\": 6}, \"prefix\": " + shortText
+                + ", \"suffix\": " + shortText + ", \"divide\": {\"type\": \"number\", \"not\": {\"const\": 0}}, "
+                  "\"locale\": {\"type\": \"string\"}, \"texts\": {\"type\": \"array\", \"maxItems\": 256, "
+                  "\"items\": {\"type\": \"object\", \"properties\": {\"value\": {\"type\": \"number\"}, \"text\": "
+                + shortText + "}, \"required\": [\"value\", \"text\"], \"additionalProperties\": false}}, "
+                  "\"font\": {\"type\": \"string\", \"minLength\": 1, \"maxLength\": 64}, \"fontSize\": " + length
+                + ", \"bold\": {\"type\": \"boolean\"}, \"colour\": " + colour + ", \"background\": " + colour
+                + ", \"frame\": {\"type\": \"object\", \"properties\": {\"colour\": " + colour + ", \"width\": " + length
+                + ", \"radius\": {\"type\": \"number\", \"minimum\": 0, \"maximum\": 100}}, "
+                  "\"additionalProperties\": false}}, \"required\": [\"needle\"], \"additionalProperties\": false}]");
+    out.close('}');
+}
+
 void typeDefs(SchemaWriter& out)
 {
     // A definition whose alternatives are given as JSON text.
@@ -314,7 +345,7 @@ void typeDefs(SchemaWriter& out)
     out.open('{');
     out.string("description",
                "A colour as \"#AARRGGBB\" (alpha 00 is fully transparent), or \"#RRGGBB\" for an opaque one; or, "
-               "in an element's payload, a colour that follows the desktop's palette, resolved when drawn: "
+               "in an element's payload or the readout, a colour that follows the desktop's palette, resolved when drawn: "
                "\"palette:role\" with an optional share \"/percent%\" (0 to 100), or two such terms joined by "
                "\"+\". Each term gives its share of the colour, one term without a share takes the rest, and what "
                "no term takes is transparent: \"palette:base/80%\" is base at 80 % opacity, "
@@ -387,6 +418,7 @@ QByteArray lookJsonSchema()
             out.ref("element");
             out.close('}');
             out.close('}');
+            readoutProperty(out);
         },
         { "elements" });
     out.key("$defs");

@@ -1,6 +1,7 @@
 #include "gaugectl/quick/GaugeItem.h"
 
 #include "gaugectl/quick/GaugeItemPrivate.h"
+#include "gaugectl/quick/ReadoutNode.h"
 
 #include "gaugectl/core/GaugeRenderer.h"
 
@@ -84,7 +85,7 @@ QRectF placed(const QImage& image, const QPointF& origin = {})
 // crosses. Where it is not, one band would only add copies to draw.
 class Node : public QSGNode {
 public:
-    Node(QQuickWindow& window, const GaugeImageCache::Images& images, int serial, int bandRows)
+    Node(QQuickWindow& window, const GaugeImageCache::Images& images, int serial, int bandRows, bool withReadout)
         : m_serial(serial)
     {
         const double dpr = images.staticLayers.devicePixelRatio();
@@ -100,6 +101,10 @@ public:
         QSGTexture* face = texture(window, images.staticLayers);
         for (const QRectF& band : bands)
             appendChildNode(imageNode(window, face, images.staticLayers, bounds, band, QSGTexture::Nearest));
+        if (withReadout) {
+            m_readout = new ReadoutNode;
+            appendChildNode(m_readout);
+        }
         m_turns.resize(images.needles.size());
         for (size_t n = 0; n < images.needles.size(); ++n) {
             const GaugeImageCache::NeedleImages& needle = images.needles[n];
@@ -141,6 +146,8 @@ public:
     Node& operator=(const Node&) = delete;
 
     int serial() const { return m_serial; }
+    // The readout over the static layers; null where the look has none.
+    ReadoutNode* readout() const { return m_readout; }
 
     // The device rows of a band for the images, or 0 for the scene in one piece: bands where a
     // needle with its shadow, turned to any angle, may stand taller than kParallelSpans rows.
@@ -207,6 +214,7 @@ private:
     }
 
     int m_serial;
+    ReadoutNode* m_readout = nullptr;   // a child
     std::vector<std::unique_ptr<QSGTexture>> m_textures;
     std::vector<Turns> m_turns;   // one for each needle
 };
@@ -391,8 +399,15 @@ QSGNode* GaugeItem::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData* /*dat
     auto* node = static_cast<Node*>(oldNode);
     if (!node || node->serial() != cache.buildCount()) {
         delete node;
-        node = new Node(*window(), images, cache.buildCount(), Node::bandRows(*window(), images, placement));
+        node = new Node(*window(), images, cache.buildCount(), Node::bandRows(*window(), images, placement),
+                        cache.renderer()->readoutNeedle().has_value());
         ++d->textureUploads;
+    }
+    if (ReadoutNode* readout = node->readout()) {
+        const std::shared_ptr<const GaugeRenderer>& shown = cache.renderer();
+        const double value = d->model.animator().displayed(*shown->readoutNeedle());
+        const QImage& image = d->readout.image(shown, logical, window()->effectiveDevicePixelRatio(), value);
+        readout->show(*window(), image, d->readout.origin());
     }
     // Each needle where it stands; a needle never set rests at 0, as a widget's does.
     for (size_t i = 0; i < images.needles.size(); ++i)

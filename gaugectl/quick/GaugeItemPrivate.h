@@ -5,6 +5,7 @@
 
 #include "gaugectl/core/GaugeImageCache.h"
 #include "gaugectl/core/GaugeModel.h"
+#include "gaugectl/core/ReadoutPainter.h"
 #include "gaugectl/quick/GaugeItem.h"
 
 #include <memory>
@@ -45,6 +46,7 @@ public:
     GaugeModel model;
     // Read and written in updatePaintNode, while the GUI thread waits.
     std::unique_ptr<GaugeImageCache> cache;
+    ReadoutImage readout;   // the look's readout, where it has one; read and written as cache is
     // Resolves the look's palette colours anew when the application's palette changes.
     std::unique_ptr<QObject> paletteWatch;
     int textureUploads = 0;

@@ -52,7 +52,7 @@ Commands:
       output. to-json then from-json gives back the stream byte for byte.
       Members of a look that no stream holds (a layer's scale mapping, the
       labels' prefix, suffix, divide, locale and texts, colours that follow
-      the palette) are refused, each
+      the palette, needle motion and peak hold, the readout) are refused, each
       named, exit status 1; with --drop-extensions the stream is written
       without them and each one dropped is named on standard error.
   --help, -h

@@ -35,8 +35,9 @@ loads_installed_core() {
 }
 
 # The dynamic symbols a shared library defines are its exported API alone: every one names something
-# of the gauge namespaces, or is a standard library template instantiated on their types, which the
-# compiler emits weakly (V, W, u) wherever it is used; none names an internal class or helper.
+# of the gauge namespaces, or is a standard library template instantiated on their types (or on
+# built-in ones), which the compiler emits weakly (V, W, u) wherever it does not inline it; none
+# names an internal class or helper.
 check_exports() {
   local lib=$1 list
   list=$tmp/exports-$(basename "$lib")
@@ -48,7 +49,8 @@ check_exports() {
                   sub(/^(typeinfo name for|typeinfo for|vtable for|VTT for|construction vtable for|non-virtual thunk to|virtual thunk to|guard variable for) /, "", name)
                   if (name ~ /^gaugectl::/) next
                   if (name == "qml_register_types_VorandelGauge()") next
-                  if (kind ~ /^[VWuv]$/ && name ~ /^(std|__gnu_cxx)::/) next
+                  # A function template is demangled with its return type first ("void std::...").
+                  if (kind ~ /^[VWuv]$/ && name ~ /^([A-Za-z_][A-Za-z_0-9:<>,*& ]* )?(std|__gnu_cxx)::/) next
                   print kind " " name }' "$list")
   [ -z "$strays" ] || { echo "$strays" >&2; fail "$lib exports symbols outside the gauge API"; }
   # Internal classes and helpers, by name: the stream reader's and the renderer's helpers live in
@@ -155,7 +157,7 @@ fi
 # library's own samples of what only the JSON form says.
 [ -f "$prefix/share/VorandelGauge/gauge-look.schema.json" ] || fail "the look schema is not installed"
 [ "$(find "$prefix/share/VorandelGauge/looks" -name '[0-9]*.json' | wc -l)" = 24 ] || fail "the panel's 24 sample looks are not installed"
-for sample in sound-level fuel desktop-dial desktop-arc; do
+for sample in sound-level fuel tachometer desktop-dial desktop-arc; do
   [ -f "$prefix/share/VorandelGauge/looks/$sample.json" ] || fail "the sample look $sample.json is not installed"
 done
 # The library is the gauge control alone: the program's own looks and resource writer stay behind.

@@ -257,3 +257,32 @@ TEST(LookExtras, AStreamIsNotMadeOfALookWithMembersBeyondIt)
         EXPECT_EQ(gaugectl::format::writeGaugeState(plain.value().state), gaugetest::testLookStream(i)) << i;
     }
 }
+
+// The instrument samples read as their instruments: the tachometer in thousands with a readout in
+// rpm, a damped needle and a peak marker; the sound-level meter in decibels on its decades, with
+// a peak; the fuel gauge from E through ½ to F.
+TEST(LookExtras, InstrumentSamplesReadAsTheirInstruments)
+{
+    const struct Sample {
+        const char* name;
+        std::vector<QString> labels;
+        bool movesAndHolds;
+        const char* readout;   // at 5230, where the sample has one
+    } samples[] = {
+        { "tachometer", { "0", "1", "2", "3", "4", "5", "6", "7", "8" }, true, "5230 rpm" },
+        { "sound-level", { "40", "60", "80", "100", "120 dB" }, true, nullptr },
+        { "fuel", { "E", "½", "F" }, false, nullptr },
+    };
+    for (const Sample& s : samples) {
+        const auto look = gaugectl::readLook(QStringLiteral(GAUGE_SAMPLE_DIR "/%1.json").arg(QLatin1String(s.name)));
+        ASSERT_TRUE(look.ok()) << s.name << ": " << look.error().message();
+        const gaugectl::LookExtras& extras = look.value().extras;
+        EXPECT_EQ(labelTexts(look.value()), s.labels) << s.name;
+        EXPECT_EQ(!extras.motions.empty() && !extras.follows.empty(), s.movesAndHolds) << s.name;
+        for (const auto& [index, follow] : extras.follows)
+            EXPECT_EQ(follow.hold, gaugectl::NeedleFollow::Hold::Peak) << s.name;
+        ASSERT_EQ(extras.readout.has_value(), s.readout != nullptr) << s.name;
+        if (s.readout)
+            EXPECT_EQ(extras.readout->format(5230), QString::fromUtf8(s.readout)) << s.name;
+    }
+}

@@ -6,6 +6,7 @@
 #include "gaugectl/core/GaugeWidget.h"
 #include "gaugectl/core/LookExtras.h"
 #include "gaugectl/core/LookJson.h"
+#include "gaugectl/core/ReadoutPainter.h"
 #include "gaugectl/core/tests/TestSupport.h"
 #include "gaugectl/core/tests/ZoneSupport.h"
 #include "gaugectl/format/GaugeStream.h"
@@ -406,6 +407,31 @@ TYPED_TEST(GaugeView, ZoneChangedFiresOncePerChangeOfANeedlesZone)
                                      args.at(2).template value<typename Gauge::Severity>()));
         EXPECT_EQ(emitted, step.emitted);
     }
+}
+
+// The tachometer's readout shows where its needle stands, moved at once here: another value
+// shows other pixels in the readout's box, and the value before shows the pixels before.
+TYPED_TEST(GaugeView, TheReadoutFollowsItsNeedle)
+{
+    QFile sample(QStringLiteral(":/samples/tachometer.json"));
+    ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
+    const QByteArray json = sample.readAll();
+    TypeParam view;
+    ASSERT_TRUE(view.gauge.load(json)) << view.gauge.error().toStdString();
+    view.gauge.setMotion(TypeParam::Type::ImmediateMotion);
+    const auto look = gaugectl::lookFromJson(json);
+    ASSERT_TRUE(look.ok());
+    const QRect box = gaugectl::ReadoutPainter::box(gaugectl::GaugeRenderer(look.value().state, look.value().extras),
+                                                    QSizeF(kSize), 1).toAlignedRect();
+    ASSERT_TRUE(QRect(QPoint(0, 0), kSize).contains(box));
+    view.gauge.setValue(5230);
+    EXPECT_EQ(view.gauge.displayedValue(), 5230.0);
+    const QImage at5230 = view.render().copy(box);
+    view.gauge.setValue(2610);
+    const QImage at2610 = view.render().copy(box);
+    view.gauge.setValue(5230);
+    EXPECT_NE(at2610, at5230);
+    EXPECT_EQ(view.render().copy(box), at5230);
 }
 
 TEST(GaugeItemInQml, RelativeLookIsResolvedAgainstTheDocument)
