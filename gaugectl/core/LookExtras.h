@@ -259,8 +259,6 @@ struct GAUGECORE_EXPORT LookExtras {
     std::map<size_t, NeedleMotion> motions;   ///< by the needle element's index
     std::map<size_t, NeedleFollow> follows;   ///< by the needle element's index
     std::map<size_t, BandZone> zones;         ///< by the range element's index
-};
-
     std::optional<Readout> readout;           ///< the look's digital readout, where it has one
     std::vector<std::string> members;         ///< the JSON path of each member given, in order
 

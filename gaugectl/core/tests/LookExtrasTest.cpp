@@ -282,7 +282,8 @@ TEST(LookExtras, InstrumentSamplesReadAsTheirInstruments)
         for (const auto& [index, follow] : extras.follows)
             EXPECT_EQ(follow.hold, gaugectl::NeedleFollow::Hold::Peak) << s.name;
         ASSERT_EQ(extras.readout.has_value(), s.readout != nullptr) << s.name;
-        if (s.readout)
+        if (s.readout) {
             EXPECT_EQ(extras.readout->format(5230), QString::fromUtf8(s.readout)) << s.name;
+        }
     }
 }
