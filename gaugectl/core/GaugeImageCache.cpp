@@ -107,6 +107,17 @@ QRect inkBounds(const QImage& image)
     return bottom < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
+// Whether every pixel of image is fully opaque.
+bool opaqueThroughout(const QImage& image)
+{
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        if (!std::all_of(row, row + image.width(), [](QRgb pixel) { return qAlpha(pixel) == 255; }))
+            return false;
+    }
+    return !image.isNull();
+}
+
 // What of an upright needle image a turn needs to read: its ink, and the transparent pixels about
 // it that a filtered sample at its edge takes in.
 QRect inkPart(const QImage& image)
@@ -439,6 +450,7 @@ void GaugeImageCache::ensure(const QSize& size, double dpr)
     m_size = size;
     m_dpr = dpr;
     m_valid = true;
+    m_opaque = opaqueThroughout(m_images.staticLayers);
     ++m_builds;
     m_needleDesigns.clear();
     m_needleInk.clear();

@@ -109,6 +109,9 @@ public:
     bool isCurrent(const QSize& size, double dpr) const;
     // The images ensure() made last; empty before the first.
     const Images& images() const { return m_images; }
+    // Whether the current static layers cover every pixel of their size without transparency, so
+    // that a view painting them needs nothing painted beneath.
+    bool isOpaque() const { return m_opaque; }
     // How many times the images have been made current by drawing or taking them over.
     int buildCount() const { return m_builds; }
     // How many of those times they were read from the disk cache.
@@ -147,6 +150,7 @@ private:
     QSize m_size;
     double m_dpr = 0.0;
     bool m_valid = false;
+    bool m_opaque = false;
     int m_builds = 0;
     int m_diskReads = 0;
     std::shared_ptr<const GaugeDiskCache> m_disk;
