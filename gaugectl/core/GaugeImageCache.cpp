@@ -3,7 +3,6 @@
 #include "gaugectl/core/GaugeDiskCache.h"
 #include "gaugectl/core/NeedlePainter.h"
 #include "gaugectl/core/PaintHelpers.h"
-#include "gaugectl/core/TurnedBlit.h"
 
 #include <QPainter>
 #include <QThread>
@@ -116,14 +115,6 @@ bool opaqueThroughout(const QImage& image)
             return false;
     }
     return !image.isNull();
-}
-
-// What of an upright needle image a turn needs to read: its ink, and the transparent pixels about
-// it that a filtered sample at its edge takes in.
-QRect inkPart(const QImage& image)
-{
-    const QRect ink = inkBounds(image);
-    return ink.isEmpty() ? QRect() : ink.adjusted(-2, -2, 2, 2).intersected(image.rect());
 }
 
 // The images with the static layers in full or only beneath the text; drawStaticText adds the rest.
@@ -453,13 +444,9 @@ void GaugeImageCache::ensure(const QSize& size, double dpr)
     m_opaque = opaqueThroughout(m_images.staticLayers);
     ++m_builds;
     m_needleDesigns.clear();
-    m_needleInk.clear();
     const NeedlePlacement& placement = needlePlacement(size);
-    for (size_t i = 0; i < m_images.needles.size() && i < placement.needles.size(); ++i) {
-        const NeedleImages& needle = m_images.needles[i];
-        m_needleDesigns.push_back(designOf(needle, placement.needles[i].shadowOffset, dpr));
-        m_needleInk.emplace_back(inkPart(needle.body), inkPart(needle.shadow));
-    }
+    for (size_t i = 0; i < m_images.needles.size() && i < placement.needles.size(); ++i)
+        m_needleDesigns.push_back(designOf(m_images.needles[i], placement.needles[i].shadowOffset, dpr));
 }
 
 void GaugeImageCache::paintTurnedNeedle(QPainter& painter, size_t index, double angle) const
@@ -547,28 +534,28 @@ GaugeImageCache::TurnedNeedle GaugeImageCache::turnedNeedle(size_t index, double
     TurnedNeedleStore& store = TurnedNeedleStore::instance();
     const TurnedNeedleStore::Kept* kept = store.find(key);
     if (!kept) {
-        // The shadow, then the body, each turned about its pivot from its upright image, in the
-        // gauge's device pixels; only the part of each image that holds ink is read.
-        const std::pair<QRect, QRect>& ink = m_needleInk.at(index);
-        const auto upright = [&](const QPointF& turnsAbout) {
-            QTransform t;
-            t.translate(turnsAbout.x() * m_dpr, turnsAbout.y() * m_dpr);
-            t.rotate(angle);
-            t.translate(images.origin.x() * m_dpr, images.origin.y() * m_dpr);
-            return t;
-        };
-        const QTransform shadow = upright(n.pivot() + shadowOffset);
-        const QTransform body = upright(n.pivot());
-        const QRect canvas = turnedCover(ink.second, shadow) | turnedCover(ink.first, body);
+        // Drawn over everything the turned upright images can reach, a device pixel beyond for the
+        // filtered edge, then cropped to the ink.
+        QTransform turn;
+        turn.translate(n.pivot().x(), n.pivot().y());
+        turn.rotate(angle);
+        const QRectF upright(images.origin, QSizeF(images.body.size()) / m_dpr);
+        const QRectF body = turn.mapRect(upright);
+        const QRect canvas = paint::deviceCover(body | body.translated(shadowOffset), m_dpr).adjusted(-1, -1, 1, 1);
+        QImage drawn(canvas.size(), QImage::Format_ARGB32_Premultiplied);
+        drawn.fill(Qt::transparent);
+        drawn.setDevicePixelRatio(m_dpr);
+        {
+            QPainter painter(&drawn);
+            painter.translate(-QPointF(canvas.topLeft()) / m_dpr);
+            paintTurnedNeedle(painter, index, angle);
+        }
+        const QRect ink = inkBounds(drawn);
         TurnedNeedleStore::Kept made;
-        if (!canvas.isEmpty()) {
-            made.image = QImage(canvas.size(), QImage::Format_ARGB32_Premultiplied);
-            made.image.fill(Qt::transparent);
-            const QTransform toCanvas = QTransform::fromTranslate(-canvas.left(), -canvas.top());
-            blendTurned(made.image, images.shadow, ink.second, shadow * toCanvas);
-            blendTurned(made.image, images.body, ink.first, body * toCanvas);
+        if (!ink.isEmpty()) {
+            made.image = drawn.copy(ink);
             made.image.setDevicePixelRatio(m_dpr);
-            made.offset = canvas.topLeft() - whole;
+            made.offset = canvas.topLeft() + ink.topLeft() - whole;
         }
         kept = &store.add(key, std::move(made));
     }

@@ -71,7 +71,7 @@ public:
     };
 
     // A needle with its shadow at one angle, as paintTurnedNeedle() draws it on a transparent
-    // ground, cropped to what its turned ink can reach.
+    // ground, cropped to its ink.
     struct TurnedNeedle {
         QImage image;     // at the images' ratio; null where the needle leaves no ink
         QPointF origin;   // its top left, logical, on a device pixel
@@ -121,8 +121,7 @@ public:
     // ratio of the current images, turning it now where it is not kept. Needs current images.
     TurnedNeedle turnedNeedle(size_t index, double angle);
     // Draws the shadow and the body of the needle at index of the current images turned to angle
-    // about the pivot, with QPainter's smooth transform. turnedNeedle() turns the same images with
-    // a filter of its own, which reads only their ink and matches this within a few units a channel.
+    // about the pivot, with a smooth transform. turnedNeedle() keeps what this draws.
     void paintTurnedNeedle(QPainter& painter, size_t index, double angle) const;
     // What the turned needles kept on this thread hold, in bytes; never above kTurnedNeedleBudget
     // once a new angle has been turned.
@@ -157,7 +156,6 @@ private:
     std::shared_ptr<Preparation> m_preparation;
     mutable std::optional<NeedlePlacement> m_placement;
     std::vector<std::pair<uint64_t, uint64_t>> m_needleDesigns;   // a digest of each needle's images and placement
-    std::vector<std::pair<QRect, QRect>> m_needleInk;              // what holds ink of each needle's body and shadow
 };
 
 } // namespace gaugectl

@@ -7,9 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include <iterator>
 #include <memory>
-#include <vector>
 
 using namespace gaugetest;
 using gaugectl::GaugeImageCache;
@@ -137,31 +135,23 @@ TEST_F(GaugeImageCacheTest, ANewRendererDropsTheImagesAndThePlacement)
     EXPECT_LT(differingFraction(compose(cache, kSize, 1.0, 50), renderGauge(panelState(1009), QSizeF(kSize), 1.0, 50), 64), 0.002);
 }
 
-// A needle blitted from its turned image differs from the needle turned straight onto the face
-// with QPainter's smooth transform by no more than kTurnedNeedleBound in any channel, and by more
-// than kTurnedNeedleCloseBound on fewer than one in a hundred pixels of the gauge, along its edges: the turn samples at a position
-// rounded a little differently, and the image holds the shadow and the needle laid over a clear
+// A needle blitted from its turned image differs from the needle turned straight onto the face by
+// no more than this in any channel: the image holds the shadow and the needle laid over a clear
 // ground, which rounds once more than laying them over the face.
-constexpr int kTurnedNeedleBound = 8;
-constexpr int kTurnedNeedleCloseBound = 2;
-constexpr double kTurnedNeedleCloseShare = 0.01;
+constexpr int kTurnedNeedleBound = 2;
 
 TEST_F(GaugeImageCacheTest, TurnedNeedleIsTheSmoothTurnWithinTheBound)
 {
     // Full dials, a quarter, a half arc; at the ends of the scale, across it and between steps.
     const double values[] = {0.0, 0.5, 12.25, 25.0, 37.5, 50.0, 63.7, 75.0, 88.8, 99.5, 100.0};
-    // Straight down and the other quarter turns, which the raster engine lays without a rotation.
-    const double quarterTurns[] = {0.0, 90.0, 180.0, 270.0};
     for (const int id : {1000, 1004, 1009, 1018, 1021}) {
         for (const double dpr : {1.0, 1.5, 2.0}) {
             GaugeImageCache cache;
             cache.setRenderer(renderer(id));
             cache.ensure(kSize, dpr);
             const QImage& face = cache.images().staticLayers;
-            std::vector<double> angles(std::begin(quarterTurns), std::end(quarterTurns));
-            for (const double value : values)
-                angles.push_back(cache.needlePlacement(kSize).angle(value));
-            for (const double angle : angles) {
+            for (const double value : values) {
+                const double angle = cache.needlePlacement(kSize).angle(value);
                 const QImage smooth = renderImage(QSizeF(kSize), dpr, [&](QPainter& p) {
                     p.drawImage(QPointF(0, 0), face);
                     cache.paintTurnedNeedle(p, 0, angle);
@@ -175,8 +165,6 @@ TEST_F(GaugeImageCacheTest, TurnedNeedleIsTheSmoothTurnWithinTheBound)
                     p.drawImage(turned.origin, turned.image);
                 });
                 EXPECT_EQ(differingFraction(prepared, smooth, kTurnedNeedleBound), 0.0)
-                    << id << " dpr " << dpr << " angle " << angle;
-                EXPECT_LT(differingFraction(prepared, smooth, kTurnedNeedleCloseBound), kTurnedNeedleCloseShare)
                     << id << " dpr " << dpr << " angle " << angle;
                 EXPECT_NE(prepared, face) << id << " angle " << angle;   // the needle is there
             }
