@@ -71,7 +71,7 @@ public:
     };
 
     // A needle with its shadow at one angle, as paintTurnedNeedle() draws it on a transparent
-    // ground, cropped to its ink.
+    // ground, cropped to what its turned ink can reach.
     struct TurnedNeedle {
         QImage image;     // at the images' ratio; null where the needle leaves no ink
         QPointF origin;   // its top left, logical, on a device pixel
@@ -156,6 +156,7 @@ private:
     std::shared_ptr<Preparation> m_preparation;
     mutable std::optional<NeedlePlacement> m_placement;
     std::vector<std::pair<uint64_t, uint64_t>> m_needleDesigns;   // a digest of each needle's images and placement
+    std::vector<std::pair<QRect, QRect>> m_needleInk;              // what of each needle's body and shadow holds ink
 };
 
 } // namespace gaugectl
