@@ -106,6 +106,25 @@ QRect inkBounds(const QImage& image)
     return bottom < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
+// Whether every pixel of image is fully opaque.
+bool opaqueThroughout(const QImage& image)
+{
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        if (!std::all_of(row, row + image.width(), [](QRgb pixel) { return qAlpha(pixel) == 255; }))
+            return false;
+    }
+    return !image.isNull();
+}
+
+// What of an upright needle image a turn needs to read: its ink, and the clear pixels about it
+// that a filtered sample at its edge takes in.
+QRect inkPart(const QImage& image)
+{
+    const QRect ink = inkBounds(image);
+    return ink.isEmpty() ? QRect() : ink.adjusted(-2, -2, 2, 2).intersected(image.rect());
+}
+
 // The images with the static layers in full or only beneath the text; drawStaticText adds the rest.
 Images drawImages(const GaugeRenderer& renderer, const QSize& size, double dpr, GaugeRenderer::StaticPart part)
 {
@@ -430,11 +449,16 @@ void GaugeImageCache::ensure(const QSize& size, double dpr)
     m_size = size;
     m_dpr = dpr;
     m_valid = true;
+    m_opaque = opaqueThroughout(m_images.staticLayers);
     ++m_builds;
     m_needleDesigns.clear();
+    m_needleInk.clear();
     const NeedlePlacement& placement = needlePlacement(size);
-    for (size_t i = 0; i < m_images.needles.size() && i < placement.needles.size(); ++i)
-        m_needleDesigns.push_back(designOf(m_images.needles[i], placement.needles[i].shadowOffset, dpr));
+    for (size_t i = 0; i < m_images.needles.size() && i < placement.needles.size(); ++i) {
+        const NeedleImages& needle = m_images.needles[i];
+        m_needleDesigns.push_back(designOf(needle, placement.needles[i].shadowOffset, dpr));
+        m_needleInk.emplace_back(inkPart(needle.body), inkPart(needle.shadow));
+    }
 }
 
 void GaugeImageCache::paintTurnedNeedle(QPainter& painter, size_t index, double angle) const
@@ -522,28 +546,31 @@ GaugeImageCache::TurnedNeedle GaugeImageCache::turnedNeedle(size_t index, double
     TurnedNeedleStore& store = TurnedNeedleStore::instance();
     const TurnedNeedleStore::Kept* kept = store.find(key);
     if (!kept) {
-        // Drawn over everything the turned upright images can reach, a device pixel beyond for the
-        // filtered edge, then cropped to the ink.
-        QTransform turn;
-        turn.translate(n.pivot().x(), n.pivot().y());
-        turn.rotate(angle);
-        const QRectF upright(images.origin, QSizeF(images.body.size()) / m_dpr);
-        const QRectF body = turn.mapRect(upright);
-        const QRect canvas = paint::deviceCover(body | body.translated(shadowOffset), m_dpr).adjusted(-1, -1, 1, 1);
-        QImage drawn(canvas.size(), QImage::Format_ARGB32_Premultiplied);
-        drawn.fill(Qt::transparent);
-        drawn.setDevicePixelRatio(m_dpr);
-        {
-            QPainter painter(&drawn);
+        // Drawn only over what the turned ink of the upright images can reach, a device pixel
+        // beyond for the filtered edge: everything else of the turned images is clear, so this is
+        // their whole turn cropped without scanning its pixels for ink and copying them out.
+        const std::pair<QRect, QRect>& ink = m_needleInk.at(index);
+        const auto turnedInk = [&](const QRect& part, const QPointF& pivot) {
+            QTransform turn;
+            turn.translate(pivot.x(), pivot.y());
+            turn.rotate(angle);
+            return turn.mapRect(QRectF(images.origin + QPointF(part.topLeft()) / m_dpr, QSizeF(part.size()) / m_dpr));
+        };
+        QRectF reach;
+        if (!ink.first.isEmpty())
+            reach |= turnedInk(ink.first, n.pivot());
+        if (!ink.second.isEmpty())
+            reach |= turnedInk(ink.second, n.pivot() + shadowOffset);
+        TurnedNeedleStore::Kept made;
+        if (!reach.isEmpty()) {
+            const QRect canvas = paint::deviceCover(reach, m_dpr).adjusted(-1, -1, 1, 1);
+            made.image = QImage(canvas.size(), QImage::Format_ARGB32_Premultiplied);
+            made.image.fill(Qt::transparent);
+            made.image.setDevicePixelRatio(m_dpr);
+            QPainter painter(&made.image);
             painter.translate(-QPointF(canvas.topLeft()) / m_dpr);
             paintTurnedNeedle(painter, index, angle);
-        }
-        const QRect ink = inkBounds(drawn);
-        TurnedNeedleStore::Kept made;
-        if (!ink.isEmpty()) {
-            made.image = drawn.copy(ink);
-            made.image.setDevicePixelRatio(m_dpr);
-            made.offset = canvas.topLeft() + ink.topLeft() - whole;
+            made.offset = canvas.topLeft() - whole;
         }
         kept = &store.add(key, std::move(made));
     }

@@ -71,7 +71,7 @@ public:
     };
 
     // A needle with its shadow at one angle, as paintTurnedNeedle() draws it on a transparent
-    // ground, cropped to its ink.
+    // ground, cropped to what its turned ink can reach.
     struct TurnedNeedle {
         QImage image;     // at the images' ratio; null where the needle leaves no ink
         QPointF origin;   // its top left, logical, on a device pixel
@@ -109,6 +109,9 @@ public:
     bool isCurrent(const QSize& size, double dpr) const;
     // The images ensure() made last; empty before the first.
     const Images& images() const { return m_images; }
+    // Whether the current static layers cover every pixel of their size without transparency, so
+    // that a view painting them needs nothing painted beneath.
+    bool isOpaque() const { return m_opaque; }
     // How many times the images have been made current by drawing or taking them over.
     int buildCount() const { return m_builds; }
     // How many of those times they were read from the disk cache.
@@ -146,12 +149,14 @@ private:
     QSize m_size;
     double m_dpr = 0.0;
     bool m_valid = false;
+    bool m_opaque = false;
     int m_builds = 0;
     int m_diskReads = 0;
     std::shared_ptr<const GaugeDiskCache> m_disk;
     std::shared_ptr<Preparation> m_preparation;
     mutable std::optional<NeedlePlacement> m_placement;
     std::vector<std::pair<uint64_t, uint64_t>> m_needleDesigns;   // a digest of each needle's images and placement
+    std::vector<std::pair<QRect, QRect>> m_needleInk;              // what of each needle's body and shadow holds ink
 };
 
 } // namespace gaugectl

@@ -59,6 +59,14 @@ void GaugeWidget::paintGauge(QPainter& painter, const QRect& exposed)
     GaugeImageCache& cache = d->cache;
     cache.ensure(size(), dpr);
     const GaugeImageCache::Images& images = cache.images();
+    // A gauge whose face covers it throughout paints every pixel: its parent need not paint
+    // beneath it first. One that stops covering itself (a new look or size) was painted this once
+    // without its parent beneath, and is painted again with it.
+    if (const bool opaque = cache.isOpaque(); testAttribute(Qt::WA_OpaquePaintEvent) != opaque) {
+        setAttribute(Qt::WA_OpaquePaintEvent, opaque);
+        if (!opaque)
+            update();
+    }
 
     const QRect source = paint::deviceCover(QRectF(area), dpr).intersected(images.staticLayers.rect());
     painter.drawImage(QRectF(QPointF(source.topLeft()) / dpr, QSizeF(source.size()) / dpr), images.staticLayers, QRectF(source));

@@ -145,21 +145,44 @@ protected:
     }
 };
 
+// A full dial whose dial reaches beyond the control on every side, so that its face covers every
+// pixel of it.
+gaugectl::format::GaugeState overflowingDialState()
+{
+    gaugectl::format::GaugeState state = panelState(1000);
+    for (gaugectl::format::Element& e : state.elements) {
+        if (auto* layer = std::get_if<gaugectl::format::LayerPayload>(&e.payload)) {
+            layer->left = layer->top = -40;
+            layer->width = layer->height = 180;
+        }
+    }
+    gaugectl::format::sealGaugeState(state);
+    return state;
+}
+
 TEST_F(GaugeWidgetTest, OneTickRepaintsOnlyTheSweptAreasAndNothingBeneathACoveringGauge)
 {
     // No look of the panel covers every pixel of its rectangle, so the parent repaints beneath a
     // needle move; filled with its background first, as a control container has it, the gauge
-    // covers its rectangle and the parent is left alone.
+    // covers its rectangle and the parent is left alone, as it is beneath a face that covers it.
     struct Case {
-        int id;
+        const char* what;
+        gaugectl::format::GaugeState state;
+        bool fills;
         bool covers;
     };
-    for (const Case c : {Case{1000, false}, Case{1012, false}, Case{1000, true}}) {
+    const Case cases[] = {
+        {"round dial", panelState(1000), false, false},
+        {"arc", panelState(1012), false, false},
+        {"round dial, filled", panelState(1000), true, true},
+        {"face over the whole control", overflowingDialState(), false, true},
+    };
+    for (const Case& c : cases) {
         QWidget parent;
         parent.resize(300, 200);
         auto* gauge = new GaugeWidget(&parent);
-        gauge->setAutoFillBackground(c.covers);
-        ASSERT_TRUE(gauge->load(stream(c.id)));
+        gauge->setAutoFillBackground(c.fills);
+        ASSERT_TRUE(gauge->load(gaugectl::format::writeGaugeState(c.state)));
         gauge->setGeometry(20, 30, 132, 127);
         gauge->setNeedleValue("Needle1", 20);
         parent.show();
@@ -173,8 +196,15 @@ TEST_F(GaugeWidgetTest, OneTickRepaintsOnlyTheSweptAreasAndNothingBeneathACoveri
         gauge->setNeedleValue("Needle1", 27.5);
         const QRect swept = before.united(gaugectl::GaugeWidgetPrivate::get(*gauge).needleRect(0, 27.5));
         QTest::qWait(20);
-        EXPECT_EQ(recorder.painted[gauge], QRegion(swept)) << c.id;
-        EXPECT_EQ(recorder.painted.count(&parent) != 0, !c.covers) << c.id;
+        EXPECT_EQ(recorder.painted[gauge], QRegion(swept)) << c.what;
+        EXPECT_EQ(recorder.painted.count(&parent) != 0, !c.covers) << c.what;
+
+        // A look that no longer covers the control is painted once more, with the parent beneath.
+        recorder.painted.clear();
+        ASSERT_TRUE(gauge->load(stream(1000)));
+        QTest::qWait(20);
+        EXPECT_EQ(recorder.painted.count(&parent) != 0, !c.fills) << c.what;
+        EXPECT_EQ(gauge->testAttribute(Qt::WA_OpaquePaintEvent), false) << c.what;
     }
 }
 
