@@ -1,7 +1,9 @@
 // Three instruments in one window, each a sample look of the gauge library, driven by a simulated
 // signal: a tachometer by an engine revving up and falling back to idle, a sound-level meter by a
 // noisy room with the odd loud burst, and a fuel gauge by a tank slowly draining. The looks say how
-// the needles move (damped) and which of them hold a peak; the program only sets values.
+// the needles move (damped), which of them hold a peak and which bands are zones; the program only
+// sets values, and shows below the gauges the zone each instrument last entered (zoneChanged) with a
+// button that lets the peak markers fall back (resetPeaks).
 //
 //   instruments [--looks DIR] [--grab FILE.png | --stills OUTDIR]
 //
@@ -16,8 +18,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QHBoxLayout>
+#include <QGridLayout>
+#include <QLabel>
 #include <QPixmap>
+#include <QPushButton>
 #include <QStringList>
 #include <QTimer>
 #include <QWidget>
@@ -136,8 +140,10 @@ int main(int argc, char** argv)
 
     QWidget window;
     window.setWindowTitle(QStringLiteral("Instruments"));
-    auto* row = new QHBoxLayout(&window);
-    const auto add = [&](const char* name) {
+    auto* grid = new QGridLayout(&window);
+    auto* status = new QLabel(QStringLiteral("No instrument is in a zone."), &window);
+    int columns = 0;
+    const auto add = [&](const char* name, const QString& caption) {
         auto* gauge = new gaugectl::GaugeWidget(&window);
         gauge->setLook(QDir(looks).filePath(QString::fromLatin1(name) + QStringLiteral(".json")));
         if (!gauge->isLoaded()) {
@@ -145,14 +151,36 @@ int main(int argc, char** argv)
             return static_cast<gaugectl::GaugeWidget*>(nullptr);
         }
         gauge->setMinimumSize(200, 200);
-        row->addWidget(gauge);
+        gauge->setAccessibleName(caption);
+        const int column = columns++;
+        grid->addWidget(gauge, 0, column);
+        auto* label = new QLabel(caption, &window);
+        label->setAlignment(Qt::AlignHCenter);
+        grid->addWidget(label, 1, column);
+        // A zone entered or left, as an application would log or act on it.
+        QObject::connect(gauge, &gaugectl::GaugeWidget::zoneChanged, status,
+                         [status, caption](const QString&, const QString& zone, gaugectl::GaugeWidget::Severity severity) {
+                             if (zone.isEmpty()) {
+                                 status->setText(QStringLiteral("%1 left its zone.").arg(caption));
+                                 return;
+                             }
+                             const char* how = severity == gaugectl::GaugeWidget::CriticalSeverity ? "critical"
+                                 : severity == gaugectl::GaugeWidget::WarningSeverity             ? "warning"
+                                                                                                  : "normal";
+                             status->setText(QStringLiteral("%1 entered the %2 zone (%3).").arg(caption, zone, QLatin1String(how)));
+                         });
         return gauge;
     };
-    gaugectl::GaugeWidget* tachometer = add("tachometer");
-    gaugectl::GaugeWidget* sound = add("sound-level");
-    gaugectl::GaugeWidget* fuel = add("fuel");
+    gaugectl::GaugeWidget* tachometer = add("tachometer", QStringLiteral("Engine speed"));
+    gaugectl::GaugeWidget* sound = add("sound-level", QStringLiteral("Sound level"));
+    gaugectl::GaugeWidget* fuel = add("fuel", QStringLiteral("Fuel"));
     if (!tachometer || !sound || !fuel)
         return 1;
+    auto* reset = new QPushButton(QStringLiteral("&Reset peaks"), &window);
+    QObject::connect(reset, &QPushButton::clicked, tachometer, &gaugectl::GaugeWidget::resetPeaks);
+    QObject::connect(reset, &QPushButton::clicked, sound, &gaugectl::GaugeWidget::resetPeaks);
+    grid->addWidget(status, 2, 0, 1, 2);
+    grid->addWidget(reset, 2, 2, Qt::AlignRight);
 
     std::mt19937 noise(20);
     Engine engine;
