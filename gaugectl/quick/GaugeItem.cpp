@@ -265,7 +265,8 @@ void GaugeItemPrivate::announceZone()
     // As the widget does: Qt's AT-SPI bridge before 6.8 drops Alert events, but passes a change of
     // the description on, and screen readers speak the new description of the focused object.
     ++announcements;
-    if (!QAccessible::isActive() || !accessibleAttached)
+    // An item not in the tree (no attached object yet, or one the QML says to ignore) tells nothing.
+    if (!QAccessible::isActive() || !accessibleAttached || accessibleAttached->property("ignored").toBool())
         return;
     QAccessibleEvent event(&q, QAccessible::DescriptionChanged);
     QAccessible::updateAccessibility(&event);
@@ -428,6 +429,11 @@ QSGNode* GaugeItem::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData* /*dat
     for (size_t i = 0; i < images.needles.size(); ++i)
         node->turn(placement, i, placement.angle(d->model.animator().displayed(i)));
     return node;
+}
+
+QObject* GaugeItemPrivate::attachAccessible()
+{
+    return GaugeItemAccessible::attach(q);
 }
 
 void GaugeItem::componentComplete()

@@ -45,6 +45,8 @@ public:
     void announceZone();
     // How many times announceZone() ran, whether or not assistive technology listened.
     int announcementCount() const { return announcements; }
+    // Gives the item its Accessible attached object (GaugeItemAccessible::attach()) and returns it.
+    QObject* attachAccessible();
     // The name a look is read from: relative paths resolved against the QML file the item is
     // declared in, where it has one.
     QString resolved(const QString& look) const;

@@ -25,6 +25,7 @@
 #include <QJsonObject>
 #include <QPainter>
 #include <QQmlComponent>
+#include <QQmlContext>
 #include <QQmlEngine>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -538,6 +539,26 @@ TEST(GaugeItemInQml, TheDocumentsOwnAccessibleValuesWin)
         EXPECT_EQ(parent->object(), root.get());
         EXPECT_EQ(parent->indexOfChild(iface), 0);
     }
+}
+
+// An item made in C++ outside any QML document gets its attached object all the same, and stands
+// in the tree as a child of its window.
+TEST(GaugeItemInQml, AnItemMadeInCppIsAttachedThroughTheLibrarysOwnContext)
+{
+    gaugetest::OffscreenScene scene(kSize, 1, kBackground);
+    auto* gauge = new gaugectl::GaugeItem(scene.root());
+    ASSERT_EQ(qmlContext(gauge), nullptr);
+    gaugectl::GaugeItemPrivate& d = gaugectl::GaugeItemPrivate::get(*gauge);
+    QObject* attached = d.attachAccessible();
+    ASSERT_NE(attached, nullptr);
+    EXPECT_EQ(attached->parent(), gauge);
+    EXPECT_EQ(d.attachAccessible(), attached);
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(scene.root()->window());
+    ASSERT_NE(window, nullptr);
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(gauge);
+    ASSERT_NE(iface, nullptr);
+    EXPECT_EQ(window->indexOfChild(iface), 0);
+    EXPECT_EQ(iface->parent(), window);
 }
 
 TEST(GaugeItemInQml, RelativeLookIsResolvedAgainstTheDocument)
