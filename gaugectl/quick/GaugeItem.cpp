@@ -229,6 +229,7 @@ GaugeItem::GaugeItem(QQuickItem* parent)
 {
     setFlag(ItemHasContents);
     GaugeItemAccessible::installFactory();
+    GaugeItemAccessible::track(this);
     d->cache->setPalette(QGuiApplication::palette());
     d->paletteWatch = std::make_unique<ApplicationPaletteWatch>([this] {
         if (d->cache->setPalette(QGuiApplication::palette()))
@@ -236,7 +237,10 @@ GaugeItem::GaugeItem(QQuickItem* parent)
     });
 }
 
-GaugeItem::~GaugeItem() = default;
+GaugeItem::~GaugeItem()
+{
+    GaugeItemAccessible::untrack(this);
+}
 
 void GaugeItemPrivate::apply(GaugeModel::Changes changes)
 {
@@ -456,7 +460,8 @@ void GaugeItem::itemChange(ItemChange change, const ItemChangeData& data)
     QQuickItem::itemChange(change, data);
     if (change == ItemDevicePixelRatioHasChanged || change == ItemSceneChange)
         update();
-    // Made in C++ outside any QML: seen once it is in a window while assistive technology listens.
+    // Made in C++ outside any QML: seen once it is in a window while assistive technology listens
+    // (or, where it is in one first, once assistive technology starts to listen).
     if (change == ItemSceneChange && data.window && QAccessible::isActive())
         GaugeItemAccessible::attach(*this);
 }

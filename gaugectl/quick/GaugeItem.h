@@ -36,7 +36,7 @@ class GaugeItemPrivate;
  * or critical zone is announced once, as a change of the description, and no more often than the
  * widget announces it; a value that leaves every needle in its zone sends nothing. What the QML
  * gives the Accessible attached type wins: its name, description or role is read instead of the
- * item's own. An item made in C++ outside any QML document is seen once it is in a window while
+ * item's own. An item made in C++ outside any QML document is seen once it is in a window and
  * assistive technology listens.
  *
  * A relative `look` is resolved against the QML file the item is declared in. A look that cannot

@@ -11,7 +11,7 @@
 #include <QQmlProperty>
 #include <QQuickWindow>
 
-#include <memory>
+#include <set>
 
 namespace gaugectl {
 
@@ -78,6 +78,28 @@ QQmlContext* libraryContext()
     return qmlContext(holder);
 }
 
+// The items alive; when assistive technology starts to listen, those in a window that have no
+// attached object yet (made in C++) are given one.
+// Never destroyed: an item may outlive the statics of this file, and Qt keeps the observer to the end.
+std::set<GaugeItem*>& trackedItems()
+{
+    static auto* items = new std::set<GaugeItem*>;
+    return *items;
+}
+
+class ActivationWatch : public QAccessible::ActivationObserver {
+public:
+    void accessibilityActiveChanged(bool active) override
+    {
+        if (!active)
+            return;
+        for (GaugeItem* item : trackedItems()) {
+            if (item->window())
+                GaugeItemAccessible::attach(*item);
+        }
+    }
+};
+
 } // namespace
 
 GaugeItemAccessible::GaugeItemAccessible(GaugeItem* gauge)
@@ -87,8 +109,19 @@ GaugeItemAccessible::GaugeItemAccessible(GaugeItem* gauge)
 
 void GaugeItemAccessible::installFactory()
 {
-    static const bool installed = (QAccessible::installFactory(&createGaugeItemAccessible), true);
+    static const bool installed = (QAccessible::installFactory(&createGaugeItemAccessible),
+                                   QAccessible::installActivationObserver(new ActivationWatch), true);
     (void)installed;
+}
+
+void GaugeItemAccessible::track(GaugeItem* item)
+{
+    trackedItems().insert(item);
+}
+
+void GaugeItemAccessible::untrack(GaugeItem* item)
+{
+    trackedItems().erase(item);
 }
 
 QObject* GaugeItemAccessible::attach(GaugeItem& item)

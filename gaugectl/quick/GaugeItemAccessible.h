@@ -20,6 +20,10 @@ public:
 
     // Makes Qt build a GaugeItemAccessible for every GaugeItem. Safe to call more than once.
     static void installFactory();
+    // Keeps track of item while it lives, so that it is attached (below) if it is in a window when
+    // assistive technology starts to listen.
+    static void track(GaugeItem* item);
+    static void untrack(GaugeItem* item);
 
     // Gives item its Accessible attached object, made in the item's QML context (or, for an item
     // made without one, in one of the library's own), and returns it; null where Qt Quick's

@@ -541,15 +541,20 @@ TEST(GaugeItemInQml, TheDocumentsOwnAccessibleValuesWin)
     }
 }
 
-// An item made in C++ outside any QML document gets its attached object all the same, and stands
-// in the tree as a child of its window.
+// An item made in C++ outside any QML document gets its attached object all the same once
+// assistive technology listens, and stands in the tree as a child of its window.
 TEST(GaugeItemInQml, AnItemMadeInCppIsAttachedThroughTheLibrarysOwnContext)
 {
     gaugetest::OffscreenScene scene(kSize, 1, kBackground);
     auto* gauge = new gaugectl::GaugeItem(scene.root());
     ASSERT_EQ(qmlContext(gauge), nullptr);
     gaugectl::GaugeItemPrivate& d = gaugectl::GaugeItemPrivate::get(*gauge);
-    QObject* attached = d.attachAccessible();
+    ASSERT_FALSE(QAccessible::isActive());
+    EXPECT_EQ(d.accessibleAttached, nullptr) << "attached while nothing listens";
+    // Assistive technology starts to listen.
+    QAccessible::setActive(true);
+    QAccessible::setActive(false);
+    QObject* attached = d.accessibleAttached;
     ASSERT_NE(attached, nullptr);
     EXPECT_EQ(attached->parent(), gauge);
     EXPECT_EQ(d.attachAccessible(), attached);
