@@ -109,8 +109,10 @@ GaugeItemAccessible::GaugeItemAccessible(GaugeItem* gauge)
 
 void GaugeItemAccessible::installFactory()
 {
+    // Kept to the end, as Qt keeps it in its list of observers.
+    static auto* const watch = new ActivationWatch;
     static const bool installed = (QAccessible::installFactory(&createGaugeItemAccessible),
-                                   QAccessible::installActivationObserver(new ActivationWatch), true);
+                                   QAccessible::installActivationObserver(watch), true);
     (void)installed;
 }
 
