@@ -7,8 +7,11 @@
 here=$(cd "$(dirname "$0")" && pwd)
 program=$1
 mode=${2:-}
-dial_name=Tachometer
-[ "$mode" = --quick ] && dial_name=Gauge
+case $mode in
+  "") dial_name=Tachometer; quick=() ;;
+  --quick) dial_name=Gauge; quick=(--quick) ;;
+  *) echo "usage: $0 ZONE-STEPS [--quick]" >&2; exit 2 ;;
+esac
 . "$here/a11y_bus.sh"
 . "$here/lib.sh"
 
@@ -19,7 +22,7 @@ E2E_PIDS+=($!)
 
 start="$E2E_TMP/listening"
 # Into the warning zone (60 to 80), to and fro across its lower edge, and on within it.
-QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 e2e_start_program "$program" $mode "$here/data/zoned-dial.json" "$start" 300 \
+QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 e2e_start_program "$program" "${quick[@]}" "$here/data/zoned-dial.json" "$start" 300 \
   50 65 59 61 59 61 70 75
 pid=$E2E_PROGRAM_PID
 win=$(e2e_wait_window "$pid" "zone-steps") || e2e_fail "the gauge did not appear: $(cat "$E2E_TMP/program.log")"
