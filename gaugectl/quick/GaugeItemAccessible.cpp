@@ -79,8 +79,8 @@ QQmlContext* libraryContext()
 }
 
 // The items alive; when assistive technology starts to listen, those in a window that have no
-// attached object yet (made in C++) are given one.
-// Never destroyed: an item may outlive the statics of this file, and Qt keeps the observer to the end.
+// attached object yet (made in C++) are given one. Never destroyed: an item may outlive the
+// statics of this file.
 std::set<GaugeItem*>& trackedItems()
 {
     static auto* items = new std::set<GaugeItem*>;
@@ -93,8 +93,11 @@ public:
     {
         if (!active)
             return;
-        for (GaugeItem* item : trackedItems()) {
-            if (item->window())
+        // Over a copy, each item still alive: attaching tells Qt of a new object, whose handlers
+        // might make or end items.
+        const std::set<GaugeItem*> items = trackedItems();
+        for (GaugeItem* item : items) {
+            if (trackedItems().count(item) && item->window())
                 GaugeItemAccessible::attach(*item);
         }
     }
@@ -136,8 +139,8 @@ QObject* GaugeItemAccessible::attach(GaugeItem& item)
         attached = attachedIn(item, libraryContext());
     if (!attached)
         return nullptr;
-    // Qt Quick's object tells assistive technology of every change of an item's `value`; a gauge's
-    // value changes with every tick, and is read on demand instead.
+    // Later Qt Quick versions connect their object to an item's `value` notification and send a
+    // value event on every change; a gauge's value changes with every tick, and is read on demand.
     QObject::disconnect(&item, QMetaMethod::fromSignal(&GaugeItem::valueChanged), attached, QMetaMethod());
     d.accessibleAttached = attached;
     return attached;
