@@ -1,9 +1,7 @@
 #include "gaugectl/core/GaugeAccessible.h"
 
+#include "gaugectl/core/AccessibleText.h"
 #include "gaugectl/core/GaugeWidgetPrivate.h"
-
-#include <algorithm>
-#include <cmath>
 
 namespace gaugectl {
 
@@ -18,47 +16,6 @@ QAccessibleInterface* createGaugeAccessible(const QString&, QObject* object)
     if (auto* gauge = dynamic_cast<GaugeWidget*>(object))
         return new GaugeAccessible(gauge);
     return nullptr;
-}
-
-// The most decimals a label writes, and so a value here.
-constexpr int kMostDecimals = 6;
-
-// As few decimals as write shown exactly, but not fewer than least: a reading is not rounded to
-// the labels' steps (7250 rpm is not "7 rpm x1000").
-int decimalsOf(double shown, int least)
-{
-    for (int decimals = least; decimals < kMostDecimals; ++decimals) {
-        const double scaled = shown * std::pow(10.0, decimals);
-        if (std::abs(scaled - std::round(scaled)) <= 1e-9 * std::max(1.0, std::abs(scaled)))
-            return decimals;
-    }
-    return kMostDecimals;
-}
-
-// A value as the look's labels write it ("72 rpm x100"), where they have a text of their own; as a
-// plain number otherwise, so that a stream's look reads as it always has.
-QString valueText(const GaugeLook& look, double value)
-{
-    for (const LabelsLook& labels : look.labels) {
-        const LabelText& text = labels.text;
-        const bool plain = text.prefix.isEmpty() && text.suffix.isEmpty() && text.divide == 1
-            && text.locale == QLatin1String("C") && text.custom.empty();
-        if (!plain) {
-            const int least = std::min(static_cast<int>(labels.decimals), kMostDecimals);
-            return text.format(value, std::isfinite(value) ? decimalsOf(value / text.divide, least) : least);
-        }
-    }
-    return QString::number(value);
-}
-
-// "warning zone" for a zone named after its severity, "redline zone, critical" for another;
-// a normal zone by its name alone.
-QString zoneText(const BandZone& zone)
-{
-    const QString severity = QString::fromLatin1(BandZone::severityName(zone.severity));
-    if (zone.name == severity || zone.severity == BandZone::Severity::Normal)
-        return QStringLiteral("%1 zone").arg(zone.name);
-    return QStringLiteral("%1 zone, %2").arg(zone.name, severity);
 }
 
 } // namespace
@@ -88,40 +45,9 @@ QString GaugeAccessible::text(QAccessible::Text t) const
         return name.isEmpty() ? QStringLiteral("Gauge") : name;
     }
     case QAccessible::Value:
-        return gauge()->isLoaded() ? QString::number(gauge()->value()) : QString();
-    case QAccessible::Description: {
-        const GaugeWidgetPrivate& d = GaugeWidgetPrivate::get(*gauge());
-        const GaugeRenderer* shown = d.renderer();
-        if (!shown)
-            return QString();
-        const GaugeLook& look = shown->look();
-        const QString scale = QStringLiteral("on a scale of %1 to %2")
-                                  .arg(valueText(look, look.layer.minimum), valueText(look, look.layer.maximum));
-        // A needle at its value, and in the zone it stands in where it stands in one.
-        bool zoned = false;
-        const auto reading = [&](size_t i, double at) {
-            QString text = valueText(look, at);
-            if (const BandZone* zone = d.model.zones().zoneOf(look.needles[i].instanceName)) {
-                text += QStringLiteral(", ") + zoneText(*zone);
-                zoned = true;
-            }
-            return text;
-        };
-        if (shown->needleCount() <= 1) {
-            const QString value = shown->needleCount() == 1 ? reading(0, gauge()->value()) : valueText(look, gauge()->value());
-            return QStringLiteral("%1%2 %3").arg(value, zoned ? QStringLiteral(",") : QString(), scale);
-        }
-        // Each needle by its instance name, at its own value; a marker at the extreme it holds.
-        QStringList needles;
-        for (size_t i = 0; i < shown->needleCount(); ++i) {
-            const PointerLook& needle = look.needles[i];
-            const double at = needle.follows ? d.model.animator().displayed(i) : d.model.valueAt(i);
-            needles << QStringLiteral("%1 at %2").arg(QString::fromStdString(needle.instanceName), reading(i, at));
-        }
-        // Where a needle's reading has commas of its own, semicolons keep the needles apart.
-        const QString separator = zoned ? QStringLiteral("; ") : QStringLiteral(", ");
-        return needles.join(separator) + separator + scale;
-    }
+        return accessibleValue(GaugeWidgetPrivate::get(*gauge()).model);
+    case QAccessible::Description:
+        return accessibleDescription(GaugeWidgetPrivate::get(*gauge()).model);
     default:
         return QAccessibleWidget::text(t);
     }

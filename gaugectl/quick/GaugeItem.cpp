@@ -1,10 +1,12 @@
 #include "gaugectl/quick/GaugeItem.h"
 
+#include "gaugectl/quick/GaugeItemAccessible.h"
 #include "gaugectl/quick/GaugeItemPrivate.h"
 #include "gaugectl/quick/ReadoutNode.h"
 
 #include "gaugectl/core/GaugeRenderer.h"
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QImage>
@@ -226,6 +228,8 @@ GaugeItem::GaugeItem(QQuickItem* parent)
     , d(std::make_unique<GaugeItemPrivate>(*this))
 {
     setFlag(ItemHasContents);
+    GaugeItemAccessible::installFactory();
+    GaugeItemAccessible::track(this);
     d->cache->setPalette(QGuiApplication::palette());
     d->paletteWatch = std::make_unique<ApplicationPaletteWatch>([this] {
         if (d->cache->setPalette(QGuiApplication::palette()))
@@ -233,7 +237,10 @@ GaugeItem::GaugeItem(QQuickItem* parent)
     });
 }
 
-GaugeItem::~GaugeItem() = default;
+GaugeItem::~GaugeItem()
+{
+    GaugeItemAccessible::untrack(this);
+}
 
 void GaugeItemPrivate::apply(GaugeModel::Changes changes)
 {
@@ -251,9 +258,22 @@ void GaugeItemPrivate::apply(GaugeModel::Changes changes)
     }
     if (changes != GaugeModel::NoChange)
         q.update();
-    // What assistive technology hears of an item is what its QML says (the Accessible attached
-    // type); zoneChanged is there for it to follow.
-    model.emitChanges(q, changes);
+    // No accessibility event for a value: a meter's value is read on demand. Only the entry into a
+    // warning or critical zone is announced, and that rarely.
+    if (model.emitChanges(q, changes))
+        announceZone();
+}
+
+void GaugeItemPrivate::announceZone()
+{
+    // As the widget does: Qt's AT-SPI bridge before 6.8 drops Alert events, but passes a change of
+    // the description on, and screen readers speak the new description of the focused object.
+    ++announcements;
+    // An item not in the tree (no attached object yet, or one the QML says to ignore) tells nothing.
+    if (!QAccessible::isActive() || !accessibleAttached || accessibleAttached->property("ignored").toBool())
+        return;
+    QAccessibleEvent event(&q, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&event);
 }
 
 QString GaugeItemPrivate::resolved(const QString& look) const
@@ -415,6 +435,19 @@ QSGNode* GaugeItem::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData* /*dat
     return node;
 }
 
+QObject* GaugeItemPrivate::attachAccessible()
+{
+    return GaugeItemAccessible::attach(q);
+}
+
+void GaugeItem::componentComplete()
+{
+    QQuickItem::componentComplete();
+    // Declared in QML: seen by assistive technology as Qt Quick's own items are, whether or not it
+    // listens yet.
+    GaugeItemAccessible::attach(*this);
+}
+
 void GaugeItem::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry)
 {
     QQuickItem::geometryChange(newGeometry, oldGeometry);
@@ -427,6 +460,10 @@ void GaugeItem::itemChange(ItemChange change, const ItemChangeData& data)
     QQuickItem::itemChange(change, data);
     if (change == ItemDevicePixelRatioHasChanged || change == ItemSceneChange)
         update();
+    // Made in C++ outside any QML: seen once it is in a window while assistive technology listens
+    // (or, where it is in one first, once assistive technology starts to listen).
+    if (change == ItemSceneChange && data.window && QAccessible::isActive())
+        GaugeItemAccessible::attach(*this);
 }
 
 } // namespace gaugectl

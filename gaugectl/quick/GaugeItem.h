@@ -28,9 +28,16 @@ class GaugeItemPrivate;
  * Needles move as on GaugeWidget (`motion`, `motionTime`, `displayedValue`, resetPeaks()); in a
  * window, the scene graph's animation driver moves them once a frame.
  *
- * Zones of a JSON look are signalled as on GaugeWidget (zoneChanged()). What assistive technology
- * hears of the item is what its QML gives the Accessible attached type; zoneChanged() is there to
- * say the zone with it.
+ * Zones of a JSON look are signalled as on GaugeWidget (zoneChanged()).
+ *
+ * Assistive technology sees the item as it sees a GaugeWidget, with nothing written in QML: a
+ * read-only dial named "Gauge", whose description says each needle's value and zone on the scale,
+ * read when asked ("72 rpm x100, warning zone, on a scale of ..."). A needle's entry into a warning
+ * or critical zone is announced once, as a change of the description, and no more often than the
+ * widget announces it; a value that leaves every needle in its zone sends nothing. What the QML
+ * gives the Accessible attached type wins: its name, description or role is read instead of the
+ * item's own. An item made in C++ outside any QML document is seen once it is in a window and
+ * assistive technology listens.
  *
  * A relative `look` is resolved against the QML file the item is declared in. A look that cannot
  * be read leaves the item showing what it showed, and `error` says why.
@@ -161,6 +168,8 @@ signals:
 protected:
     /// Makes the scene's nodes, or turns the needles' nodes.
     QSGNode* updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData* data) override;
+    /// Gives the item its Accessible attached object (see the class documentation).
+    void componentComplete() override;
     /// Redraws at a new size.
     void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
     /// Redraws at a new device pixel ratio or in a new window.

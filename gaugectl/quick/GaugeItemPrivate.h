@@ -8,6 +8,8 @@
 #include "gaugectl/core/ReadoutPainter.h"
 #include "gaugectl/quick/GaugeItem.h"
 
+#include <QPointer>
+
 #include <memory>
 #include <vector>
 
@@ -20,7 +22,8 @@ public:
         , model([this](const std::vector<NeedleAnimator::Move>& /*moves*/, GaugeModel::Changes changes) {
             // The scene turns every needle to where it stands at the next frame.
             this->q.update();
-            model.emitChanges(this->q, changes);
+            if (model.emitChanges(this->q, changes))
+                announceZone();
         })
         , cache(std::make_unique<GaugeImageCache>())
     {
@@ -38,6 +41,12 @@ public:
 
     // Emits the signals of changes and redraws what they need.
     void apply(GaugeModel::Changes changes);
+    // Tells assistive technology that a needle entered a warning or critical zone.
+    void announceZone();
+    // How many times announceZone() ran, whether or not assistive technology listened.
+    int announcementCount() const { return announcements; }
+    // Gives the item its Accessible attached object (GaugeItemAccessible::attach()) and returns it.
+    QObject* attachAccessible();
     // The name a look is read from: relative paths resolved against the QML file the item is
     // declared in, where it has one.
     QString resolved(const QString& look) const;
@@ -50,6 +59,10 @@ public:
     // Resolves the look's palette colours anew when the application's palette changes.
     std::unique_ptr<QObject> paletteWatch;
     int textureUploads = 0;
+    int announcements = 0;
+    // The item's Accessible attached object, once it has one (see GaugeItemAccessible); a child of
+    // the item.
+    QPointer<QObject> accessibleAttached;
 };
 
 } // namespace gaugectl

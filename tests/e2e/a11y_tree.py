@@ -2,7 +2,7 @@
 """Reads the program's accessible tree over AT-SPI as a screen reader does, and checks it.
 
 usage: a11y_tree.py panel|about|press-web|events APP_NAME
-       a11y_tree.py zone-announcement START_FILE SECONDS APP_NAME
+       a11y_tree.py zone-announcement START_FILE SECONDS DIAL_NAME APP_NAME
 Prints the tree it read; exits 1 with a message on the first rule that does not hold.
 """
 import sys
@@ -170,11 +170,35 @@ def count_events(app, seconds=10.0):
         fail("the focused gauge's value cannot be read as it moves: %r, then %r" % (first, last))
 
 
-def zone_announcement(app, start_file, seconds):
-    """While the needle of the zoned gauge is sent into the warning zone and dithers on its edge,
-    the gauge tells of the entry once: one change of its description, which then says the zone."""
+def dials_in(acc):
+    found = [acc] if acc.getRoleName() == "dial" else []
+    for child in children(acc):
+        if child is not None:
+            found += dials_in(child)
+    return found
+
+
+def zone_announcement(app, start_file, seconds, dial_name):
+    """The gauge is a read-only dial named dial_name in the tree, whose description says its value.
+    While its needle is sent into the warning zone and dithers on its edge, it tells of the entry
+    once: one change of its description, which then says the zone; no value moves send anything."""
     from gi.repository import GLib
+    dump(app)
+    dials = []
+    for _ in range(50):
+        dials = dials_in(app)
+        if dials:
+            break
+        time.sleep(0.1)
+    if len(dials) != 1:
+        fail("%d dials in the tree, expected one" % len(dials))
+    dial = dials[0]
+    if dial.name != dial_name or " on a scale of " not in dial.description:
+        fail("the gauge reads as %s" % describe(dial))
+    if not dial.getState().contains(pyatspi.STATE_READ_ONLY) or actions(dial):
+        fail("the gauge is not a read-only dial: %s" % describe(dial))
     heard = []
+    values = []
     others = []
 
     def on_event(event):
@@ -182,14 +206,17 @@ def zone_announcement(app, start_file, seconds):
             if event.host_application.name != app.name:
                 return
             source = event.source
-            if source is not None and source.getRoleName() == "dial":
+            if source is None or source.getRoleName() != "dial":
+                others.append(event.type)
+            elif event.type.startswith("object:property-change:accessible-description"):
                 heard.append(source.description)
             else:
-                others.append(event.type)
+                values.append(event.type)
         except Exception as e:  # an object gone while read is no announcement of ours
             others.append("%s (%s)" % (event.type, e))
 
-    pyatspi.Registry.registerEventListener(on_event, "object:property-change:accessible-description")
+    pyatspi.Registry.registerEventListener(on_event, "object:property-change:accessible-description",
+                                           "object:property-change:accessible-value", "object:value-changed")
     # The program steps its needle once it sees this file: the listener is registered by then.
     GLib.timeout_add(500, lambda: open(start_file, "w").close() or False)
     GLib.timeout_add(int(seconds * 1000), lambda: pyatspi.Registry.stop() or False)
@@ -197,6 +224,8 @@ def zone_announcement(app, start_file, seconds):
     print("heard %d description changes of the dial: %r" % (len(heard), heard))
     if others:
         print("other events: %r" % others)
+    if values:
+        fail("the dial sent value events as its needle moved: %r" % values)
     if len(heard) != 1:
         fail("the entry into the warning zone was told %d times, expected once" % len(heard))
     if "warning zone" not in heard[0]:
@@ -219,7 +248,7 @@ def main():
     elif what == "events":
         count_events(app)
     elif what == "zone-announcement":
-        zone_announcement(app, sys.argv[2], float(sys.argv[3]))
+        zone_announcement(app, sys.argv[2], float(sys.argv[3]), sys.argv[4])
     print("ok: " + what)
 
 

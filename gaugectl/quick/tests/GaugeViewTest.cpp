@@ -3,7 +3,9 @@
 // name and bytes take.
 
 #include "OffscreenScene.h"
+#include "gaugectl/core/AccessibleText.h"
 #include "gaugectl/core/GaugeWidget.h"
+#include "gaugectl/core/GaugeWidgetPrivate.h"
 #include "gaugectl/core/LookExtras.h"
 #include "gaugectl/core/LookJson.h"
 #include "gaugectl/core/ReadoutPainter.h"
@@ -11,7 +13,9 @@
 #include "gaugectl/core/tests/ZoneSupport.h"
 #include "gaugectl/format/GaugeStream.h"
 #include "gaugectl/quick/GaugeItem.h"
+#include "gaugectl/quick/GaugeItemPrivate.h"
 
+#include <QAccessible>
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -21,6 +25,7 @@
 #include <QJsonObject>
 #include <QPainter>
 #include <QQmlComponent>
+#include <QQmlContext>
 #include <QQmlEngine>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -33,6 +38,7 @@
 #include <memory>
 #include <optional>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <sys/stat.h>
@@ -58,6 +64,7 @@ void writeFile(const QString& path, const QByteArray& bytes)
 // A widget drawn as a paint event draws it.
 struct WidgetView {
     using Type = gaugectl::GaugeWidget;
+    using Private = gaugectl::GaugeWidgetPrivate;
     WidgetView() { gauge.resize(kSize); }
     QImage render()
     {
@@ -73,6 +80,7 @@ struct WidgetView {
 // An item in an offscreen scene.
 struct ItemView {
     using Type = gaugectl::GaugeItem;
+    using Private = gaugectl::GaugeItemPrivate;
     ItemView()
         : scene(kSize, 1, kBackground)
         , item(new Type(scene.root()))
@@ -409,6 +417,46 @@ TYPED_TEST(GaugeView, ZoneChangedFiresOncePerChangeOfANeedlesZone)
     }
 }
 
+// Assistive technology reads either view as the same read-only dial with the same description, and
+// hears a needle's entry into a warning zone once while it dithers on the zone's edge. Offscreen
+// nothing listens, so the test counts what the view would tell it; the end-to-end test hears it.
+TYPED_TEST(GaugeView, AssistiveTechnologyReadsADialAndHearsAZoneEnteredOnce)
+{
+    TypeParam view;
+    auto& gauge = view.gauge;
+    ASSERT_TRUE(gauge.load(gaugetest::zonedLook()));
+    auto& d = TypeParam::Private::get(gauge);
+    int64_t now = 0;
+    d.model.zones().setClock([&] { return now; });
+    int before = d.announcementCount();
+    const auto announced = [&] { return d.announcementCount() - std::exchange(before, d.announcementCount()); };
+    gauge.setValue(50);
+    // Up into the warning zone and across its edge to and fro, a second apart.
+    int heard = 0;
+    for (const double value : { 65.0, 59.0, 61.0, 59.0, 61.0, 70.0, 75.0 }) {
+        now += 1000;
+        gauge.setValue(value);
+        heard += announced();
+    }
+    EXPECT_EQ(heard, 1);
+    now += gaugectl::ZoneWatch::kRepeatAfterMs;
+    gauge.setValue(50);
+    gauge.setValue(65);
+    EXPECT_EQ(announced(), 1) << "the same zone once more, after the rate limit";
+
+    // Read on demand, the value and the zone it stands in; a move within the zone tells nothing.
+    gauge.setValue(72);
+    EXPECT_EQ(announced(), 0);
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(&gauge);
+    ASSERT_NE(iface, nullptr);
+    EXPECT_EQ(iface->role(), QAccessible::Dial);
+    EXPECT_TRUE(iface->state().readOnly);
+    EXPECT_EQ(iface->text(QAccessible::Name), QStringLiteral("Gauge"));
+    EXPECT_EQ(iface->text(QAccessible::Value), QStringLiteral("72"));
+    EXPECT_EQ(iface->text(QAccessible::Description).toStdString(),
+              "Needle1 at 72, warning zone; Needle2 at 0, cruise zone; on a scale of 0 to 100");
+}
+
 // The tachometer's readout shows where its needle stands, moved at once here: another value
 // shows other pixels in the readout's box, and the value before shows the pixels before.
 TYPED_TEST(GaugeView, TheReadoutFollowsItsNeedle)
@@ -432,6 +480,90 @@ TYPED_TEST(GaugeView, TheReadoutFollowsItsNeedle)
     view.gauge.setValue(5230);
     EXPECT_NE(at2610, at5230);
     EXPECT_EQ(view.render().copy(box), at5230);
+}
+
+// What a QML document writes in the Accessible attached type wins over the item's own; what it
+// leaves out is the item's. A value change tells assistive technology nothing.
+std::vector<QAccessible::Event> g_itemEvents;
+
+void recordItemEvent(QAccessibleEvent* event)
+{
+    if (qobject_cast<gaugectl::GaugeItem*>(event->object()))
+        g_itemEvents.push_back(event->type());
+}
+
+TEST(GaugeItemInQml, TheDocumentsOwnAccessibleValuesWin)
+{
+    struct Case {
+        const char* what;
+        const char* accessible;   // the document's Accessible members
+        QAccessible::Role role;
+        const char* name;
+        const char* description;   // null: the item's own
+    };
+    const Case cases[] = {
+        { "none", "", QAccessible::Dial, "Gauge", nullptr },
+        { "a name", "Accessible.name: \"Tachometer\"", QAccessible::Dial, "Tachometer", nullptr },
+        { "all three", "Accessible.name: \"Tachometer\"; Accessible.description: \"engine speed\"; "
+                       "Accessible.role: Accessible.ProgressBar",
+          QAccessible::ProgressBar, "Tachometer", "engine speed" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QQmlEngine engine;
+        QQmlComponent component(&engine);
+        component.setData(QStringLiteral("import QtQuick\nimport VorandelGauge\nItem { Accessible.name: \"panel\"; GaugeItem { objectName: \"gauge\"; %1 } }\n")
+                              .arg(QLatin1String(c.accessible)).toUtf8(), QUrl());
+        std::unique_ptr<QObject> root(component.create());
+        ASSERT_TRUE(root) << component.errorString().toStdString();
+        auto* gauge = root->findChild<gaugectl::GaugeItem*>(QStringLiteral("gauge"));
+        ASSERT_NE(gauge, nullptr);
+        ASSERT_TRUE(gauge->load(gaugetest::zonedLook()));
+        const QAccessible::UpdateHandler previous = QAccessible::installUpdateHandler(&recordItemEvent);
+        g_itemEvents.clear();
+        for (const double value : { 61.0, 62.0, 63.0, 64.0 })
+            gauge->setValue(value);
+        QAccessible::installUpdateHandler(previous);
+        EXPECT_TRUE(g_itemEvents.empty()) << g_itemEvents.size() << " events, the first " << int(g_itemEvents.front());
+
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(gauge);
+        ASSERT_NE(iface, nullptr);
+        EXPECT_EQ(iface->role(), c.role);
+        EXPECT_EQ(iface->text(QAccessible::Name), QLatin1String(c.name));
+        const QString own = gaugectl::accessibleDescription(gaugectl::GaugeItemPrivate::get(*gauge).model);
+        EXPECT_TRUE(own.startsWith(QStringLiteral("Needle1 at 64, warning zone;"))) << own.toStdString();
+        EXPECT_EQ(iface->text(QAccessible::Description), c.description ? QLatin1String(c.description) : own);
+        // The item is among the accessible children of the item it stands in.
+        QAccessibleInterface* parent = iface->parent();
+        ASSERT_NE(parent, nullptr);
+        EXPECT_EQ(parent->object(), root.get());
+        EXPECT_EQ(parent->indexOfChild(iface), 0);
+    }
+}
+
+// An item made in C++ outside any QML document gets its attached object all the same once
+// assistive technology listens, and stands in the tree as a child of its window.
+TEST(GaugeItemInQml, AnItemMadeInCppIsAttachedThroughTheLibrarysOwnContext)
+{
+    gaugetest::OffscreenScene scene(kSize, 1, kBackground);
+    auto* gauge = new gaugectl::GaugeItem(scene.root());
+    ASSERT_EQ(qmlContext(gauge), nullptr);
+    gaugectl::GaugeItemPrivate& d = gaugectl::GaugeItemPrivate::get(*gauge);
+    ASSERT_FALSE(QAccessible::isActive());
+    EXPECT_EQ(d.accessibleAttached, nullptr) << "attached while nothing listens";
+    // Assistive technology starts to listen.
+    QAccessible::setActive(true);
+    QAccessible::setActive(false);
+    QObject* attached = d.accessibleAttached;
+    ASSERT_NE(attached, nullptr);
+    EXPECT_EQ(attached->parent(), gauge);
+    EXPECT_EQ(d.attachAccessible(), attached);
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(scene.root()->window());
+    ASSERT_NE(window, nullptr);
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(gauge);
+    ASSERT_NE(iface, nullptr);
+    EXPECT_EQ(window->indexOfChild(iface), 0);
+    EXPECT_EQ(iface->parent(), window);
 }
 
 TEST(GaugeItemInQml, RelativeLookIsResolvedAgainstTheDocument)
