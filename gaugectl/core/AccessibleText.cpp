@@ -1,11 +1,13 @@
 #include "gaugectl/core/AccessibleText.h"
 
 #include "gaugectl/core/GaugeModel.h"
+#include "gaugectl/core/GaugeRenderer.h"
 
 #include <QStringList>
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace gaugectl {
 
@@ -26,18 +28,23 @@ int decimalsOf(double shown, int least)
     return kMostDecimals;
 }
 
-// A value as the look's labels write it ("72 rpm x100"), where they have a text of their own; as a
-// plain number otherwise, so that a stream's look reads as it always has.
-QString valueText(const GaugeLook& look, double value)
+// A value as the look's readout writes it, which carries the whole unit ("5230 rpm" where the
+// labels show "5.23"); else as its labels write it ("72 rpm x100"), where they have a text of their
+// own; else as a plain number, so that a stream's look reads as it always has.
+QString valueText(const GaugeRenderer& shown, double value)
 {
-    for (const LabelsLook& labels : look.labels) {
+    const auto written = [value](const LabelText& text, int decimals) {
+        const int least = std::clamp(decimals, 0, kMostDecimals);
+        return text.format(value, std::isfinite(value) ? decimalsOf(value / text.divide, least) : least);
+    };
+    if (const std::optional<Readout>& readout = shown.extras().readout; readout && shown.readoutNeedle())
+        return written(readout->text, readout->decimals);
+    for (const LabelsLook& labels : shown.look().labels) {
         const LabelText& text = labels.text;
         const bool plain = text.prefix.isEmpty() && text.suffix.isEmpty() && text.divide == 1
             && text.locale == QLatin1String("C") && text.custom.empty();
-        if (!plain) {
-            const int least = std::min(static_cast<int>(labels.decimals), kMostDecimals);
-            return text.format(value, std::isfinite(value) ? decimalsOf(value / text.divide, least) : least);
-        }
+        if (!plain)
+            return written(text, static_cast<int>(labels.decimals));
     }
     return QString::number(value);
 }
@@ -66,11 +73,11 @@ QString accessibleDescription(const GaugeModel& model)
         return QString();
     const GaugeLook& look = shown->look();
     const QString scale = QStringLiteral("on a scale of %1 to %2")
-                              .arg(valueText(look, look.layer.minimum), valueText(look, look.layer.maximum));
+                              .arg(valueText(*shown, look.layer.minimum), valueText(*shown, look.layer.maximum));
     // A needle at its value, and in the zone it stands in where it stands in one.
     bool zoned = false;
     const auto reading = [&](size_t i, double at) {
-        QString text = valueText(look, at);
+        QString text = valueText(*shown, at);
         if (const BandZone* zone = model.zones().zoneOf(look.needles[i].instanceName)) {
             text += QStringLiteral(", ") + zoneText(*zone);
             zoned = true;
@@ -78,7 +85,7 @@ QString accessibleDescription(const GaugeModel& model)
         return text;
     };
     if (shown->needleCount() <= 1) {
-        const QString value = shown->needleCount() == 1 ? reading(0, model.value()) : valueText(look, model.value());
+        const QString value = shown->needleCount() == 1 ? reading(0, model.value()) : valueText(*shown, model.value());
         return QStringLiteral("%1%2 %3").arg(value, zoned ? QStringLiteral(",") : QString(), scale);
     }
     // Each needle by its instance name, at its own value; a marker at the extreme it holds.

@@ -7,6 +7,7 @@
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -149,6 +150,13 @@ TEST_F(GaugeAccessibleTest, NeedleMovesCostNothingWhileNoAssistiveTechnologyList
     EXPECT_TRUE(g_events.empty());
 }
 
+// One of the library's sample looks, as its file holds it.
+QByteArray sampleLook(const char* name)
+{
+    QFile file(QStringLiteral(GAUGE_SAMPLE_DIR "/") + QLatin1String(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 TEST_F(GaugeAccessibleTest, DescriptionSaysTheZoneWithValuesAsTheLabelsWriteThem)
 {
     const QJsonObject labels { { "suffix", " rpm x100" } };
@@ -175,10 +183,14 @@ TEST_F(GaugeAccessibleTest, DescriptionSaysTheZoneWithValuesAsTheLabelsWriteThem
           "Needle1 at 85, redline zone, critical; Needle2 at 0, cruise zone; on a scale of 0 to 100" },
         { "labels with a text but no zones", zonedLook({}, labels), 85,
           "Needle1 at 85 rpm x100, Needle2 at 0 rpm x100, on a scale of 0 rpm x100 to 100 rpm x100" },
+        // The labels show thousands without a unit; the readout's text carries the whole unit.
+        { "a look with a readout", sampleLook("tachometer.json"), 7250,
+          "Needle1 at 7250 rpm, redline zone, critical; Peak1 at 7250 rpm; on a scale of 0 rpm to 8000 rpm" },
     };
     for (const Case& c : cases) {
         GaugeWidget widget;
         ASSERT_TRUE(widget.load(c.look)) << c.what << ": " << widget.error().toStdString();
+        widget.setMotion(GaugeWidget::ImmediateMotion);
         widget.setValue(c.value);
         QAccessibleInterface* iface = accessibleOf(widget);
         ASSERT_NE(iface, nullptr);
