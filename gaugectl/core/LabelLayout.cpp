@@ -57,30 +57,31 @@ LabelLayout::DrawnText LabelLayout::TextCache::find(const QFont& font, const QSt
         painter.setPen(Qt::black);
         painter.drawText(-outline.topLeft(), text);
     }
+    // One pass finds each row's first and last inked pixel; the ink's box and its rows follow.
+    std::vector<std::pair<int, int>> spans(static_cast<size_t>(outline.height()), { outline.width(), -1 });
     int left = outline.width(), top = outline.height(), right = -1, bottom = -1;
     for (int y = 0; y < outline.height(); ++y) {
         const uchar* row = drawn.coverage.constScanLine(y);
+        auto& [first, last] = spans[static_cast<size_t>(y)];
         for (int x = 0; x < outline.width(); ++x) {
             if (row[x] >= look::kLabelInkCoverage) {
-                left = std::min(left, x);
-                right = std::max(right, x);
-                top = std::min(top, y);
-                bottom = std::max(bottom, y);
+                first = std::min(first, x);
+                last = x;
             }
+        }
+        if (last >= 0) {
+            left = std::min(left, first);
+            right = std::max(right, last);
+            top = std::min(top, y);
+            bottom = y;
         }
     }
     if (right >= 0) {
         drawn.ink = QRect(QPoint(left, top), QPoint(right, bottom)).translated(drawn.offset);
+        // Each row from the ink's left edge; a row without ink runs from past its right to -1.
         for (int y = top; y <= bottom; ++y) {
-            const uchar* row = drawn.coverage.constScanLine(y);
-            int first = right - left + 1, last = -1;
-            for (int x = left; x <= right; ++x) {
-                if (row[x] >= look::kLabelInkCoverage) {
-                    first = std::min(first, x - left);
-                    last = x - left;
-                }
-            }
-            drawn.rows.emplace_back(first, last);
+            const auto [first, last] = spans[static_cast<size_t>(y)];
+            drawn.rows.emplace_back(last >= 0 ? first - left : right - left + 1, last >= 0 ? last - left : -1);
         }
     }
     const std::lock_guard lock(m_mutex);
