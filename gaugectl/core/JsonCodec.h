@@ -459,16 +459,22 @@ public:
         if (!value.isString() || !PaletteColour::isPaletteText(value.toString().toStdString()))
             return false;
         take(key);
-        const std::string text = value.toString().toStdString();
-        std::string problem;
-        const auto colour = PaletteColour::parse(text, &problem);
-        if (!colour) {
-            m_cx.fail(LookJsonRule::InvalidValue, pathOf(key), "\"" + text + "\": " + problem);
+        const auto colour = paletteText(key, value.toString().toStdString());
+        if (!colour)
             return true;
-        }
         out = colour->argb(PaletteColour::lightPalette());
         m_cx.paletteColours.push_back({ field, pathOf(key), *colour });
         return true;
+    }
+    // The palette colour that text, given under key, is written as; none after the failure that
+    // names the rule it breaks.
+    std::optional<PaletteColour> paletteText(std::string_view key, const std::string& text)
+    {
+        std::string problem;
+        auto colour = PaletteColour::parse(text, &problem);
+        if (!colour)
+            m_cx.fail(LookJsonRule::InvalidValue, pathOf(key), "\"" + text + "\": " + problem);
+        return colour;
     }
     void flag(std::string_view key, uint32_t& out)
     {

@@ -482,11 +482,8 @@ void readReadoutColour(JsonIn& in, std::string_view key, Readout::Colour& out)
         return wrongType(in.context(), path, *value, "a colour \"#AARRGGBB\" or \"palette:role\"");
     const std::string text = value->toString().toStdString();
     if (PaletteColour::isPaletteText(text)) {
-        std::string problem;
-        const auto colour = PaletteColour::parse(text, &problem);
-        if (!colour)
-            return in.context().fail(LookJsonRule::InvalidValue, path, "\"" + text + "\": " + problem);
-        out = { colour->argb(PaletteColour::lightPalette()), *colour };
+        if (const auto colour = in.paletteText(key, text))
+            out = { colour->argb(PaletteColour::lightPalette()), *colour };
     } else if (const auto argb = parseColour(text)) {
         out = { *argb, std::nullopt };
     } else {
