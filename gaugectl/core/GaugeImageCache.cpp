@@ -473,23 +473,76 @@ void GaugeImageCache::paintTurnedNeedle(QPainter& painter, size_t index, double 
 
 // The turned needles of one thread, the least recently used given up first beyond the budget. A
 // needle is known by its design (its images and the shadow's offset), the fraction of a device
-// pixel its pivot lies on, and the angle; its image is placed from the pivot's whole device pixel.
+// pixel its pivot lies on, and the angle in steps of kAngleStep; its image is placed from the
+// pivot's whole device pixel.
+//
+// A turned needle is mostly clear pixels about a slanting bar, so only each row's run from its
+// first inked pixel to its last is kept: about a fifth of the rectangle, which lets the angles a
+// panel visits fit the budget.
 class GaugeImageCache::TurnedNeedleStore {
 public:
     struct Key {
         std::pair<uint64_t, uint64_t> design;
-        double phaseX, phaseY, angle;
+        double phaseX, phaseY;
+        int64_t steps;   // the angle in kAngleStep
         bool operator==(const Key&) const = default;
     };
     struct Kept {
-        QImage image;
-        QPoint offset;   // device pixels from the pivot's whole device pixel
+        QSize size;                   // device pixels of the rectangle the runs are cut from
+        QPoint offset;                // device pixels from the pivot's whole device pixel
+        std::vector<uint32_t> rows;   // for each row, its run's first column << 16 | its length
+        std::vector<QRgb> pixels;     // the rows' runs, one after the other
+
+        int64_t bytes() const
+        {
+            return static_cast<int64_t>(sizeof(Kept) + rows.size() * sizeof(uint32_t) + pixels.size() * sizeof(QRgb));
+        }
     };
 
     static TurnedNeedleStore& instance()
     {
         thread_local TurnedNeedleStore store;
         return store;
+    }
+
+    // Keeps the runs of image, premultiplied ARGB; a null image keeps nothing but its place.
+    static Kept pack(const QImage& image, QPoint offset)
+    {
+        Kept kept{image.size(), offset, {}, {}};
+        kept.rows.reserve(static_cast<size_t>(image.height()));
+        for (int y = 0; y < image.height(); ++y) {
+            const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+            int first = 0;
+            while (first < image.width() && row[first] == 0)
+                ++first;
+            int last = image.width() - 1;
+            while (last >= first && row[last] == 0)
+                --last;
+            const int length = last - first + 1;
+            kept.rows.push_back(static_cast<uint32_t>(first) << 16 | static_cast<uint32_t>(length));
+            kept.pixels.insert(kept.pixels.end(), row + first, row + first + length);
+        }
+        kept.pixels.shrink_to_fit();
+        return kept;
+    }
+
+    // The image pack() was given.
+    static QImage unpack(const Kept& kept, double dpr)
+    {
+        if (kept.size.isEmpty())
+            return {};
+        QImage image(kept.size, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(dpr);
+        image.fill(Qt::transparent);
+        const QRgb* run = kept.pixels.data();
+        for (int y = 0; y < image.height(); ++y) {
+            const uint32_t row = kept.rows[static_cast<size_t>(y)];
+            const uint32_t length = row & 0xffff;
+            if (length != 0)
+                std::memcpy(reinterpret_cast<QRgb*>(image.scanLine(y)) + (row >> 16), run, length * sizeof(QRgb));
+            run += length;
+        }
+        return image;
     }
 
     const Kept* find(const Key& key)
@@ -501,38 +554,47 @@ public:
         return &kept->second->second;
     }
 
-    const Kept& add(const Key& key, Kept kept)
+    void add(const Key& key, Kept kept)
     {
-        const int64_t bytes = kept.image.sizeInBytes();
+        ++m_turns;
+        const int64_t bytes = kept.bytes();
+        if (bytes > kTurnedNeedleBudget)
+            return;
         while (!m_order.empty() && m_bytes + bytes > kTurnedNeedleBudget) {
-            m_bytes -= m_order.back().second.image.sizeInBytes();
+            m_bytes -= m_order.back().second.bytes();
             m_index.erase(m_order.back().first);
             m_order.pop_back();
         }
         m_bytes += bytes;
         m_order.emplace_front(key, std::move(kept));
         m_index.emplace(key, m_order.begin());
-        return m_order.front().second;
     }
 
     int64_t bytes() const { return m_bytes; }
+    int64_t turns() const { return m_turns; }
 
 private:
     struct Hash {
         size_t operator()(const Key& k) const
         {
-            return qHashMulti(0, k.design.first, k.design.second, k.phaseX, k.phaseY, k.angle);
+            return qHashMulti(0, k.design.first, k.design.second, k.phaseX, k.phaseY, k.steps);
         }
     };
     using Order = std::list<std::pair<Key, Kept>>;
     Order m_order;   // most recently used first
     std::unordered_map<Key, Order::iterator, Hash> m_index;
     int64_t m_bytes = 0;
+    int64_t m_turns = 0;
 };
 
 int64_t GaugeImageCache::turnedNeedleBytes()
 {
     return TurnedNeedleStore::instance().bytes();
+}
+
+int64_t GaugeImageCache::turnedNeedleTurns()
+{
+    return TurnedNeedleStore::instance().turns();
 }
 
 GaugeImageCache::TurnedNeedle GaugeImageCache::turnedNeedle(size_t index, double angle)
@@ -542,39 +604,48 @@ GaugeImageCache::TurnedNeedle GaugeImageCache::turnedNeedle(size_t index, double
     const QPointF shadowOffset = n.needles.at(index).shadowOffset;
     const QPointF pivot = n.pivot() * m_dpr;
     const QPoint whole(static_cast<int>(std::floor(pivot.x())), static_cast<int>(std::floor(pivot.y())));
-    const TurnedNeedleStore::Key key{m_needleDesigns.at(index), pivot.x() - whole.x(), pivot.y() - whole.y(), angle};
+    // Angles a hair apart (a value reached by another sum of steps) are one angle.
+    const double steps = std::round(angle / kAngleStep);
+    if (!std::isfinite(steps))
+        return {};
+    const TurnedNeedleStore::Key key{m_needleDesigns.at(index), pivot.x() - whole.x(), pivot.y() - whole.y(),
+                                     static_cast<int64_t>(steps)};
     TurnedNeedleStore& store = TurnedNeedleStore::instance();
-    const TurnedNeedleStore::Kept* kept = store.find(key);
-    if (!kept) {
-        // Drawn only over what the turned ink of the upright images can reach, a device pixel
-        // beyond for the filtered edge: everything else of the turned images is clear, so this is
-        // their whole turn cropped without scanning its pixels for ink and copying them out.
-        const std::pair<QRect, QRect>& ink = m_needleInk.at(index);
-        const auto turnedInk = [&](const QRect& part, const QPointF& pivot) {
-            QTransform turn;
-            turn.translate(pivot.x(), pivot.y());
-            turn.rotate(angle);
-            return turn.mapRect(QRectF(images.origin + QPointF(part.topLeft()) / m_dpr, QSizeF(part.size()) / m_dpr));
-        };
-        QRectF reach;
-        if (!ink.first.isEmpty())
-            reach |= turnedInk(ink.first, n.pivot());
-        if (!ink.second.isEmpty())
-            reach |= turnedInk(ink.second, n.pivot() + shadowOffset);
-        TurnedNeedleStore::Kept made;
-        if (!reach.isEmpty()) {
-            const QRect canvas = paint::deviceCover(reach, m_dpr).adjusted(-1, -1, 1, 1);
-            made.image = QImage(canvas.size(), QImage::Format_ARGB32_Premultiplied);
-            made.image.fill(Qt::transparent);
-            made.image.setDevicePixelRatio(m_dpr);
-            QPainter painter(&made.image);
-            painter.translate(-QPointF(canvas.topLeft()) / m_dpr);
-            paintTurnedNeedle(painter, index, angle);
-            made.offset = canvas.topLeft() - whole;
-        }
-        kept = &store.add(key, std::move(made));
+    if (const TurnedNeedleStore::Kept* kept = store.find(key))
+        return TurnedNeedle{TurnedNeedleStore::unpack(*kept, m_dpr), QPointF(whole + kept->offset) / m_dpr};
+
+    const double turned = steps * kAngleStep;
+    // Drawn only over what the turned ink of the upright images can reach, a device pixel beyond
+    // for the filtered edge: everything else of the turned images is clear, so this is their
+    // whole turn cropped without scanning its pixels for ink and copying them out.
+    const std::pair<QRect, QRect>& ink = m_needleInk.at(index);
+    const auto turnedInk = [&](const QRect& part, const QPointF& pivot) {
+        QTransform turn;
+        turn.translate(pivot.x(), pivot.y());
+        turn.rotate(turned);
+        return turn.mapRect(QRectF(images.origin + QPointF(part.topLeft()) / m_dpr, QSizeF(part.size()) / m_dpr));
+    };
+    QRectF reach;
+    if (!ink.first.isEmpty())
+        reach |= turnedInk(ink.first, n.pivot());
+    if (!ink.second.isEmpty())
+        reach |= turnedInk(ink.second, n.pivot() + shadowOffset);
+    TurnedNeedle made;
+    QPoint offset;
+    if (!reach.isEmpty()) {
+        const QRect canvas = paint::deviceCover(reach, m_dpr).adjusted(-1, -1, 1, 1);
+        made.image = QImage(canvas.size(), QImage::Format_ARGB32_Premultiplied);
+        made.image.fill(Qt::transparent);
+        made.image.setDevicePixelRatio(m_dpr);
+        QPainter painter(&made.image);
+        painter.translate(-QPointF(canvas.topLeft()) / m_dpr);
+        paintTurnedNeedle(painter, index, turned);
+        painter.end();
+        offset = canvas.topLeft() - whole;
     }
-    return TurnedNeedle{kept->image, QPointF(whole + kept->offset) / m_dpr};
+    made.origin = QPointF(whole + offset) / m_dpr;
+    store.add(key, TurnedNeedleStore::pack(made.image, offset));
+    return made;
 }
 
 const GaugeImageCache::NeedlePlacement& GaugeImageCache::needlePlacement(const QSize& size) const

@@ -77,9 +77,12 @@ public:
         QPointF origin;   // its top left, logical, on a device pixel
     };
     // The most memory the turned needles kept on one thread hold. Gauges that show the same angle
-    // in one tick share it, and a needle that turns back finds its last angles; keeping every
-    // angle a walk over the panel's scales visits would take tens of megabytes.
-    static constexpr int64_t kTurnedNeedleBudget = int64_t{1} * 1024 * 1024;
+    // share it; at ratio 1 the angles the panel's walk visits on all its scales fit (about 8 MB),
+    // at ratio 2 the most recent half of them.
+    static constexpr int64_t kTurnedNeedleBudget = int64_t{8} * 1024 * 1024;
+    // Needles are turned to whole multiples of this many degrees: a needle's tip 100 device pixels
+    // from the pivot moves under a five-hundredth of a pixel within one step.
+    static constexpr double kAngleStep = 0.001;
 
     GaugeImageCache();
     ~GaugeImageCache();
@@ -117,8 +120,9 @@ public:
     // How many of those times they were read from the disk cache.
     int diskReadCount() const { return m_diskReads; }
 
-    // The needle at index turned to angle (degrees clockwise from straight down) at the size and
-    // ratio of the current images, turning it now where it is not kept. Needs current images.
+    // The needle at index turned to angle (degrees clockwise from straight down, to the nearest
+    // kAngleStep) at the size and ratio of the current images, turning it now where it is not
+    // kept. Needs current images.
     TurnedNeedle turnedNeedle(size_t index, double angle);
     // Draws the shadow and the body of the needle at index of the current images turned to angle
     // about the pivot, with a smooth transform. turnedNeedle() keeps what this draws.
@@ -126,6 +130,8 @@ public:
     // What the turned needles kept on this thread hold, in bytes; never above kTurnedNeedleBudget
     // once a new angle has been turned.
     static int64_t turnedNeedleBytes();
+    // How many needles have been turned on this thread, rather than found kept.
+    static int64_t turnedNeedleTurns();
 
     // The needle's placement at size. Needs a renderer.
     const NeedlePlacement& needlePlacement(const QSize& size) const;

@@ -83,9 +83,15 @@ void GaugeWidget::paintGauge(QPainter& painter, const QRect& exposed)
         painter.save();
         if (!QRectF(area).contains(needle))
             painter.setClipRect(area, Qt::IntersectClip);
-        const GaugeImageCache::TurnedNeedle turned = cache.turnedNeedle(i, placement.angle(value));
-        if (!turned.image.isNull())
-            painter.drawImage(turned.origin, turned.image);
+        // A needle in motion stands at a new angle each frame: it is turned straight onto the
+        // face, where keeping its turn would cost more and push out the angles it comes back to.
+        if (d->model.isLoaded() && d->model.animator().isMoving(i)) {
+            cache.paintTurnedNeedle(painter, i, placement.angle(value));
+        } else {
+            const GaugeImageCache::TurnedNeedle turned = cache.turnedNeedle(i, placement.angle(value));
+            if (!turned.image.isNull())
+                painter.drawImage(turned.origin, turned.image);
+        }
         painter.restore();
     }
 

@@ -96,6 +96,11 @@ double NeedleAnimator::displayed(size_t index) const
     return index < m_needles.size() ? m_needles[index].shown : 0.0;
 }
 
+bool NeedleAnimator::isMoving(size_t index) const
+{
+    return index < m_needles.size() && (m_needles[index].moving || holdPending(m_needles[index]));
+}
+
 void NeedleAnimator::setTarget(size_t index, double value)
 {
     if (index >= m_needles.size())

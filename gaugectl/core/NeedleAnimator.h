@@ -48,6 +48,9 @@ public:
     void setTarget(size_t index, double value);
     // Where needle index stands now.
     double displayed(size_t index) const;
+    // Whether needle index is on its way to its target or a held extreme is still to fall: where
+    // it stands changes from frame to frame.
+    bool isMoving(size_t index) const;
     // In place of every needle's own motion, kind (none: the look's) taking timeMs (0: the look's
     // time, else the kind's default).
     void setOverride(std::optional<NeedleMotion::Kind> kind, double timeMs);

@@ -184,10 +184,18 @@ TEST_F(GaugeImageCacheTest, TurnedNeedlesAreSharedByLikeGaugesAndKeptWithinTheBu
     GaugeImageCache quarter;
     quarter.setRenderer(renderer(1009));
     quarter.ensure(kSize, 2.0);
-    const qint64 first = full.turnedNeedle(0, 100.0).image.cacheKey();
-    EXPECT_EQ(full.turnedNeedle(0, 100.0).image.cacheKey(), first);    // kept, not turned again
-    EXPECT_EQ(alike.turnedNeedle(0, 100.0).image.cacheKey(), first);   // shared
-    EXPECT_NE(quarter.turnedNeedle(0, 100.0).image.cacheKey(), first);
+    const auto turnsFor = [](const auto& ask) {
+        const int64_t before = GaugeImageCache::turnedNeedleTurns();
+        ask();
+        return GaugeImageCache::turnedNeedleTurns() - before;
+    };
+    const QImage first = full.turnedNeedle(0, 100.0).image;
+    EXPECT_EQ(turnsFor([&] { EXPECT_EQ(full.turnedNeedle(0, 100.0).image, first); }), 0);    // kept, not turned again
+    EXPECT_EQ(turnsFor([&] { EXPECT_EQ(alike.turnedNeedle(0, 100.0).image, first); }), 0);   // shared
+    // A value reached by another sum of steps lands a hair off the angle: the same turn.
+    EXPECT_EQ(turnsFor([&] { EXPECT_EQ(full.turnedNeedle(0, 100.0 + 3e-6).image, first); }), 0);
+    EXPECT_EQ(turnsFor([&] { full.turnedNeedle(0, 100.0 + GaugeImageCache::kAngleStep); }), 1);
+    EXPECT_EQ(turnsFor([&] { quarter.turnedNeedle(0, 100.0); }), 1);
     EXPECT_EQ(full.turnedNeedle(0, 100.0).origin, alike.turnedNeedle(0, 100.0).origin);
 
     // Turning the needle round in tenths of a degree at ratio 2 goes beyond the budget; what is
@@ -197,9 +205,8 @@ TEST_F(GaugeImageCacheTest, TurnedNeedlesAreSharedByLikeGaugesAndKeptWithinTheBu
         ASSERT_LE(GaugeImageCache::turnedNeedleBytes(), GaugeImageCache::kTurnedNeedleBudget) << step;
     }
     EXPECT_GT(GaugeImageCache::turnedNeedleBytes(), GaugeImageCache::kTurnedNeedleBudget / 2);
-    const qint64 last = full.turnedNeedle(0, 359.9).image.cacheKey();
-    EXPECT_EQ(alike.turnedNeedle(0, 359.9).image.cacheKey(), last);
-    EXPECT_NE(full.turnedNeedle(0, 100.0).image.cacheKey(), first);   // given up long since
+    EXPECT_EQ(turnsFor([&] { alike.turnedNeedle(0, 359.9); }), 0);
+    EXPECT_EQ(turnsFor([&] { full.turnedNeedle(0, 100.0); }), 1);   // given up long since
 }
 
 } // namespace

@@ -283,6 +283,30 @@ TEST_F(MovingWidgetTest, DampedNeedleMovesOnTheSharedClockWhichStopsAtRest)
     EXPECT_FALSE(clock.isRunning()) << "the clock runs on with every needle at rest";
 }
 
+TEST_F(MovingWidgetTest, MovingNeedleIsTurnedStraightAndItsRestingAngleKept)
+{
+    GaugeWidget widget;
+    widget.resize(132, 127);
+    ASSERT_TRUE(widget.load(twoNeedleLook({ { "Needle1", damped(100) } })));
+    const auto paint = [&] { renderImage(QSizeF(widget.size()), 1, [&](QPainter& p) { widget.paintGauge(p, widget.rect()); }); };
+    paint();
+    widget.setValue(61.37);
+    const int64_t turns = gaugectl::GaugeImageCache::turnedNeedleTurns();
+    for (int frame = 0; frame < 5; ++frame) {
+        clock.step(kFrameMs);
+        paint();
+    }
+    ASSERT_NE(widget.displayedValue(), 61.37);
+    EXPECT_EQ(gaugectl::GaugeImageCache::turnedNeedleTurns(), turns) << "the angles passed on the way are not kept";
+    const NeedleAnimator& animator = gaugectl::GaugeWidgetPrivate::get(widget).model.animator();
+    for (int ms = 0; animator.state() == QAbstractAnimation::Running && ms < 3000; ms += kFrameMs)
+        clock.step(kFrameMs);
+    ASSERT_EQ(widget.displayedValue(), 61.37);
+    paint();
+    paint();
+    EXPECT_EQ(gaugectl::GaugeImageCache::turnedNeedleTurns(), turns + 1) << "the angle it rests at is kept, once";
+}
+
 TEST_F(MovingWidgetTest, NeedleOfAStreamJumpsWithoutAClock)
 {
     GaugeWidget widget;
