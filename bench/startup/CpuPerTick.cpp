@@ -52,10 +52,11 @@ double cpuSeconds(pid_t pid)
         FILE* f = std::fopen((tasks + "/" + entry->d_name + "/schedstat").c_str(), "r");
         if (!f)
             continue;
-        unsigned long long ran = 0;
-        if (std::fscanf(f, "%llu", &ran) == 1)
-            ns += ran;
+        char line[128] = {};
+        const size_t n = std::fread(line, 1, sizeof line - 1, f);
         (void)std::fclose(f);
+        line[n] = 0;
+        ns += std::strtoull(line, nullptr, 10);
     }
     closedir(dir);
     return static_cast<double>(ns) / 1e9;

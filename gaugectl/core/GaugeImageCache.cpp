@@ -493,9 +493,12 @@ public:
         std::vector<uint32_t> rows;   // for each row, its run's first column << 16 | its length
         std::vector<QRgb> pixels;     // the rows' runs, one after the other
 
+        // Its runs and rows, and what keeping it costs beside them: its node in the order and
+        // in the index.
         int64_t bytes() const
         {
-            return static_cast<int64_t>(sizeof(Kept) + rows.size() * sizeof(uint32_t) + pixels.size() * sizeof(QRgb));
+            constexpr size_t kNodes = sizeof(std::pair<Key, Kept>) + 4 * sizeof(void*) + sizeof(std::pair<Key, void*>);
+            return static_cast<int64_t>(kNodes + rows.size() * sizeof(uint32_t) + pixels.size() * sizeof(QRgb));
         }
     };
 
@@ -509,20 +512,33 @@ public:
     static Kept pack(const QImage& image, QPoint offset)
     {
         Kept kept{image.size(), offset, {}, {}};
-        kept.rows.reserve(static_cast<size_t>(image.height()));
-        for (int y = 0; y < image.height(); ++y) {
-            const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        const int width = image.width();
+        const int height = image.height();
+        const uchar* bits = image.constBits();
+        const qsizetype stride = image.bytesPerLine();
+        kept.rows.resize(static_cast<size_t>(height));
+        size_t total = 0;
+        for (int y = 0; y < height; ++y) {
+            const auto* row = reinterpret_cast<const QRgb*>(bits + y * stride);
             int first = 0;
-            while (first < image.width() && row[first] == 0)
+            while (first < width && row[first] == 0)
                 ++first;
-            int last = image.width() - 1;
+            int last = width - 1;
             while (last >= first && row[last] == 0)
                 --last;
-            const int length = last - first + 1;
-            kept.rows.push_back(static_cast<uint32_t>(first) << 16 | static_cast<uint32_t>(length));
-            kept.pixels.insert(kept.pixels.end(), row + first, row + first + length);
+            const auto length = static_cast<uint32_t>(last - first + 1);
+            kept.rows[static_cast<size_t>(y)] = static_cast<uint32_t>(first) << 16 | length;
+            total += length;
         }
-        kept.pixels.shrink_to_fit();
+        kept.pixels.resize(total);
+        QRgb* run = kept.pixels.data();
+        for (int y = 0; y < height; ++y) {
+            const uint32_t row = kept.rows[static_cast<size_t>(y)];
+            const uint32_t length = row & 0xffff;
+            if (length != 0)
+                std::memcpy(run, reinterpret_cast<const QRgb*>(bits + y * stride) + (row >> 16), length * sizeof(QRgb));
+            run += length;
+        }
         return kept;
     }
 
@@ -534,12 +550,14 @@ public:
         QImage image(kept.size, QImage::Format_ARGB32_Premultiplied);
         image.setDevicePixelRatio(dpr);
         image.fill(Qt::transparent);
+        uchar* bits = image.bits();
+        const qsizetype stride = image.bytesPerLine();
         const QRgb* run = kept.pixels.data();
-        for (int y = 0; y < image.height(); ++y) {
-            const uint32_t row = kept.rows[static_cast<size_t>(y)];
+        for (size_t y = 0; y < kept.rows.size(); ++y) {
+            const uint32_t row = kept.rows[y];
             const uint32_t length = row & 0xffff;
             if (length != 0)
-                std::memcpy(reinterpret_cast<QRgb*>(image.scanLine(y)) + (row >> 16), run, length * sizeof(QRgb));
+                std::memcpy(reinterpret_cast<QRgb*>(bits + static_cast<qsizetype>(y) * stride) + (row >> 16), run, length * sizeof(QRgb));
             run += length;
         }
         return image;
