@@ -10,6 +10,9 @@
 // close; with VORANDEL_CALLGRIND_WARMUP_TICKS set to W, the counts are zeroed again after the first
 // W of them, so that the N measured are the steady state. VORANDEL_CALLGRIND_STAND_IN_TICK gives a program without a timer of its own (the minimal
 // dialog) a 100 ms timer that does nothing, so that both sit through the same number of wake-ups.
+// While ticks are counted, the calendar the C library's time() reads stands still at a fixed second
+// and moves on a second every ten ticks: the panel's walk draws its targets from that clock, and
+// so every run, of whichever build, takes the same walk and its counts compare.
 
 #include <QBasicTimer>
 #include <QCoreApplication>
@@ -17,7 +20,9 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <atomic>
 #include <cstdio>
+#include <ctime>
 
 #if __has_include(<valgrind/callgrind.h>)
 #include <valgrind/callgrind.h>
@@ -27,6 +32,11 @@
 #endif
 
 namespace {
+
+// Where the steady calendar starts: 2027-01-15 08:00 UTC, any fixed second would do.
+constexpr time_t kSteadyCalendar = 1800000000;
+std::atomic<bool> g_steadyCalendar{false};
+std::atomic<long> g_ticksCounted{0};
 
 class FirstPaintProbe final : public QObject {
 public:
@@ -63,6 +73,7 @@ private:
     void countTick()
     {
         ++m_counted;
+        ++g_ticksCounted;
         if (m_counted == m_warmUp)
             CALLGRIND_ZERO_STATS;
         if (m_counted != m_warmUp + m_ticks)
@@ -84,6 +95,7 @@ private:
 
 void installProbe()
 {
+    g_steadyCalendar = qEnvironmentVariableIntValue("VORANDEL_CALLGRIND_TICKS") > 0;
     QCoreApplication* application = QCoreApplication::instance();
     if (application && qEnvironmentVariableIsSet("VORANDEL_REPORT_FIRST_PAINT"))
         application->installEventFilter(new FirstPaintProbe(qgetenv("VORANDEL_REPORT_FIRST_PAINT") == "quit",
@@ -95,3 +107,19 @@ void installProbe()
 } // namespace
 
 Q_COREAPP_STARTUP_FUNCTION(installProbe)
+
+// Stands in for the C library's time() in the program measured, the probe being loaded first.
+extern "C" time_t time(time_t* out)
+{
+    time_t now = 0;
+    if (g_steadyCalendar) {
+        now = kSteadyCalendar + static_cast<time_t>(g_ticksCounted / 10);
+    } else {
+        timespec t{};
+        clock_gettime(CLOCK_REALTIME, &t);
+        now = t.tv_sec;
+    }
+    if (out)
+        *out = now;
+    return now;
+}
