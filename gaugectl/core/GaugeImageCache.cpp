@@ -508,6 +508,14 @@ public:
         return store;
     }
 
+    // Whether the two pixels from pixel on are both clear.
+    static bool clearPair(const QRgb* pixel)
+    {
+        uint64_t pair = 0;
+        std::memcpy(&pair, pixel, sizeof pair);
+        return pair == 0;
+    }
+
     // Keeps the runs of image, premultiplied ARGB; a null image keeps nothing but its place.
     static Kept pack(const QImage& image, QPoint offset)
     {
@@ -520,10 +528,15 @@ public:
         size_t total = 0;
         for (int y = 0; y < height; ++y) {
             const auto* row = reinterpret_cast<const QRgb*>(bits + y * stride);
+            // Clear pixels are all zero; they are skipped two at a time.
             int first = 0;
+            while (first + 1 < width && clearPair(row + first))
+                first += 2;
             while (first < width && row[first] == 0)
                 ++first;
             int last = width - 1;
+            while (last - 1 >= first && clearPair(row + last - 1))
+                last -= 2;
             while (last >= first && row[last] == 0)
                 --last;
             const auto length = static_cast<uint32_t>(last - first + 1);
