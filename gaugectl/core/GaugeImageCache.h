@@ -76,9 +76,10 @@ public:
         QImage image;     // at the images' ratio; null where the needle leaves no ink
         QPointF origin;   // its top left, logical, on a device pixel
     };
-    // The most memory the turned needles kept on one thread hold. Gauges that show the same angle
-    // share it; at ratio 1 the angles the panel's walk visits on all its scales fit (about 8 MB),
-    // at ratio 2 the most recent half of them.
+    // The most memory the turned needles kept on one thread hold, their bookkeeping counted.
+    // Gauges that show the same angle share it. Every angle the panel's walk visits on its 24
+    // scales takes about 10 MB at ratio 1 and 32 MB at ratio 2; at ratio 1 this keeps enough of
+    // them that, once the walk has covered its range, nine turns in ten are found kept.
     static constexpr int64_t kTurnedNeedleBudget = int64_t{8} * 1024 * 1024;
     // Needles are turned to whole multiples of this many degrees: a needle's tip 100 device pixels
     // from the pivot moves under a five-hundredth of a pixel within one step.
@@ -130,7 +131,7 @@ public:
     // What the turned needles kept on this thread hold, in bytes; never above kTurnedNeedleBudget
     // once a new angle has been turned.
     static int64_t turnedNeedleBytes();
-    // How many needles have been turned on this thread, rather than found kept.
+    // How many times turnedNeedle() has turned a needle on this thread, not finding it kept.
     static int64_t turnedNeedleTurns();
 
     // The needle's placement at size. Needs a renderer.
