@@ -81,7 +81,33 @@ std::pair<uint64_t, uint64_t> designOf(const GaugeImageCache::NeedleImages& need
     return design;
 }
 
-// The smallest rectangle of image outside which every pixel is fully transparent; empty where all are.
+// Whether the two pixels from pixel on are both clear (all zero, as premultiplied transparency is).
+bool clearPair(const QRgb* pixel)
+{
+    uint64_t pair = 0;
+    std::memcpy(&pair, pixel, sizeof pair);
+    return pair == 0;
+}
+
+// The first and the last of the width premultiplied pixels of row that are not clear; last is
+// below first where all are. Clear pixels are skipped two at a time.
+std::pair<int, int> inkedRun(const QRgb* row, int width)
+{
+    int first = 0;
+    while (first + 1 < width && clearPair(row + first))
+        first += 2;
+    while (first < width && row[first] == 0)
+        ++first;
+    int last = width - 1;
+    while (last - 1 >= first && clearPair(row + last - 1))
+        last -= 2;
+    while (last >= first && row[last] == 0)
+        --last;
+    return { first, last };
+}
+
+// The smallest rectangle of a premultiplied image outside which every pixel is clear; empty where
+// all are.
 QRect inkBounds(const QImage& image)
 {
     int top = image.height();
@@ -89,15 +115,9 @@ QRect inkBounds(const QImage& image)
     int left = image.width();
     int right = -1;
     for (int y = 0; y < image.height(); ++y) {
-        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        int first = 0;
-        while (first < image.width() && qAlpha(row[first]) == 0)
-            ++first;
-        if (first == image.width())
+        const auto [first, last] = inkedRun(reinterpret_cast<const QRgb*>(image.constScanLine(y)), image.width());
+        if (last < first)
             continue;
-        int last = image.width() - 1;
-        while (qAlpha(row[last]) == 0)
-            --last;
         top = std::min(top, y);
         bottom = y;
         left = std::min(left, first);
@@ -508,14 +528,6 @@ public:
         return store;
     }
 
-    // Whether the two pixels from pixel on are both clear.
-    static bool clearPair(const QRgb* pixel)
-    {
-        uint64_t pair = 0;
-        std::memcpy(&pair, pixel, sizeof pair);
-        return pair == 0;
-    }
-
     // Keeps the runs of image, premultiplied ARGB; a null image keeps nothing but its place.
     static Kept pack(const QImage& image, QPoint offset)
     {
@@ -527,18 +539,7 @@ public:
         kept.rows.resize(static_cast<size_t>(height));
         size_t total = 0;
         for (int y = 0; y < height; ++y) {
-            const auto* row = reinterpret_cast<const QRgb*>(bits + y * stride);
-            // Clear pixels are all zero; they are skipped two at a time.
-            int first = 0;
-            while (first + 1 < width && clearPair(row + first))
-                first += 2;
-            while (first < width && row[first] == 0)
-                ++first;
-            int last = width - 1;
-            while (last - 1 >= first && clearPair(row + last - 1))
-                last -= 2;
-            while (last >= first && row[last] == 0)
-                --last;
+            const auto [first, last] = inkedRun(reinterpret_cast<const QRgb*>(bits + y * stride), width);
             const auto length = static_cast<uint32_t>(last - first + 1);
             kept.rows[static_cast<size_t>(y)] = static_cast<uint32_t>(first) << 16 | length;
             total += length;
@@ -647,8 +648,7 @@ GaugeImageCache::TurnedNeedle GaugeImageCache::turnedNeedle(size_t index, double
 
     const double turned = steps * kAngleStep;
     // Drawn only over what the turned ink of the upright images can reach, a device pixel beyond
-    // for the filtered edge: everything else of the turned images is clear, so this is their
-    // whole turn cropped without scanning its pixels for ink and copying them out.
+    // for the filtered edge: everything else of the turned images is clear.
     const std::pair<QRect, QRect>& ink = m_needleInk.at(index);
     const auto turnedInk = [&](const QRect& part, const QPointF& pivot) {
         QTransform turn;
