@@ -36,7 +36,7 @@ namespace {
 // Where the steady calendar starts: 2027-01-15 08:00 UTC, any fixed second would do.
 constexpr time_t kSteadyCalendar = 1800000000;
 std::atomic<bool> g_steadyCalendar{false};
-std::atomic<long> g_ticksCounted{0};
+std::atomic<long> g_ticksCounted{0};   // the program's timer events since its first paint
 
 class FirstPaintProbe final : public QObject {
 public:
@@ -72,11 +72,10 @@ protected:
 private:
     void countTick()
     {
-        ++m_counted;
-        ++g_ticksCounted;
-        if (m_counted == m_warmUp)
+        const long counted = ++g_ticksCounted;
+        if (counted == m_warmUp)
             CALLGRIND_ZERO_STATS;
-        if (m_counted != m_warmUp + m_ticks)
+        if (counted != m_warmUp + m_ticks)
             return;
         CALLGRIND_DUMP_STATS_AT("ticks");
         m_standIn.stop();
@@ -87,7 +86,6 @@ private:
     bool m_quit;
     int m_ticks;
     int m_warmUp;
-    int m_counted = 0;
     QWidget* m_window = nullptr;
     QObject m_idle;            // receives the stand-in tick's timer events, and ignores them
     QBasicTimer m_standIn;
