@@ -1,5 +1,7 @@
 // Start-up to the first painted window: the gauge panel against a minimal Qt dialog, each started as
-// a process on Qt's offscreen platform, in the same run. Also the peak resident memory of each.
+// a process on Qt's offscreen platform, in the same run. The panel starts warm (its image cache
+// holds the images of an earlier start) and cold (an empty cache, emptied before every start), in
+// a private cache directory. Also the peak resident memory of each.
 // Usage: startup_bench PROGRAM MINIMAL_DIALOG [benchmark flags]
 
 #include "ProbedProcess.h"
@@ -12,7 +14,9 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -23,6 +27,15 @@ namespace {
 
 std::string g_program;
 std::string g_minimal;
+std::filesystem::path g_cache;   // the panel's cache directory (XDG_CACHE_HOME)
+
+// Empties the panel's cache directory.
+void emptyCache()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(g_cache, ignored);
+    std::filesystem::create_directories(g_cache, ignored);
+}
 
 struct Run {
     double seconds = 0;     // start to the first paint reported
@@ -49,10 +62,16 @@ Run startOnce(const std::string& path)
     return run;
 }
 
-void startBenchmark(benchmark::State& state, const std::string* path)
+void startBenchmark(benchmark::State& state, const std::string* path, bool cold)
 {
     long rss = 0;
+    if (!cold && path == &g_program) {
+        emptyCache();
+        startOnce(*path);   // keeps the images a warm start reads
+    }
     for (auto _ : state) {
+        if (cold)
+            emptyCache();
         const Run run = startOnce(*path);
         state.SetIterationTime(run.seconds);
         rss = std::max(rss, run.maxRssKb);
@@ -70,7 +89,7 @@ public:
                 continue;
             const std::string name = run.benchmark_name();
             const std::string key = name.substr(0, name.find('/'));
-            seconds[key] = run.GetAdjustedRealTime();
+            seconds[key] = run.GetAdjustedRealTime();   // in milliseconds, the unit the runs are in
             if (auto it = run.counters.find("peak_rss_kib"); it != run.counters.end())
                 rss[key] = it->second.value;
         }
@@ -95,21 +114,36 @@ int main(int argc, char** argv)
         args.push_back(argv[i]);
     int count = static_cast<int>(args.size());
 
-    benchmark::RegisterBenchmark("start_minimal_dialog", startBenchmark, &g_minimal)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(3);
-    benchmark::RegisterBenchmark("start_gauge_panel", startBenchmark, &g_program)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(3);
+    char cacheTemplate[] = "/tmp/startup-bench-cache-XXXXXX";
+    if (mkdtemp(cacheTemplate) == nullptr) {
+        std::perror("mkdtemp");
+        return 1;
+    }
+    g_cache = cacheTemplate;
+    setenv("XDG_CACHE_HOME", cacheTemplate, 1);
+
+    benchmark::RegisterBenchmark("start_minimal_dialog", startBenchmark, &g_minimal, false)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(3);
+    benchmark::RegisterBenchmark("start_gauge_panel_warm", startBenchmark, &g_program, false)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(3);
+    benchmark::RegisterBenchmark("start_gauge_panel_cold", startBenchmark, &g_program, true)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(3);
     benchmark::Initialize(&count, args.data());
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
-    const double panel = reporter.seconds["start_gauge_panel"];
     const double minimal = reporter.seconds["start_minimal_dialog"];
-    if (panel > 0 && minimal > 0) {
-        std::printf("\nstart-up to first paint: panel %.1f ms, minimal dialog %.1f ms, ratio %.2f\n", panel, minimal,
-                    panel / minimal);
-        std::printf("peak resident memory: panel %.0f KiB, minimal dialog %.0f KiB, ratio %.2f\n",
-                    reporter.rss["start_gauge_panel"], reporter.rss["start_minimal_dialog"],
-                    reporter.rss["start_gauge_panel"] / reporter.rss["start_minimal_dialog"]);
+    const double minimalRss = reporter.rss["start_minimal_dialog"];
+    std::printf("\n");
+    for (const char* start : {"warm", "cold"}) {
+        const std::string key = std::string("start_gauge_panel_") + start;
+        const double panel = reporter.seconds[key];
+        if (panel > 0 && minimal > 0 && minimalRss > 0) {
+            std::printf("start-up to first paint, %s: panel %.1f ms, minimal dialog %.1f ms, ratio %.2f;"
+                        " peak resident memory %.0f KiB against %.0f KiB, ratio %.2f\n",
+                        start, panel, minimal, panel / minimal, reporter.rss[key], minimalRss,
+                        reporter.rss[key] / minimalRss);
+        }
     }
+    std::error_code ignored;
+    std::filesystem::remove_all(g_cache, ignored);
     benchmark::Shutdown();
     return 0;
 }
